@@ -1,0 +1,41 @@
+// The program-wide error state that every file operation posts and the
+// procedures test right after the operation: ERRORCODE, ERROR, FILEERRORCODE,
+// FILEERROR and the file that failed. One object per program run (held by
+// FileOps), so tests can build a fresh one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace gl::storage {
+
+class ErrorState {
+public:
+    int ERRORCODE() const { return m_code; }
+    const std::string& ERROR() const { return m_text; }
+    const std::string& FILEERRORCODE() const { return m_fileCode; }
+    const std::string& FILEERROR() const { return m_fileText; }
+    // Label of the declaration whose operation failed last (empty when none).
+    const std::string& ERRORFILE() const { return m_file; }
+
+    // A successful operation that resets the error state.
+    void clear();
+    // A failed operation: code, its standard text, and the failing file.
+    // FILEERRORCODE and FILEERROR keep their values.
+    void post(int code, std::string_view file);
+    // What a file kind may post in addition to the code.
+    void postFileError(std::string_view fileCode, std::string_view fileText);
+
+private:
+    int m_code = 0;
+    std::string m_text;
+    std::string m_fileCode;
+    std::string m_fileText;
+    std::string m_file;
+};
+
+// Text of an error code as ERROR shows it ("Unknown Error Posted : N" for codes
+// without a text of their own), leading blanks removed, at most 79 characters.
+std::string errorText(int code);
+
+}  // namespace gl::storage
