@@ -1,0 +1,106 @@
+// The state the program's procedures share: the album record buffers, the
+// in-memory lists and the global values. One object per program run, passed
+// to the procedures, so every test can start from a fresh one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "catalog/album_record.h"
+#include "catalog/fixed_fields.h"
+#include "catalog/queue.h"
+
+namespace gl::catalog {
+
+struct AllEntry {
+    std::int32_t POINTER = 0;
+    Text<150> SORTKEY{};
+    Text<150> STARKEY{};   // artist-first sort text
+    Text<150> TITLEKEY{};  // title-first sort text
+    std::uint8_t KEYTYPE = 0;
+    Text<80> CATEGORY{};
+};
+
+struct TabEntry {
+    std::int32_t POINTER = 0;
+    Text<150> SORTKEY{};
+    Text<150> STARKEY{};
+    Text<150> TITLEKEY{};
+    std::uint8_t KEYTYPE = 0;
+};
+
+struct UndoEntry {
+    std::uint8_t ACTION = 0;
+    Text<150> SORTKEY{};
+    std::uint8_t KEYTYPE = 0;
+    std::int32_t POINTER = 0;
+    std::int32_t OLDPOINTER = 0;
+};
+
+struct CategoryEntry {
+    Text<80> CATEGORY{};
+};
+struct ArtistEntry {
+    Text<80> ARTIST{};
+};
+struct FieldEntry {
+    Text<15> FIELD{};
+};
+struct CustomEntry {
+    Text<150> QUEUEKEY{};
+};
+
+// Number of renamable field captions.
+inline constexpr int kCaptionCount = 18;
+
+struct ProgramState {
+    ProgramState();
+
+    // Record buffers: the catalogue's, the scratch copy, the copy as last read.
+    AlbumRecord MOV{};
+    AlbumRecord CHG{};
+    std::array<std::uint8_t, AlbumRecord::kSize> CURRENTRECORD{};
+
+    Queue<AllEntry> ALLQUEUE;
+    Queue<TabEntry> TABQUEUE;
+    Queue<UndoEntry> UNDOQUEUE;
+    Queue<CategoryEntry> CATEGORYQUEUE;
+    Queue<ArtistEntry> ARTISTQUEUE;
+    Queue<FieldEntry> FIELDQUEUE;
+    Queue<CustomEntry> CUSTOMQUEUE;
+    bool ACTQUEUEISTAB = false;  // which list ACTQUEUE refers to
+
+    Text<100> SHELFWRIGHTFILE{};
+    Text<100> CHANGEFILE{};
+    Text<40> TITLESTRING{};
+    Text<100> CURRENTSORTKEY{};
+    Text<100> NEWSORTKEY{};
+    Text<80> CURRENTTEXT{};
+    std::int32_t CURRENTPOINTER = 0;
+    std::uint8_t CURRENTKEYTYPE = 0;
+    std::int16_t CURRENTTAB = 0;
+    std::int32_t LETTER = 0;
+    std::int32_t PENDINGADD = 0;
+    std::int16_t PENDINGFIND = 0;
+    std::uint8_t RECORDCHANGED = 0;
+    Text<30> FINDSTRING{};
+    std::uint8_t IGNORECASE = 0;
+    std::uint8_t LISTBYSTARS = 0;
+    std::int32_t TOTALENTRIES = 0;
+
+    // Captions: current, default, and as shown ("caption:"). Slot 10 is wider.
+    std::array<std::string, kCaptionCount + 1> FIELD{};
+    std::array<std::string, kCaptionCount + 1> DEF{};
+    std::array<std::string, kCaptionCount + 1> FC{};
+
+    std::int32_t IWIDTH = 0;
+    std::int32_t IHEIGHT = 0;
+    std::int32_t GLOBALREQUEST = 0;
+    std::int32_t GLOBALRESPONSE = 0;
+    std::int32_t VCRREQUEST = 0;
+};
+
+// Widths of the caption slots: 9 characters, 15 for slot 10.
+constexpr std::size_t captionWidth(int slot) { return slot == 10 ? 15 : 9; }
+
+}  // namespace gl::catalog
