@@ -1,0 +1,112 @@
+// The report engine: opens a report layout, places its detail bands across
+// and then down the detail area page after page, prints the header and footer
+// bands on every page, keeps running sums, and hands each finished page whose
+// number lies in the range to keep to a page sink: by default one page image
+// file per page in a temporary folder, named in the caller's list.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/report_layout.h"
+#include "platform/report_page.h"
+#include "platform/report_pictures.h"
+
+namespace gl::platform {
+
+// The caller's list of kept pages (PRINTPREVIEWQUEUE): one page image file name per kept page, in page order.
+using PageImageList = std::vector<std::string>;
+
+// The values of one band's fields, by name ("MOV:TITLE").
+class FieldValues {
+public:
+    void set(std::string name, FieldValue value) { m_values[std::move(name)] = std::move(value); }
+    void setText(std::string name, std::string text) { set(std::move(name), FieldValue::ofText(std::move(text))); }
+    void setNumber(std::string name, double number) { set(std::move(name), FieldValue::ofNumber(number)); }
+    // The named value; a blank text when the band names a field it was not given.
+    const FieldValue& get(const std::string& name) const;
+
+private:
+    std::unordered_map<std::string, FieldValue> m_values;
+};
+
+// Where finished, kept pages go.
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+    // false when the page could not be kept; error() then says why.
+    virtual bool takePage(const PageImage& page) = 0;
+    virtual QString error() const = 0;
+};
+
+class Report {
+public:
+    // Opens the report; page numbering starts at 1 and no page is kept until
+    // a sink is given.
+    explicit Report(ReportLayout layout);
+    ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    // Pages to keep, both included; -1 and -1 keep every page.
+    void setPagesToKeep(int first, int last);
+    bool isKept(int pageNumber) const;
+
+    // Keeps each finished page as a page image file in a new temporary folder
+    // (under folder, or the system's temporary folder when empty) and appends
+    // the file's name to list, which must outlive the report. false (and
+    // lastError) when the folder cannot be made.
+    bool keepPageImages(PageImageList& list, const QString& folder = {});
+    // Hands kept pages to a sink of the caller's instead (for example straight to a PDF).
+    void keepPagesIn(PageSink& sink);
+
+    // Lays out detail band number with values. false when the layout has no
+    // such band or a kept page could not be stored (lastError says which).
+    bool printBand(int number, const FieldValues& values);
+    // Finishes the page being laid out, if any.
+    bool endPage();
+    // Ends the report: the page images written are removed and the report
+    // keeps nothing more. The caller empties its list.
+    void close();
+
+    // Number of the page being laid out (or the last one ended); 0 before the first band.
+    int pageNumber() const { return m_pageNumber; }
+    const QString& lastError() const { return m_error; }
+    // Where the last printed band landed on its page, in page mils (cell corner).
+    QPoint lastBandPosition() const { return m_lastBandPosition; }
+
+private:
+    class ImageFileSink;
+
+    const Band* detailBand(int number) const;
+    int bandHeight(const Band& band, const FieldValues& values) const;
+    void startPage();
+    bool finishPage();
+    void drawBand(const Band& band, QPoint origin, const FieldValues& values);
+    void addToSums(int bandNumber, const FieldValues& values);
+    int usableAreaHeight() const;
+
+    ReportLayout m_layout;
+    int m_keepFirst = -1;
+    int m_keepLast = -1;
+    PageSink* m_sink = nullptr;
+    std::unique_ptr<ImageFileSink> m_imageSink;
+
+    std::optional<PageImage> m_page;
+    int m_pageNumber = 0;
+    int m_rowTop = 0;
+    int m_rowHeight = 0;
+    int m_rowWidth = 0;
+    QPoint m_lastBandPosition;
+    std::map<std::pair<std::string, int>, double> m_sums;  // (field, band) -> running sum
+    QString m_error;
+};
+
+}  // namespace gl::platform

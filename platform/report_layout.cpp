@@ -1,0 +1,75 @@
+#include "platform/report_layout.h"
+
+namespace gl::platform {
+
+ReportControl ReportControl::constant(MilRect rect, std::string text, ReportFont font, Align align) {
+    ReportControl c;
+    c.kind = ControlKind::Text;
+    c.rect = rect;
+    c.text = std::move(text);
+    c.font = std::move(font);
+    c.align = align;
+    return c;
+}
+
+ReportControl ReportControl::fieldText(MilRect rect, std::string field, std::string picture, ReportFont font,
+                                       Align align) {
+    ReportControl c;
+    c.kind = ControlKind::Field;
+    c.rect = rect;
+    c.field = std::move(field);
+    c.picture = std::move(picture);
+    c.font = std::move(font);
+    c.align = align;
+    return c;
+}
+
+ReportControl ReportControl::line(MilRect rect, Rgb color) {
+    ReportControl c;
+    c.kind = ControlKind::Line;
+    c.rect = rect;
+    c.lineColor = color;
+    return c;
+}
+
+ReportControl ReportControl::box(MilRect rect, Rgb outline, std::optional<Rgb> fill) {
+    ReportControl c;
+    c.kind = ControlKind::Box;
+    c.rect = rect;
+    c.lineColor = outline;
+    c.fill = fill;
+    return c;
+}
+
+ReportControl ReportControl::multiLine(MilRect rect, std::string field, ReportFont font) {
+    ReportControl c;
+    c.kind = ControlKind::MultiLineText;
+    c.rect = rect;
+    c.field = std::move(field);
+    c.font = std::move(font);
+    return c;
+}
+
+ReportControl ReportControl::pageNumber(MilRect rect, ReportFont font, Align align) {
+    ReportControl c;
+    c.kind = ControlKind::PageNumber;
+    c.rect = rect;
+    c.font = std::move(font);
+    c.align = align;
+    return c;
+}
+
+ReportControl ReportControl::sum(MilRect rect, std::string field, int sumBand, std::string picture, ReportFont font,
+                                 Align align) {
+    ReportControl c;
+    c.kind = ControlKind::Sum;
+    c.rect = rect;
+    c.field = std::move(field);
+    c.sumBand = sumBand;
+    c.picture = std::move(picture);
+    c.font = std::move(font);
+    c.align = align;
+    return c;
+}
+
+}  // namespace gl::platform

@@ -1,0 +1,127 @@
+#include "platform/print_output.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "tests/support/temp_dir.h"
+
+namespace gl::platform {
+namespace {
+
+const ReportFont kArial9{"Arial", 9, 400, false, {}};
+
+ReportLayout oneBandPerPage() {
+    ReportLayout layout;
+    layout.detailArea = {1000, 1000, 6000, 1000};
+    Band band;
+    band.number = 1;
+    band.rect = {0, 0, kAutoSize, 1000};
+    band.controls.push_back(ReportControl::fieldText({0, 0, 3000, 200}, "MOV:TITLE", "s45", kArial9));
+    layout.details.push_back(band);
+    return layout;
+}
+
+int pdfPageCount(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const QString text = QString::fromLatin1(file.readAll());
+    return static_cast<int>(text.count(QRegularExpression("/Type\\s*/Page[^s]")));
+}
+
+class PrintOutputTest : public ::testing::Test {
+protected:
+    void layOut(int pages) {
+        ASSERT_TRUE(report.keepPageImages(list, QString::fromStdString(dir.path().string())));
+        for (int k = 1; k <= pages; ++k) {
+            FieldValues values;
+            values.setText("MOV:TITLE", "Album " + std::to_string(k));
+            ASSERT_TRUE(report.printBand(1, values));
+        }
+        ASSERT_TRUE(report.endPage());
+    }
+    QString path(const char* name) const { return QString::fromStdString(dir.file(name)); }
+
+    gl::testing::TempDir dir;
+    Report report{oneBandPerPage()};
+    PageImageList list;
+};
+
+TEST_F(PrintOutputTest, PdfHasOnePagePerImage) {
+    layOut(3);
+    const PrintResult result = writePageImagesToPdf(list, path("out.pdf"));
+    EXPECT_EQ(result.status, PrintStatus::SavedAsPdf);
+    EXPECT_EQ(result.pages, 3);
+    EXPECT_EQ(pdfPageCount(path("out.pdf")), 3);
+}
+
+TEST_F(PrintOutputTest, NoDefaultPrinterOffersToSaveAsPdf) {
+    layOut(2);
+    QString askedWith;
+    PrintSeams seams;
+    seams.defaultPrinterName = [] { return QString(); };
+    seams.askPdfPath = [&](const QString& caption) -> std::optional<QString> {
+        askedWith = caption;
+        return path("chosen.pdf");
+    };
+    const PrintResult result = printKeptPages(list, seams);
+    EXPECT_EQ(result.status, PrintStatus::SavedAsPdf);
+    EXPECT_EQ(result.destination, path("chosen.pdf"));
+    EXPECT_FALSE(askedWith.isEmpty());
+    EXPECT_EQ(pdfPageCount(path("chosen.pdf")), 2);
+}
+
+TEST_F(PrintOutputTest, CancelledSaveDialogWritesNothing) {
+    layOut(1);
+    PrintSeams seams;
+    seams.defaultPrinterName = [] { return QString(); };
+    seams.askPdfPath = [](const QString&) -> std::optional<QString> { return std::nullopt; };
+    EXPECT_EQ(printKeptPages(list, seams).status, PrintStatus::Cancelled);
+}
+
+TEST_F(PrintOutputTest, EmptyListPrintsNothingAndAsksNothing) {
+    report.setPagesToKeep(7, 9);
+    layOut(2);
+    ASSERT_TRUE(list.empty());
+    bool asked = false;
+    PrintSeams seams;
+    seams.defaultPrinterName = [&] { asked = true; return QString("lp"); };
+    seams.askPdfPath = [&](const QString&) -> std::optional<QString> { asked = true; return std::nullopt; };
+    EXPECT_EQ(printKeptPages(list, seams).status, PrintStatus::NothingToPrint);
+    EXPECT_FALSE(asked);
+}
+
+TEST_F(PrintOutputTest, UnreadablePageImageFails) {
+    layOut(2);
+    QFile::remove(QString::fromStdString(list[1]));
+    const PrintResult result = writePageImagesToPdf(list, path("broken.pdf"));
+    EXPECT_EQ(result.status, PrintStatus::Failed);
+    EXPECT_EQ(result.pages, 1);
+    EXPECT_FALSE(result.error.isEmpty());
+}
+
+TEST_F(PrintOutputTest, UnknownPrinterFailsWithoutPrinting) {
+    layOut(1);
+    const PrintResult result = printPageImagesOn(list, "no-such-printer-here", "test");
+    EXPECT_EQ(result.status, PrintStatus::Failed);
+}
+
+TEST_F(PrintOutputTest, PdfSinkWritesPagesWithoutImages) {
+    PdfPageSink sink(path("direct.pdf"));
+    report.keepPagesIn(sink);
+    for (int k = 0; k < 4; ++k) ASSERT_TRUE(report.printBand(1, {}));
+    ASSERT_TRUE(report.endPage());
+    ASSERT_TRUE(sink.finish());
+    EXPECT_EQ(sink.pages(), 4);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(pdfPageCount(path("direct.pdf")), 4);
+}
+
+TEST_F(PrintOutputTest, PdfToUnwritablePlaceFails) {
+    layOut(1);
+    EXPECT_EQ(writePageImagesToPdf(list, "/nonexistent/dir/out.pdf").status, PrintStatus::Failed);
+}
+
+}  // namespace
+}  // namespace gl::platform

@@ -1,0 +1,266 @@
+#include "platform/report_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include "tests/platform/report_test_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace gl::platform {
+namespace {
+
+using testing::MemorySink;
+using testing::findText;
+using testing::textsOf;
+
+const ReportFont kArial9{"Arial", 9, 400, false, {}};
+
+// Detail area 6000 x 3000 at (1000, 1000); a header and a footer with the page number.
+ReportLayout pagedLayout(int bandWidth, int bandHeight) {
+    ReportLayout layout;
+    layout.detailArea = {1000, 1000, 6000, 3000};
+    Band header;
+    header.rect = {1000, 200, 6000, 500};
+    header.controls.push_back(ReportControl::constant({0, 0, 3000, 300}, "Header", kArial9));
+    layout.header = header;
+    Band footer;
+    footer.rect = {1000, 10000, 6000, 200};
+    footer.controls.push_back(ReportControl::constant({4000, 0}, "Page #", kArial9));
+    footer.controls.push_back(ReportControl::pageNumber({5500, 0, 400, 200}, kArial9));
+    layout.footer = footer;
+    Band detail;
+    detail.number = 1;
+    detail.rect = {0, 0, bandWidth, bandHeight};
+    detail.controls.push_back(ReportControl::fieldText({50, 50, 1500, 200}, "MOV:TITLE", "s45", kArial9));
+    layout.details.push_back(detail);
+    return layout;
+}
+
+FieldValues titled(const std::string& title) {
+    FieldValues values;
+    values.setText("MOV:TITLE", title);
+    return values;
+}
+
+struct Placement {
+    int page;
+    int x;
+    int y;
+};
+
+TEST(ReportPlacementTest, BandsFillRowsAcrossThenDownThenNewPage) {
+    Report report(pagedLayout(2000, 1000));
+    MemorySink sink;
+    report.keepPagesIn(sink);
+    // Three bands of 2000 fit across 6000, three rows of 1000 down 3000.
+    const std::vector<Placement> expected{{1, 1000, 1000}, {1, 3000, 1000}, {1, 5000, 1000}, {1, 1000, 2000},
+                                          {1, 3000, 2000}, {1, 5000, 2000}, {1, 1000, 3000}, {1, 3000, 3000},
+                                          {1, 5000, 3000}, {2, 1000, 1000}, {2, 3000, 1000}};
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        ASSERT_TRUE(report.printBand(1, titled("Album " + std::to_string(k))));
+        EXPECT_EQ(report.pageNumber(), expected[k].page) << k;
+        EXPECT_EQ(report.lastBandPosition(), QPoint(expected[k].x, expected[k].y)) << k;
+    }
+    ASSERT_TRUE(report.endPage());
+    ASSERT_EQ(sink.pages.size(), 2u);
+    // The field lands at the band's corner plus its own offset.
+    const PageStep* tenth = findText(sink.pages[1], "Album 9");
+    ASSERT_NE(tenth, nullptr);
+    EXPECT_EQ(tenth->rect, QRect(1050, 1050, 1500, 200));
+}
+
+TEST(ReportPlacementTest, RowWidthMayNotExceedTheArea) {
+    Report report(pagedLayout(2500, 1000));  // 2 x 2500 = 5000 fits, a third would need 7500
+    MemorySink sink;
+    report.keepPagesIn(sink);
+    std::vector<QPoint> positions;
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(report.printBand(1, titled("x")));
+        positions.push_back(report.lastBandPosition());
+    }
+    EXPECT_EQ(positions, (std::vector<QPoint>{{1000, 1000}, {3500, 1000}, {1000, 2000}}));
+}
+
+TEST(ReportPlacementTest, HeaderAndFooterOnEveryPage) {
+    Report report(pagedLayout(6000, 1000));  // three bands per page
+    MemorySink sink;
+    report.keepPagesIn(sink);
+    for (int k = 0; k < 7; ++k) ASSERT_TRUE(report.printBand(1, titled("Album " + std::to_string(k))));
+    ASSERT_TRUE(report.endPage());
+    ASSERT_EQ(sink.numbers(), (std::vector<int>{1, 2, 3}));
+    for (const PageImage& page : sink.pages) {
+        const QStringList texts = textsOf(page);
+        EXPECT_EQ(texts.count("Header"), 1);
+        EXPECT_EQ(texts.count("Page #"), 1);
+        const PageStep* number = findText(page, QString::number(page.number()));
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->rect.topLeft(), QPoint(6500, 10000));
+        EXPECT_EQ(number->align, Align::Right);
+    }
+    EXPECT_EQ(textsOf(sink.pages[2]).filter("Album").size(), 1);
+}
+
+TEST(ReportPlacementTest, DetailAreaStopsAtThePaperEdge) {
+    // A landscape note card layout reaching past the 8.5 inch sheet: one card per page.
+    ReportLayout layout;
+    layout.orientation = Orientation::Landscape;
+    layout.detailArea = {250, 250, 8500, 11000};
+    Band card;
+    card.number = 1;
+    card.rect = {0, 0, 5500, 4250};
+    card.offsetX = 21;
+    layout.details.push_back(card);
+    Report report(layout);
+    MemorySink sink;
+    report.keepPagesIn(sink);
+    ASSERT_TRUE(report.printBand(1, {}));
+    ASSERT_TRUE(report.printBand(1, {}));
+    EXPECT_EQ(report.pageNumber(), 2);
+    EXPECT_EQ(report.lastBandPosition(), QPoint(250, 250));
+}
+
+TEST(ReportPlacementTest, UnknownBandIsRefused) {
+    Report report(pagedLayout(6000, 1000));
+    EXPECT_FALSE(report.printBand(7, {}));
+    EXPECT_FALSE(report.lastError().isEmpty());
+    EXPECT_EQ(report.pageNumber(), 0);
+}
+
+struct KeepCase {
+    int first;
+    int last;
+    std::vector<int> kept;
+};
+
+class KeptPagesTest : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(KeptPagesTest, KeepsExactlyThePagesInRange) {
+    const KeepCase& c = GetParam();
+    Report report(pagedLayout(6000, 1000));
+    report.setPagesToKeep(c.first, c.last);
+    MemorySink sink;
+    report.keepPagesIn(sink);
+    for (int k = 0; k < 15; ++k) ASSERT_TRUE(report.printBand(1, titled("x")));  // five pages
+    ASSERT_TRUE(report.endPage());
+    EXPECT_EQ(report.pageNumber(), 5);  // pages outside the range are still counted
+    EXPECT_EQ(sink.numbers(), c.kept);
+    for (const PageImage& page : sink.pages)
+        EXPECT_NE(findText(page, QString::number(page.number())), nullptr) << "footer shows the true number";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, KeptPagesTest,
+                         ::testing::Values(KeepCase{-1, -1, {1, 2, 3, 4, 5}}, KeepCase{2, 3, {2, 3}},
+                                           KeepCase{0, 0, {}}, KeepCase{4, 2, {}}, KeepCase{6, 9, {}},
+                                           KeepCase{5, 99, {5}}));
+
+TEST(ReportBandTest, MultiLineTextGrowsItsBandOnly) {
+    ReportLayout layout = pagedLayout(6000, 400);
+    Band& band = layout.details[0];
+    band.controls.push_back(ReportControl::multiLine({200, 150, 1000, kAutoSize}, "MOV:CONTENTS", kArial9));
+    band.controls.push_back(ReportControl::constant({200, 300}, "Songs:", kArial9));
+    Report report(layout);
+    MemorySink sink;
+    report.keepPagesIn(sink);
+
+    FieldValues first = titled("Long notes");
+    first.setText("MOV:CONTENTS", std::string(40, ' ') + "one two three four five six seven eight nine ten eleven "
+                                                         "twelve thirteen fourteen fifteen" + std::string(30, ' '));
+    ASSERT_TRUE(report.printBand(1, first));
+    ASSERT_TRUE(report.printBand(1, titled("No notes")));
+    const int secondTop = report.lastBandPosition().y();
+    ASSERT_TRUE(report.printBand(1, titled("Third")));
+    const int thirdTop = report.lastBandPosition().y();
+    ASSERT_TRUE(report.endPage());
+
+    const PageImage& page = sink.pages.at(0);
+    int lines = 0;
+    int lastLineBottom = 0;
+    for (const PageStep& step : page.steps()) {
+        if (step.kind == PageStep::Kind::Text && step.rect.x() == 1200 && step.rect.width() == 1000) {
+            ++lines;
+            lastLineBottom = step.rect.bottom() + 1;
+            EXPECT_FALSE(step.text.endsWith(' '));
+        }
+    }
+    EXPECT_GE(lines, 3);
+    // The next band starts right below the grown text; "Songs:" kept its place in the first band.
+    EXPECT_EQ(secondTop, lastLineBottom);
+    EXPECT_EQ(findText(page, "Songs:")->rect.topLeft(), QPoint(1200, 1300));
+    // A blank text does not grow its band: the third band follows at the fixed height.
+    EXPECT_EQ(thirdTop, secondTop + 400);
+}
+
+TEST(ReportBandTest, SumsAddUpOnTheirBandOnly) {
+    ReportLayout layout = pagedLayout(6000, 300);
+    Band totals;
+    totals.number = 2;
+    totals.rect = {0, 0, kAutoSize, 510};
+    totals.controls.push_back(ReportControl::sum({5021, 94, 615, 167}, "MOV:VALUE", 1, "N$9.2B", kArial9));
+    totals.controls.push_back(ReportControl::sum({5021, 271, 615, 167}, "MOV:VALUE", 1, "N$9.2B", kArial9));
+    layout.details.push_back(totals);
+    Report report(layout);
+    MemorySink sink;
+    report.keepPagesIn(sink);
+    for (const char* value : {"1.10", "2.20", "1000.35"}) {
+        FieldValues values = titled("x");
+        values.setText("MOV:VALUE", value);
+        ASSERT_TRUE(report.printBand(1, values));
+    }
+    FieldValues ignored;
+    ignored.setNumber("MOV:VALUE", 500);  // printing the totals band itself adds nothing
+    ASSERT_TRUE(report.printBand(2, ignored));
+    ASSERT_TRUE(report.endPage());
+    EXPECT_EQ(textsOf(sink.pages.at(0)).count("$1,003.65"), 2);
+}
+
+TEST(ReportBandTest, FieldsShowThroughTheirPictures) {
+    ReportLayout layout = pagedLayout(6000, 300);
+    Band& band = layout.details[0];
+    band.controls.push_back(ReportControl::fieldText({3000, 50, 1000, 200}, "MOV:VALUE", "N$9.2B", kArial9, Align::Right));
+    band.controls.push_back(ReportControl::fieldText({4000, 50, 1000, 200}, "MOV:LENDDATE", "d2", kArial9));
+    Report report(layout);
+    MemorySink sink;
+    report.keepPagesIn(sink);
+    FieldValues values = titled(std::string(60, 'T'));
+    values.setNumber("MOV:VALUE", 12.5);
+    values.setText("MOV:LENDDATE", "72687");
+    ASSERT_TRUE(report.printBand(1, values));
+    ASSERT_TRUE(report.endPage());
+    const PageImage& page = sink.pages.at(0);
+    EXPECT_NE(findText(page, QString(45, 'T')), nullptr);
+    const PageStep* value = findText(page, "$12.50");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->align, Align::Right);
+    EXPECT_TRUE(value->clip);
+    EXPECT_NE(findText(page, "01/01/2000"), nullptr);
+}
+
+TEST(ReportImageFilesTest, KeptPagesGoToFilesNamedInTheListUntilClose) {
+    gl::testing::TempDir dir;
+    PageImageList list;
+    {
+        Report report(pagedLayout(6000, 1000));
+        report.setPagesToKeep(2, 3);
+        ASSERT_TRUE(report.keepPageImages(list, QString::fromStdString(dir.path().string())));
+        for (int k = 0; k < 13; ++k) ASSERT_TRUE(report.printBand(1, titled("Album " + std::to_string(k))));
+        ASSERT_TRUE(report.endPage());
+        ASSERT_EQ(list.size(), 2u);
+        const std::optional<PageImage> second = PageImage::load(QString::fromStdString(list[0]));
+        ASSERT_TRUE(second.has_value());
+        EXPECT_EQ(second->number(), 2);
+        EXPECT_NE(findText(*second, "Album 3"), nullptr);
+        report.close();
+    }
+    for (const std::string& name : list) EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(name)));
+}
+
+TEST(ReportImageFilesTest, MissingFolderIsReported) {
+    PageImageList list;
+    Report report(pagedLayout(6000, 1000));
+    EXPECT_FALSE(report.keepPageImages(list, "/nonexistent/folder/for/pages"));
+    EXPECT_FALSE(report.lastError().isEmpty());
+}
+
+}  // namespace
+}  // namespace gl::platform
