@@ -96,7 +96,7 @@ struct FileDeclaration {
     FileKind* kind = nullptr;
 
     // Maintained by the operation frame.
-    FileState state;
+    FileState state = 0;
     std::vector<FileState> keyBuilt;      // one word per key; only kBuilt is used
     std::unique_ptr<FileKindState> kindState;
 

@@ -336,9 +336,10 @@ void FileOps::endTransaction(Op finish) {
                 firstError = error;
                 firstState = m_errors;
             }
-        } else {
-            file.state &= ~kTransaction;
         }
+        // The frame's transaction is over whatever the file's own step said,
+        // so the file must not stay marked (it could never be closed again).
+        file.state &= ~kTransaction;
         if (abilities.unlockAtEnd && (file.state & kLocked)) {
             const int error = call(Op::UNLOCK, file);
             if (error != 0 && firstError == 0) {
