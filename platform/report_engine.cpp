@@ -12,7 +12,24 @@ namespace gl::platform {
 
 namespace {
 
-const FieldValue kBlankValue{};
+const Value kBlankValue{std::string()};
+
+// The text a field or sum shows through its picture. The picture pads to its
+// positions; the control's own alignment places the text, so the padding goes.
+QString shownThrough(const std::string& picture, const Value& value) {
+    return QString::fromStdString(formatValue(picture, value)).trimmed();
+}
+
+// A numeric field's value for a sum: the number held, or the text read as one.
+double numberOf(const Value& value) {
+    if (const double* number = std::get_if<double>(&value)) return *number;
+    return QString::fromStdString(std::get<std::string>(value)).trimmed().toDouble();
+}
+
+QString textOf(const Value& value) {
+    if (const std::string* text = std::get_if<std::string>(&value)) return QString::fromStdString(*text);
+    return QString::number(std::get<double>(value));
+}
 
 // Text lines of a multi-line control: its paragraphs, each broken at word
 // boundaries (or anywhere, for a word wider than the control) to width.
@@ -47,15 +64,15 @@ int lineHeight(const ReportFont& font) {
     return static_cast<int>(std::ceil(QFontMetricsF(reportQFont(font)).height()));
 }
 
-QString trimmedRight(const std::string& text) {
-    QString value = QString::fromStdString(text);
+QString trimmedRight(const Value& field) {
+    QString value = textOf(field);
     while (!value.isEmpty() && value.back().isSpace()) value.chop(1);
     return value;
 }
 
 }  // namespace
 
-const FieldValue& FieldValues::get(const std::string& name) const {
+const Value& FieldValues::get(const std::string& name) const {
     const auto found = m_values.find(name);
     return found == m_values.end() ? kBlankValue : found->second;
 }
@@ -132,16 +149,16 @@ int Report::bandHeight(const Band& band, const FieldValues& values) const {
         height = 0;
         for (const ReportControl& control : band.controls) {
             const int controlHeight = control.rect.height != kAutoSize ? control.rect.height
-                                      : (control.kind == ControlKind::Line || control.kind == ControlKind::Box)
+                                      : (control.kind == BandControlKind::Line || control.kind == BandControlKind::Box)
                                           ? 0
                                           : lineHeight(control.font);
             height = std::max(height, control.rect.y + controlHeight);
         }
     }
     for (const ReportControl& control : band.controls) {
-        if (control.kind != ControlKind::MultiLineText) continue;
+        if (control.kind != BandControlKind::MultiLineText) continue;
         const QString text = control.field.empty() ? QString::fromStdString(control.text)
-                                                   : trimmedRight(values.get(control.field).text);
+                                                   : trimmedRight(values.get(control.field));
         const int width = control.rect.width == kAutoSize ? m_layout.detailArea.width - control.rect.x
                                                           : control.rect.width;
         const int lines = static_cast<int>(wrapLines(text, reportQFont(control.font), width).size());
@@ -155,12 +172,12 @@ void Report::addToSums(int bandNumber, const FieldValues& values) {
     std::set<std::string> fields;
     auto collect = [&](const Band& band) {
         for (const ReportControl& control : band.controls)
-            if (control.kind == ControlKind::Sum && control.sumBand == bandNumber) fields.insert(control.field);
+            if (control.kind == BandControlKind::Sum && control.sumBand == bandNumber) fields.insert(control.field);
     };
     if (m_layout.header) collect(*m_layout.header);
     if (m_layout.footer) collect(*m_layout.footer);
     for (const Band& band : m_layout.details) collect(band);
-    for (const std::string& field : fields) m_sums[{field, bandNumber}] += values.get(field).asNumber();
+    for (const std::string& field : fields) m_sums[{field, bandNumber}] += numberOf(values.get(field));
 }
 
 void Report::drawBand(const Band& band, QPoint origin, const FieldValues& values) {
@@ -172,20 +189,20 @@ void Report::drawBand(const Band& band, QPoint origin, const FieldValues& values
         step.pen = control.lineColor;
         step.penWidth = control.lineWidth;
         switch (control.kind) {
-            case ControlKind::Line:
+            case BandControlKind::Line:
                 step.kind = PageStep::Kind::Line;
                 step.rect = QRect(at, QSize(std::max(control.rect.width, 0), std::max(control.rect.height, 0)));
                 m_page->add(std::move(step));
                 continue;
-            case ControlKind::Box:
+            case BandControlKind::Box:
                 step.kind = PageStep::Kind::Box;
                 step.fill = control.fill;
                 step.rect = QRect(at, QSize(std::max(control.rect.width, 0), std::max(control.rect.height, 0)));
                 m_page->add(std::move(step));
                 continue;
-            case ControlKind::MultiLineText: {
+            case BandControlKind::MultiLineText: {
                 const QString text = control.field.empty() ? QString::fromStdString(control.text)
-                                                           : trimmedRight(values.get(control.field).text);
+                                                           : trimmedRight(values.get(control.field));
                 const int width = control.rect.width == kAutoSize ? m_layout.detailArea.width - control.rect.x
                                                                   : control.rect.width;
                 const int height = lineHeight(control.font);
@@ -201,19 +218,18 @@ void Report::drawBand(const Band& band, QPoint origin, const FieldValues& values
                 }
                 continue;
             }
-            case ControlKind::Text: step.text = QString::fromStdString(control.text); break;
-            case ControlKind::Field:
-                step.text = QString::fromStdString(formatPicture(control.picture, values.get(control.field)));
+            case BandControlKind::Text: step.text = QString::fromStdString(control.text); break;
+            case BandControlKind::Field:
+                step.text = shownThrough(control.picture, values.get(control.field));
                 break;
-            case ControlKind::PageNumber:
-                step.text = control.picture.empty()
-                                ? QString::number(m_pageNumber)
-                                : QString::fromStdString(formatPicture(control.picture, FieldValue::ofNumber(m_pageNumber)));
+            case BandControlKind::PageNumber:
+                step.text = control.picture.empty() ? QString::number(m_pageNumber)
+                                                    : shownThrough(control.picture, Value{double(m_pageNumber)});
                 break;
-            case ControlKind::Sum: {
+            case BandControlKind::Sum: {
                 const auto found = m_sums.find({control.field, control.sumBand});
                 const double sum = found == m_sums.end() ? 0.0 : found->second;
-                step.text = QString::fromStdString(formatPicture(control.picture, FieldValue::ofNumber(sum)));
+                step.text = shownThrough(control.picture, Value{sum});
                 break;
             }
         }

@@ -17,7 +17,7 @@
 
 #include "platform/report_layout.h"
 #include "platform/report_page.h"
-#include "platform/report_pictures.h"
+#include "platform/entry_picture.h"
 
 namespace gl::platform {
 
@@ -25,16 +25,17 @@ namespace gl::platform {
 using PageImageList = std::vector<std::string>;
 
 // The values of one band's fields, by name ("MOV:TITLE").
+// Values are shown through the display pictures of entry_picture.h.
 class FieldValues {
 public:
-    void set(std::string name, FieldValue value) { m_values[std::move(name)] = std::move(value); }
-    void setText(std::string name, std::string text) { set(std::move(name), FieldValue::ofText(std::move(text))); }
-    void setNumber(std::string name, double number) { set(std::move(name), FieldValue::ofNumber(number)); }
+    void set(std::string name, Value value) { m_values[std::move(name)] = std::move(value); }
+    void setText(std::string name, std::string text) { set(std::move(name), Value{std::move(text)}); }
+    void setNumber(std::string name, double number) { set(std::move(name), Value{number}); }
     // The named value; a blank text when the band names a field it was not given.
-    const FieldValue& get(const std::string& name) const;
+    const Value& get(const std::string& name) const;
 
 private:
-    std::unordered_map<std::string, FieldValue> m_values;
+    std::unordered_map<std::string, Value> m_values;
 };
 
 // Where finished, kept pages go.

@@ -4,7 +4,7 @@ namespace gl::platform {
 
 ReportControl ReportControl::constant(MilRect rect, std::string text, ReportFont font, Align align) {
     ReportControl c;
-    c.kind = ControlKind::Text;
+    c.kind = BandControlKind::Text;
     c.rect = rect;
     c.text = std::move(text);
     c.font = std::move(font);
@@ -15,7 +15,7 @@ ReportControl ReportControl::constant(MilRect rect, std::string text, ReportFont
 ReportControl ReportControl::fieldText(MilRect rect, std::string field, std::string picture, ReportFont font,
                                        Align align) {
     ReportControl c;
-    c.kind = ControlKind::Field;
+    c.kind = BandControlKind::Field;
     c.rect = rect;
     c.field = std::move(field);
     c.picture = std::move(picture);
@@ -24,17 +24,17 @@ ReportControl ReportControl::fieldText(MilRect rect, std::string field, std::str
     return c;
 }
 
-ReportControl ReportControl::line(MilRect rect, Rgb color) {
+ReportControl ReportControl::line(MilRect rect, ReportColour color) {
     ReportControl c;
-    c.kind = ControlKind::Line;
+    c.kind = BandControlKind::Line;
     c.rect = rect;
     c.lineColor = color;
     return c;
 }
 
-ReportControl ReportControl::box(MilRect rect, Rgb outline, std::optional<Rgb> fill) {
+ReportControl ReportControl::box(MilRect rect, ReportColour outline, std::optional<ReportColour> fill) {
     ReportControl c;
-    c.kind = ControlKind::Box;
+    c.kind = BandControlKind::Box;
     c.rect = rect;
     c.lineColor = outline;
     c.fill = fill;
@@ -43,7 +43,7 @@ ReportControl ReportControl::box(MilRect rect, Rgb outline, std::optional<Rgb> f
 
 ReportControl ReportControl::multiLine(MilRect rect, std::string field, ReportFont font) {
     ReportControl c;
-    c.kind = ControlKind::MultiLineText;
+    c.kind = BandControlKind::MultiLineText;
     c.rect = rect;
     c.field = std::move(field);
     c.font = std::move(font);
@@ -52,7 +52,7 @@ ReportControl ReportControl::multiLine(MilRect rect, std::string field, ReportFo
 
 ReportControl ReportControl::pageNumber(MilRect rect, ReportFont font, Align align) {
     ReportControl c;
-    c.kind = ControlKind::PageNumber;
+    c.kind = BandControlKind::PageNumber;
     c.rect = rect;
     c.font = std::move(font);
     c.align = align;
@@ -62,7 +62,7 @@ ReportControl ReportControl::pageNumber(MilRect rect, ReportFont font, Align ali
 ReportControl ReportControl::sum(MilRect rect, std::string field, int sumBand, std::string picture, ReportFont font,
                                  Align align) {
     ReportControl c;
-    c.kind = ControlKind::Sum;
+    c.kind = BandControlKind::Sum;
     c.rect = rect;
     c.field = std::move(field);
     c.sumBand = sumBand;

@@ -25,11 +25,11 @@ struct MilRect {
     int height = kAutoSize;
 };
 
-struct Rgb {
+struct ReportColour {
     std::uint8_t red = 0;
     std::uint8_t green = 0;
     std::uint8_t blue = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
+    friend bool operator==(const ReportColour&, const ReportColour&) = default;
 };
 
 enum class Orientation { Portrait, Landscape };
@@ -40,10 +40,10 @@ struct ReportFont {
     int points = 9;
     int weight = 400;  // 400 regular, 700 bold
     bool italic = false;
-    Rgb color{};
+    ReportColour color{};
 };
 
-enum class ControlKind {
+enum class BandControlKind {
     Text,           // constant text
     Field,          // a field value shown through a picture
     Line,           // from (x, y) to (x + width, y + height)
@@ -54,7 +54,7 @@ enum class ControlKind {
 };
 
 struct ReportControl {
-    ControlKind kind = ControlKind::Text;
+    BandControlKind kind = BandControlKind::Text;
     MilRect rect;
     ReportFont font;
     Align align = Align::Left;
@@ -62,15 +62,15 @@ struct ReportControl {
     std::string field;    // Field, MultiLineText, Sum: the value's name, e.g. "MOV:TITLE"
     std::string picture;  // Field, Sum, PageNumber: display picture ("s45", "N$9.2B", "d2")
     int sumBand = 0;      // Sum: printing this detail band adds the field to the sum
-    Rgb lineColor{};      // Line, Box outline
+    ReportColour lineColor{};      // Line, Box outline
     int lineWidth = 10;   // Line, Box outline, in mils
-    std::optional<Rgb> fill;  // Box
+    std::optional<ReportColour> fill;  // Box
 
     static ReportControl constant(MilRect rect, std::string text, ReportFont font, Align align = Align::Left);
     static ReportControl fieldText(MilRect rect, std::string field, std::string picture, ReportFont font,
                                    Align align = Align::Left);
-    static ReportControl line(MilRect rect, Rgb color = {});
-    static ReportControl box(MilRect rect, Rgb outline, std::optional<Rgb> fill);
+    static ReportControl line(MilRect rect, ReportColour color = {});
+    static ReportControl box(MilRect rect, ReportColour outline, std::optional<ReportColour> fill);
     static ReportControl multiLine(MilRect rect, std::string field, ReportFont font);
     static ReportControl pageNumber(MilRect rect, ReportFont font, Align align = Align::Right);
     static ReportControl sum(MilRect rect, std::string field, int sumBand, std::string picture, ReportFont font,

@@ -29,7 +29,7 @@ constexpr std::array<FaceSubstitute, 5> kFaceSubstitutes{{
     {"Courier New", "Liberation Mono"},
 }};
 
-QColor toQColor(Rgb rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+QColor toQColor(ReportColour rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
 Qt::Alignment toQtAlign(Align align) {
     switch (align) {
@@ -40,14 +40,14 @@ Qt::Alignment toQtAlign(Align align) {
     return Qt::AlignLeft;
 }
 
-QDataStream& operator<<(QDataStream& out, Rgb rgb) { return out << rgb.red << rgb.green << rgb.blue; }
-QDataStream& operator>>(QDataStream& in, Rgb& rgb) { return in >> rgb.red >> rgb.green >> rgb.blue; }
+QDataStream& operator<<(QDataStream& out, ReportColour rgb) { return out << rgb.red << rgb.green << rgb.blue; }
+QDataStream& operator>>(QDataStream& in, ReportColour& rgb) { return in >> rgb.red >> rgb.green >> rgb.blue; }
 
 void writeStep(QDataStream& out, const PageStep& step) {
     out << static_cast<quint8>(step.kind) << step.rect << step.text << QString::fromStdString(step.font.face)
         << qint32(step.font.points) << qint32(step.font.weight) << step.font.italic << step.font.color
         << static_cast<quint8>(step.align) << step.clip << step.pen << qint32(step.penWidth)
-        << step.fill.has_value() << step.fill.value_or(Rgb{});
+        << step.fill.has_value() << step.fill.value_or(ReportColour{});
 }
 
 bool readStep(QDataStream& in, PageStep& step) {
@@ -55,7 +55,7 @@ bool readStep(QDataStream& in, PageStep& step) {
     QString face;
     qint32 points = 0, weight = 0, penWidth = 0;
     bool hasFill = false;
-    Rgb fill;
+    ReportColour fill;
     in >> kind >> step.rect >> step.text >> face >> points >> weight >> step.font.italic >> step.font.color >> align
         >> step.clip >> step.pen >> penWidth >> hasFill >> fill;
     if (in.status() != QDataStream::Ok || kind > quint8(PageStep::Kind::Box) || align > quint8(Align::Center))
@@ -66,7 +66,7 @@ bool readStep(QDataStream& in, PageStep& step) {
     step.font.points = points;
     step.font.weight = weight;
     step.penWidth = penWidth;
-    step.fill = hasFill ? std::optional<Rgb>(fill) : std::nullopt;
+    step.fill = hasFill ? std::optional<ReportColour>(fill) : std::nullopt;
     return true;
 }
 

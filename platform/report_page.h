@@ -31,9 +31,9 @@ struct PageStep {
     ReportFont font;
     Align align = Align::Left;
     bool clip = true;  // text: cut to the rect's width
-    Rgb pen{};
+    ReportColour pen{};
     int penWidth = 10;
-    std::optional<Rgb> fill;
+    std::optional<ReportColour> fill;
 };
 
 class PageImage {

@@ -22,7 +22,7 @@ PageImage samplePage() {
     Band band;
     band.number = 1;
     band.rect = {0, 0, 6000, 3000};
-    band.controls.push_back(ReportControl::box({0, 0, 1000, 500}, {0, 0, 0}, Rgb{0, 0, 0}));
+    band.controls.push_back(ReportControl::box({0, 0, 1000, 500}, {0, 0, 0}, ReportColour{0, 0, 0}));
     band.controls.push_back(ReportControl::constant({0, 2000, 3000, 300}, "HELLO", kArial10));
     band.controls.push_back(ReportControl::constant({3000, 2000, 3000, 300}, "WORLD", kArial10, Align::Right));
     layout.details.push_back(band);
