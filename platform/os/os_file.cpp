@@ -1,0 +1,370 @@
+#include "platform/os/os_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace gl::os {
+
+namespace {
+
+// Lock bytes of the sharing emulation: far beyond any file's data, so they
+// never meet the byte ranges a file format might lock for its own use.
+constexpr off_t kLockBase = off_t{1} << 62;
+enum LockByte : off_t { kHasRead = 0, kHasWrite = 1, kDeniesRead = 2, kDeniesWrite = 3 };
+
+struct Rights {
+    bool read = false;
+    bool write = false;
+};
+
+Rights accessRights(unsigned mode) {
+    switch (mode & kAccessMask) {
+    case kAccessRead: return {true, false};
+    case kAccessWrite: return {false, true};
+    default: return {true, true};
+    }
+}
+
+Rights deniedRights(unsigned mode) {
+    switch (mode & kShareMask) {
+    case kShareDenyAll: return {true, true};
+    case kShareDenyWrite: return {false, true};
+    case kShareDenyRead: return {true, false};
+    default: return {false, false};
+    }
+}
+
+bool takeSharedLock(int fd, off_t byte) {
+    struct flock fl {};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kLockBase + byte;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// True when another open file description holds a lock on the byte.
+bool heldByOthers(int fd, off_t byte) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kLockBase + byte;
+    fl.l_len = 1;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return true;
+    return fl.l_type != F_UNLCK;
+}
+
+// Takes the locks for the mode and checks them against every other open.
+// Each open locks before it checks, so of two racing opens at least one sees
+// the other: two conflicting opens can never both succeed.
+OsStatus claimSharing(int fd, unsigned mode) {
+    const Rights has = accessRights(mode);
+    const Rights denies = deniedRights(mode);
+    const std::pair<bool, off_t> claims[] = {
+        {has.read, kHasRead}, {has.write, kHasWrite}, {denies.read, kDeniesRead}, {denies.write, kDeniesWrite}};
+    for (const auto& [wanted, byte] : claims) {
+        if (wanted && !takeSharedLock(fd, byte)) return OsStatus::fromErrno(errno == EAGAIN ? EACCES : errno);
+    }
+    if ((has.read && heldByOthers(fd, kDeniesRead)) || (has.write && heldByOthers(fd, kDeniesWrite)) ||
+        (denies.read && heldByOthers(fd, kHasRead)) || (denies.write && heldByOthers(fd, kHasWrite))) {
+        return OsStatus::failure(kAccessDenied);
+    }
+    return OsStatus::success();
+}
+
+bool parentFolderExists(const std::string& path) {
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (parent.empty()) return true;
+    struct stat st {};
+    return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+OsStatus OsStatus::fromErrno(int err) {
+    switch (err) {
+    case 0: return success();
+    case ENOENT: return failure(kFileNotFound);
+    case ENOTDIR: return failure(kPathNotFound);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case EISDIR:
+    case EEXIST: return failure(kAccessDenied);
+    case EMFILE:
+    case ENFILE: return failure(kTooManyOpenFiles);
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ: return failure(kInvalidFilename);
+    default: return failure(err);
+    }
+}
+
+File::~File() { close(); }
+
+File::File(File&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_mode(other.m_mode),
+      m_faults(other.m_faults),
+      m_unflushed(std::move(other.m_unflushed)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_mode = other.m_mode;
+        m_faults = other.m_faults;
+        m_unflushed = std::move(other.m_unflushed);
+    }
+    return *this;
+}
+
+void File::close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_unflushed.clear();
+}
+
+OsStatus File::read(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) {
+    done = 0;
+    if (m_fd < 0) return OsStatus::failure(EBADF);
+    if (m_faults) {
+        const FaultPlan::Verdict v = m_faults->onRead(size);
+        if (v.action == FaultPlan::Verdict::Action::Fail) return OsStatus::fromErrno(v.errorNumber);
+        if (v.action == FaultPlan::Verdict::Action::Partial) size = v.bytes;
+    }
+    char* out = static_cast<char*>(buffer);
+    while (done < size) {
+        const ssize_t n = ::pread(m_fd, out + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return OsStatus::fromErrno(errno);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return OsStatus::success();
+}
+
+OsStatus File::write(std::uint64_t offset, const void* buffer, std::size_t size, std::size_t& done) {
+    done = 0;
+    if (m_fd < 0) return OsStatus::failure(EBADF);
+    if (!modeWrites(m_mode)) return OsStatus::failure(kAccessDenied);
+    std::size_t toWrite = size;
+    bool reportWhole = false;
+    if (m_faults) {
+        const bool wasCrashed = m_faults->crashed();
+        const FaultPlan::Verdict v = m_faults->onWrite(size);
+        switch (v.action) {
+        case FaultPlan::Verdict::Action::Fail: return OsStatus::fromErrno(v.errorNumber);
+        case FaultPlan::Verdict::Action::Drop: done = size; return OsStatus::success();
+        case FaultPlan::Verdict::Action::Partial:
+            toWrite = v.bytes;
+            // A torn write at a crash is never noticed by the writer.
+            reportWhole = !wasCrashed && m_faults->crashed();
+            break;
+        case FaultPlan::Verdict::Action::Proceed: break;
+        }
+        if (m_faults->tracksUnflushedWrites()) {
+            Undo undo{offset, std::vector<char>(toWrite), 0};
+            std::uint64_t current = 0;
+            (void)this->size(current);
+            undo.oldSize = current;
+            ssize_t got = ::pread(m_fd, undo.bytes.data(), toWrite, static_cast<off_t>(offset));
+            undo.bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+            m_unflushed.push_back(std::move(undo));
+        }
+    }
+    const char* in = static_cast<const char*>(buffer);
+    while (done < toWrite) {
+        const ssize_t n = ::pwrite(m_fd, in + done, toWrite - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return OsStatus::fromErrno(errno);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (reportWhole) done = size;
+    return OsStatus::success();
+}
+
+OsStatus File::setEnd(std::uint64_t size) {
+    if (m_fd < 0) return OsStatus::failure(EBADF);
+    if (!modeWrites(m_mode)) return OsStatus::failure(kAccessDenied);
+    if (m_faults) {
+        if (m_faults->onSetEnd().action == FaultPlan::Verdict::Action::Drop) return OsStatus::success();
+        if (m_faults->tracksUnflushedWrites()) {
+            std::uint64_t current = 0;
+            (void)this->size(current);
+            Undo undo{size, {}, current};
+            if (current > size) {
+                undo.bytes.resize(static_cast<std::size_t>(current - size));
+                ssize_t got = ::pread(m_fd, undo.bytes.data(), undo.bytes.size(), static_cast<off_t>(size));
+                undo.bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+            }
+            m_unflushed.push_back(std::move(undo));
+        }
+    }
+    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) return OsStatus::fromErrno(errno);
+    return OsStatus::success();
+}
+
+void File::undoUnflushedWrites() {
+    for (auto it = m_unflushed.rbegin(); it != m_unflushed.rend(); ++it) {
+        if (!it->bytes.empty()) {
+            (void)!::pwrite(m_fd, it->bytes.data(), it->bytes.size(), static_cast<off_t>(it->offset));
+        }
+        (void)!::ftruncate(m_fd, static_cast<off_t>(it->oldSize));
+    }
+    m_unflushed.clear();
+}
+
+OsStatus File::flush() {
+    if (m_fd < 0) return OsStatus::failure(EBADF);
+    if (m_faults) {
+        const bool wasCrashed = m_faults->crashed();
+        const FaultPlan::Verdict v = m_faults->onFlush();
+        if (v.action == FaultPlan::Verdict::Action::Drop) {
+            if (!wasCrashed) undoUnflushedWrites();
+            return OsStatus::success();
+        }
+        if (v.action == FaultPlan::Verdict::Action::Fail) return OsStatus::fromErrno(v.errorNumber);
+    }
+    if (::fsync(m_fd) != 0) return OsStatus::fromErrno(errno);
+    m_unflushed.clear();
+    return OsStatus::success();
+}
+
+OsStatus File::size(std::uint64_t& out) const {
+    out = 0;
+    struct stat st {};
+    if (m_fd < 0) return OsStatus::failure(EBADF);
+    if (::fstat(m_fd, &st) != 0) return OsStatus::fromErrno(errno);
+    out = static_cast<std::uint64_t>(st.st_size);
+    return OsStatus::success();
+}
+
+OsStatus FileSystem::openWith(const std::string& path, unsigned mode, int flags, File& out) const {
+    out.close();
+    if (path.empty()) return OsStatus::failure(kInvalidFilename);
+    // Write-only access is opened for reading too: the sharing locks need a
+    // readable descriptor. The File itself still refuses nothing it allows.
+    flags |= modeWrites(mode) ? O_RDWR : O_RDONLY;
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT && !parentFolderExists(path)) return OsStatus::failure(kPathNotFound);
+        return OsStatus::fromErrno(err);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return OsStatus::failure(kAccessDenied);
+    }
+    File file(fd, mode, m_faults);
+    OsStatus s = claimSharing(fd, mode);
+    if (!s.isOk()) return s;
+    out = std::move(file);
+    return OsStatus::success();
+}
+
+OsStatus FileSystem::open(const std::string& path, unsigned mode, File& out) const {
+    return openWith(path, mode, 0, out);
+}
+
+OsStatus FileSystem::create(const std::string& path, unsigned mode, File& out) const {
+    if (!modeWrites(mode)) mode = (mode & ~kAccessMask) | kAccessReadWrite;
+    // Emptying waits until the sharing rules allow this open: truncating at
+    // open time would destroy a file another holder denies us.
+    OsStatus s = openWith(path, mode, O_CREAT, out);
+    if (!s.isOk()) return s;
+    return out.setEnd(0);
+}
+
+OsStatus FileSystem::openOrCreate(const std::string& path, unsigned mode, File& out) const {
+    return openWith(path, mode, modeWrites(mode) ? O_CREAT : 0, out);
+}
+
+OsStatus FileSystem::copyFile(const std::string& from, const std::string& to) const {
+    File source;
+    OsStatus s = open(from, kAccessRead | kShareDenyNone, source);
+    if (!s.isOk()) return s;
+    File target;
+    s = create(to, kAccessReadWrite | kShareDenyNone, target);
+    if (!s.isOk()) return s;
+    std::vector<char> buffer(1 << 16);
+    std::uint64_t offset = 0;
+    for (;;) {
+        std::size_t got = 0;
+        s = source.read(offset, buffer.data(), buffer.size(), got);
+        if (!s.isOk()) return s;
+        if (got == 0) break;
+        std::size_t put = 0;
+        s = target.write(offset, buffer.data(), got, put);
+        if (!s.isOk()) return s;
+        if (put != got) return OsStatus::failure(kAccessDenied);
+        offset += got;
+    }
+    return target.flush();
+}
+
+OsStatus FileSystem::moveFile(const std::string& from, const std::string& to) const {
+    // An existing target is refused rather than silently replaced.
+    if (exists(to)) return OsStatus::failure(kAccessDenied);
+    if (::rename(from.c_str(), to.c_str()) == 0) return OsStatus::success();
+    const int err = errno;
+    if (err == ENOENT && !parentFolderExists(to)) return OsStatus::failure(kPathNotFound);
+    if (err != EXDEV) return OsStatus::fromErrno(err);
+    OsStatus s = copyFile(from, to);
+    if (!s.isOk()) return s;
+    return removeFile(from);
+}
+
+OsStatus FileSystem::removeFile(const std::string& path) const {
+    if (path.empty()) return OsStatus::failure(kInvalidFilename);
+    if (::unlink(path.c_str()) == 0) return OsStatus::success();
+    const int err = errno;
+    if (err == ENOENT && !parentFolderExists(path)) return OsStatus::failure(kPathNotFound);
+    return OsStatus::fromErrno(err);
+}
+
+bool FileSystem::exists(const std::string& path) const {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+bool FileSystem::isDirectory(const std::string& path) const {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string FileSystem::workingFolder() const {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::current_path(ec);
+    return ec ? std::string() : p.string();
+}
+
+OsStatus FileSystem::setWorkingFolder(const std::string& path) const {
+    if (path.empty()) return OsStatus::failure(kInvalidFilename);
+    if (::chdir(path.c_str()) != 0) {
+        return OsStatus::failure(errno == ENOENT || errno == ENOTDIR ? kPathNotFound : OsStatus::fromErrno(errno).code());
+    }
+    return OsStatus::success();
+}
+
+std::string FileSystem::fullPath(const std::string& path) const {
+    if (path.empty()) return path;
+    std::filesystem::path p(path);
+    if (p.is_relative()) p = std::filesystem::path(workingFolder()) / p;
+    std::string s = p.lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+}  // namespace gl::os

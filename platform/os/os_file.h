@@ -1,0 +1,122 @@
+// Operating-system file services over POSIX: open with access and sharing
+// modes, create, positioned read and write, set end of file, flush to the
+// disk, and whole-file copy, move and delete, plus the working folder.
+//
+// The open mode word holds the access in bits 0x03 (0 read, 1 write, 2 read
+// and write) and the sharing in bits 0x70 (0x00 and 0x40 deny nothing, 0x10
+// denies reading and writing to others, 0x20 denies writing, 0x30 denies
+// reading). POSIX has no sharing modes, so they are emulated with
+// open-file-description locks on four bytes far beyond any data: every open
+// holds a shared lock on the byte of each right it uses and of each right it
+// denies, then checks that no other open holds the opposite byte. The locks
+// belong to the open file description, so the rules hold between processes
+// and between two opens inside one process, and vanish with the descriptor.
+//
+// Every service returns an OsStatus; nothing throws. A FileSystem may carry a
+// FaultPlan (tests) that every file opened through it consults.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/os/fault_plan.h"
+#include "platform/os/os_status.h"
+
+namespace gl::os {
+
+inline constexpr unsigned kAccessMask = 0x03;
+inline constexpr unsigned kAccessRead = 0x00;
+inline constexpr unsigned kAccessWrite = 0x01;
+inline constexpr unsigned kAccessReadWrite = 0x02;
+inline constexpr unsigned kShareMask = 0x70;
+inline constexpr unsigned kShareDenyAll = 0x10;
+inline constexpr unsigned kShareDenyWrite = 0x20;
+inline constexpr unsigned kShareDenyRead = 0x30;
+inline constexpr unsigned kShareDenyNone = 0x40;
+
+inline bool modeWrites(unsigned mode) { return (mode & kAccessMask) != kAccessRead; }
+
+// One open file. Move-only; closing (or destruction) releases its locks.
+class File {
+public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    unsigned mode() const { return m_mode; }
+
+    // Reads up to `size` bytes at `offset`; `done` receives the count read
+    // (fewer at the end of the file).
+    OsStatus read(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done);
+    // Writes `size` bytes at `offset`; `done` receives the count written.
+    // A short write is reported as success with done < size.
+    OsStatus write(std::uint64_t offset, const void* buffer, std::size_t size, std::size_t& done);
+    OsStatus setEnd(std::uint64_t size);
+    // Returns once the file's data is on the disk (fsync).
+    OsStatus flush();
+    OsStatus size(std::uint64_t& out) const;
+    void close();
+
+private:
+    friend class FileSystem;
+    File(int fd, unsigned mode, FaultPlan* faults) : m_fd(fd), m_mode(mode), m_faults(faults) {}
+    void undoUnflushedWrites();
+
+    int m_fd = -1;
+    unsigned m_mode = 0;
+    FaultPlan* m_faults = nullptr;
+    // Old contents of ranges written since the last flush, kept only when
+    // the fault plan may simulate a crash at a flush.
+    struct Undo {
+        std::uint64_t offset;
+        std::vector<char> bytes;
+        std::uint64_t oldSize;
+    };
+    std::vector<Undo> m_unflushed;
+};
+
+// The file services of one program (or one test). Holds the optional fault
+// plan; stateless otherwise.
+class FileSystem {
+public:
+    explicit FileSystem(FaultPlan* faults = nullptr) : m_faults(faults) {}
+
+    // Opens an existing file with the mode word. Refusals: 2 no such file,
+    // 3 no such folder, 4 too many open files, 5 access denied or a sharing
+    // conflict, 45 an invalid name.
+    OsStatus open(const std::string& path, unsigned mode, File& out) const;
+    // Creates the file (emptying an existing one) and opens it with the mode
+    // word; a write access is implied.
+    OsStatus create(const std::string& path, unsigned mode, File& out) const;
+    // Opens the file, creating it empty when it does not exist.
+    OsStatus openOrCreate(const std::string& path, unsigned mode, File& out) const;
+
+    // Copies a whole file, replacing an existing target.
+    OsStatus copyFile(const std::string& from, const std::string& to) const;
+    // Moves a whole file (renames, or copies and deletes across devices).
+    OsStatus moveFile(const std::string& from, const std::string& to) const;
+    OsStatus removeFile(const std::string& path) const;
+    bool exists(const std::string& path) const;
+    bool isDirectory(const std::string& path) const;
+
+    std::string workingFolder() const;
+    OsStatus setWorkingFolder(const std::string& path) const;
+    // The absolute, lexically normalised form of `path`, relative paths
+    // taken from the working folder.
+    std::string fullPath(const std::string& path) const;
+
+    FaultPlan* faults() const { return m_faults; }
+
+private:
+    OsStatus openWith(const std::string& path, unsigned mode, int flags, File& out) const;
+    FaultPlan* m_faults;
+};
+
+}  // namespace gl::os

@@ -1,0 +1,196 @@
+// TpsFile: one open physical TPS file, the B+tree of records it holds, and
+// its two-phase commit; TpsEngine: the registry that shares one TpsFile per
+// physical file among every table open on it.
+//
+// How the operation layer uses this unit:
+//  - Own one TpsEngine (built over an os::FileSystem) per program or test.
+//    TpsEngine::open / openOrCreate take a FULL path and the open mode word
+//    (os_file.h); the same path, compared without regard to case, returns the
+//    same TpsFile with its use count raised. TpsEngine::release lowers it and
+//    destroys the file at zero. Release does not commit: call commit() (and
+//    truncateToEnd() at CLOSE) first.
+//  - Every call returns a [[nodiscard]] TpsStatus. errorCode() is the number
+//    to post: 0 success, 5 access denied (also: a write to a file opened for
+//    reading; a write that came up short), 36 invalid data file, 90 for an
+//    internal status (isInternal(); internalStatus() is the number for
+//    FILEERRORCODE; mark the table damaged), or the system's error number.
+//  - Records are TpsRecord (key part + data part), ordered by key part.
+//    findExact / findNext (first key greater) / findPrevious (last key
+//    smaller) fill a std::optional that stays empty when there is none; a
+//    short key acts as a prefix (next of a prefix = first record starting
+//    with it). insert() replaces a record whose key part is equal. erase()
+//    reports whether the record was there. The empty record (length 0) that
+//    starts every tree is found like any other (findPrevious of the smallest
+//    key returns it) but is never erased.
+//  - Changes stay in the page cache (the program's own reads see them) until
+//    commit(). Committing after each operation, deferring inside a
+//    transaction (LOGOUT) or under STREAM (dirtyPageCount() < 40 and < 5000
+//    operations), and committing at FLUSH / CLOSE are the caller's choice.
+//    rollback() drops every uncommitted change; the header is read again at
+//    the next access. A failed commit reports the system's error (5 for a
+//    short write) and leaves the file as it was before that commit, or, when
+//    it failed after its durable point, completes it at the next access.
+//  - issueNumber() hands out table identifiers and record numbers (store
+//    them big-endian); 1173 when the counter is exhausted.
+//  - checkFile() in tps_check.h walks the whole file and names the first
+//    broken invariant.
+// All calls run on the caller's thread; a TpsFile is not thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/os/os_file.h"
+#include "storage/tps/tps_cache.h"
+#include "storage/tps/tps_header.h"
+#include "storage/tps/tps_page.h"
+#include "storage/tps/tps_record.h"
+#include "storage/tps/tps_status.h"
+
+namespace gl::tps {
+
+struct TpsCheckReport;
+class TpsEngine;
+
+class TpsFile {
+public:
+    ~TpsFile();
+    TpsFile(const TpsFile&) = delete;
+    TpsFile& operator=(const TpsFile&) = delete;
+
+    const std::string& path() const { return m_path; }
+    unsigned mode() const { return m_mode; }
+    bool readOnly() const { return m_readOnly; }
+    int useCount() const { return m_useCount; }
+
+    TpsStatus issueNumber(std::uint32_t& number);
+
+    TpsStatus findExact(ByteView key, std::optional<TpsRecord>& out);
+    TpsStatus findNext(ByteView key, std::optional<TpsRecord>& out);
+    TpsStatus findPrevious(ByteView key, std::optional<TpsRecord>& out);
+    // Inserts, or replaces the record with an equal key part. 824 for a
+    // record longer than 15093 bytes; 5 on a file opened for reading.
+    TpsStatus insert(const TpsRecord& record);
+    // Deletes the record with that key part; `erased` tells whether it was
+    // there. The empty record is never deleted.
+    TpsStatus erase(ByteView key, bool& erased);
+
+    // Writes every change to the disk through the commit log.
+    TpsStatus commit();
+    // Drops every change made since the last commit.
+    void rollback();
+    bool hasUncommittedChanges() const { return m_cache.dirtyCount() > 0 || m_headerDirty; }
+    std::size_t dirtyPageCount() const { return m_cache.dirtyCount(); }
+
+    TpsStatus endOfPageArea(std::uint32_t& out);
+    // Commits pending changes, then cuts the file at the end of its page
+    // area (which also removes a spent commit log).
+    TpsStatus truncateToEnd();
+
+    // The header as it stands in memory (tests, tools).
+    TpsStatus header(TpsFileHeader& out);
+
+private:
+    friend class TpsEngine;
+    friend TpsStatus checkFile(TpsFile& file, TpsCheckReport& report);
+    enum class Target { Exact, Next, Previous };
+    struct Step {
+        TpsPage* page;
+        std::size_t index;  // the child taken (pages above the leaves)
+    };
+
+    TpsFile(os::File file, std::string path, unsigned mode);
+
+    // Header and recovery (tps_file.cpp).
+    TpsStatus ensureLoaded();
+    TpsStatus load();
+    TpsStatus recoverLog(Bytes& headerImage);
+    TpsStatus resetLogInHeader();
+    void discardAll();
+    TpsStatus readAt(std::uint64_t offset, std::size_t size, Bytes& out, std::size_t& got);
+    TpsStatus writeAt(std::uint64_t offset, ByteView bytes);
+    TpsStatus flush();
+
+    // Pages.
+    TpsStatus readPage(std::int32_t ref, TpsPage& page);
+    TpsStatus getPage(std::int32_t ref, TpsPage*& out);
+    TpsPage* newPage(std::uint8_t level);
+    void markDirty(TpsPage* page, bool contentChanged);
+    bool hasTree() const;
+    TpsStatus rootPage(bool create, TpsPage*& out);
+
+    // Tree (tps_tree.cpp).
+    TpsStatus descend(ByteView key, int level, bool strict, std::vector<Step>& path);
+    TpsStatus search(ByteView key, Target target, std::optional<TpsRecord>& out);
+    TpsStatus searchNext(ByteView key, std::vector<Step>& path, std::optional<TpsRecord>& out);
+    TpsStatus searchPrevious(ByteView key, std::vector<Step>& path, std::optional<TpsRecord>& out);
+    TpsStatus insertAt(const TpsRecord& record, int level, std::int32_t child);
+    TpsStatus split(TpsPage* page);
+    TpsStatus findParent(const TpsPage& page, std::int32_t ref, TpsPage*& parent, std::size_t& index);
+    TpsStatus freePages(std::vector<TpsPage*> pages);
+
+    // Placement (tps_alloc.cpp).
+    TpsStatus movePage(std::int32_t from, std::int32_t to);
+    TpsStatus freeSlot(int k, std::int32_t at);
+    TpsStatus allocateSlot(int k, std::int32_t& out);
+    TpsStatus slideDown(int a, std::int64_t b, bool& opened);
+    TpsStatus makeRoom(int d, std::int64_t b);
+    TpsStatus placeDirtyPages();
+    TpsStatus compact();
+
+    // Commit (tps_commit.cpp).
+    TpsStatus runCommit();
+    TpsStatus finishCommit(const std::vector<std::pair<TpsPage*, std::uint64_t>>& logged);
+
+    os::File m_file;
+    std::string m_path;
+    unsigned m_mode;
+    bool m_readOnly;
+    int m_useCount = 0;
+
+    bool m_loaded = false;
+    bool m_headerOnDisk = false;  // false for a new, empty file until its first commit
+    TpsFileHeader m_header;
+    bool m_headerDirty = false;
+    std::int32_t m_nextTempRef = 0;
+    TpsPageCache m_cache;
+    std::uint64_t m_opStamp = 0;
+    // Read-only open of a file with a whole pending log: home offset of a
+    // page -> position of its current image in the log.
+    std::unordered_map<std::uint64_t, std::uint64_t> m_remap;
+};
+
+class TpsEngine {
+public:
+    explicit TpsEngine(os::FileSystem& fs) : m_fs(fs) {}
+    ~TpsEngine();
+    TpsEngine(const TpsEngine&) = delete;
+    TpsEngine& operator=(const TpsEngine&) = delete;
+
+    // Opens an existing file (or shares the one already open at that path).
+    // Errors: the file services' refusals (2, 3, 4, 5, 45, ...), 36 for a
+    // file that is not a TPS file, internal statuses from recovery.
+    TpsStatus open(const std::string& fullPath, unsigned mode, TpsFile*& out);
+    // As open, but creates an empty file when there is none.
+    TpsStatus openOrCreate(const std::string& fullPath, unsigned mode, TpsFile*& out);
+    // Lowers the use count; destroys the file (without committing) at zero.
+    void release(TpsFile* file);
+    // The open file with that path (ignoring case), or null.
+    TpsFile* find(const std::string& fullPath) const;
+    os::FileSystem& fileSystem() const { return m_fs; }
+
+private:
+    TpsStatus openWith(const std::string& fullPath, unsigned mode, bool create, TpsFile*& out);
+    static std::string foldCase(const std::string& path);
+
+    os::FileSystem& m_fs;
+    std::map<std::string, std::unique_ptr<TpsFile>> m_files;  // by case-folded path
+};
+
+}  // namespace gl::tps

@@ -1,0 +1,55 @@
+// TpsRecord: one record as the B+tree sees it, a byte string whose first
+// key-length bytes are its key part and the rest its data part; records are
+// ordered by key part alone. Also the encoding of a page's records into its
+// record area (each entry relative to the one before it) and back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "storage/tps/tps_status.h"
+
+namespace gl::tps {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteView = std::span<const std::uint8_t>;
+
+// The longest record a page can carry.
+inline constexpr std::size_t kMaxRecordLength = 15093;
+
+// Unsigned byte order over the shorter of the two, the shorter first on a
+// tie. Negative, zero or positive like memcmp.
+int compareKeys(ByteView a, ByteView b);
+
+class TpsRecord {
+public:
+    // The empty record: no bytes, empty key part. It sorts before all others.
+    TpsRecord() = default;
+    // A record of `bytes` whose first `keyLength` bytes (at most all of
+    // them) are the key part.
+    TpsRecord(Bytes bytes, std::size_t keyLength);
+    // A record that is all key part (a separator, or a search target).
+    static TpsRecord keyOnly(ByteView key);
+
+    ByteView bytes() const { return m_bytes; }
+    ByteView key() const { return ByteView(m_bytes).first(m_keyLength); }
+    ByteView data() const { return ByteView(m_bytes).subspan(m_keyLength); }
+    std::size_t size() const { return m_bytes.size(); }
+    std::size_t keyLength() const { return m_keyLength; }
+
+    bool operator==(const TpsRecord&) const = default;
+
+private:
+    Bytes m_bytes;
+    std::size_t m_keyLength = 0;
+};
+
+// Appends the record entries of `records` (in key order) to `out`.
+void encodeRecordArea(const std::vector<TpsRecord>& records, Bytes& out);
+// Decodes `count` entries that must fill `area` exactly (else internal
+// status 1602); the first entry must carry both lengths.
+TpsStatus decodeRecordArea(ByteView area, std::size_t count, std::vector<TpsRecord>& out);
+
+}  // namespace gl::tps
