@@ -1,0 +1,46 @@
+#include "reports/view_catalogue.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace gl::reports {
+
+CatalogueView::CatalogueView(storage::FileOps& ops, storage::FileDeclaration& file, catalog::AlbumRecord& record)
+    : m_ops(ops), m_file(file), m_record(record) {}
+
+int CatalogueView::setOrder(std::optional<int> key) {
+    if (key) {
+        m_ops.SETKEY(m_file, *key);
+    } else {
+        m_ops.SET(m_file);
+    }
+    return m_ops.ERRORCODE();
+}
+
+std::string CatalogueView::setFilter(std::string_view text, const FilterNames& names) {
+    std::string error;
+    m_filter = FilterText::compile(text, names, &error);
+    return error;
+}
+
+int CatalogueView::next() {
+    if (m_filter.empty()) {
+        m_ops.NEXT(m_file);
+        return m_ops.ERRORCODE();
+    }
+    // Records the filter rejects pass through the buffer; keep what it held
+    // so that running out of records leaves it unchanged.
+    std::array<std::uint8_t, catalog::AlbumRecord::kSize> before;
+    std::memcpy(before.data(), m_record.bytes().data(), before.size());
+    for (;;) {
+        m_ops.NEXT(m_file);
+        if (const int code = m_ops.ERRORCODE()) {
+            if (code == kRecordNotAvailable) m_record.copyFrom(before);
+            return code;
+        }
+        if (m_filter.holds()) return 0;
+    }
+}
+
+}  // namespace gl::reports
