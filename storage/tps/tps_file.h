@@ -158,6 +158,9 @@ private:
     bool m_headerOnDisk = false;  // false for a new, empty file until its first commit
     TpsFileHeader m_header;
     bool m_headerDirty = false;
+    // End of the page area as last committed (or found at open): pages
+    // homed below it are written through the log.
+    std::uint32_t m_committedEnd = kHeaderSize;
     std::int32_t m_nextTempRef = 0;
     TpsPageCache m_cache;
     std::uint64_t m_opStamp = 0;

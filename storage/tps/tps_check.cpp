@@ -1,0 +1,123 @@
+#include "storage/tps/tps_check.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace gl::tps {
+
+namespace {
+
+struct Pending {
+    std::int32_t ref;
+    int level;                      // expected level, -1 for the root
+    std::optional<Bytes> separator; // the parent's separator (its first key)
+    std::optional<Bytes> high;      // the next separator of the parent, exclusive
+    bool leftmost;
+};
+
+}  // namespace
+
+TpsStatus checkFile(TpsFile& file, TpsCheckReport& report) {
+    report = TpsCheckReport();
+    TpsStatus s = file.ensureLoaded();
+    if (!s.isOk()) return s;
+    ++file.m_opStamp;
+    const TpsFileHeader& h = file.m_header;
+    auto violation = [&report](std::string what, std::int32_t page) {
+        report.ok = false;
+        report.violation = std::move(what);
+        report.page = page;
+        return TpsStatus::success();
+    };
+
+    if (h.regionStart[0] != 0 || h.regionEnd[0] != 0) return violation("region 0 is not empty", 0);
+    for (int k = 1; k <= kMaxClass; ++k) {
+        const std::string name = "region " + std::to_string(k);
+        if (h.regionEnd[k] < h.regionStart[k]) return violation(name + " ends before it starts", 0);
+        if ((h.regionEnd[k] - h.regionStart[k]) % static_cast<std::uint32_t>(k) != 0) {
+            return violation(name + " is not a whole number of pages", 0);
+        }
+        if (k > 1 && h.regionStart[k] < h.regionEnd[k - 1]) return violation(name + " overlaps the one below", 0);
+    }
+    if (!file.hasTree()) return TpsStatus::success();
+
+    std::set<std::int32_t> visited;
+    std::vector<Pending> stack{{h.root, -1, std::nullopt, std::nullopt, true}};
+    while (!stack.empty()) {
+        const Pending item = std::move(stack.back());
+        stack.pop_back();
+        const std::int32_t ref = item.ref;
+        if (!visited.insert(ref).second) return violation("page reached twice", ref);
+
+        TpsPage loaded;
+        const TpsPage* page = file.m_cache.get(ref, file.m_opStamp);
+        if (page == nullptr) {
+            s = file.readPage(ref, loaded);
+            if (!s.isOk()) return violation("page unreadable, status " + std::to_string(s.internalStatus()), ref);
+            if (TpsPageHeader::parse(loaded.image).home != homeOffset(ref)) {
+                return violation("home offset differs from the page's place", ref);
+            }
+            page = &loaded;
+        } else if (ref >= 0 && !h.classOf(ref)) {
+            return violation("page lies in no region", ref);
+        }
+
+        if (item.level >= 0 && page->level != item.level) return violation("level does not follow its parent", ref);
+        if (page->records.empty()) return violation("page holds no record", ref);
+        if (page->estimate != page->computeEstimate()) return violation("size estimate is wrong", ref);
+        if (page->records.size() >= 2 && page->mustSplit()) return violation("page is over its split limit", ref);
+        if (page->level > 0 && page->children.size() != page->records.size()) {
+            return violation("child references do not match the records", ref);
+        }
+        for (std::size_t i = 0; i < page->records.size(); ++i) {
+            const TpsRecord& r = page->records[i];
+            if (r.size() > kMaxRecordLength) return violation("record too long", ref);
+            if (page->level > 0 && r.size() != r.keyLength()) return violation("separator carries data", ref);
+            if (i > 0 && compareKeys(page->records[i - 1].key(), r.key()) >= 0) {
+                return violation("records out of order", ref);
+            }
+        }
+        const TpsRecord& first = page->records.front();
+        if (item.leftmost && (first.size() != 0 || first.keyLength() != 0)) {
+            return violation("the first record of the tree is not the empty record", ref);
+        }
+        if (item.separator && compareKeys(*item.separator, first.key()) != 0) {
+            return violation("separator differs from the first key of its page", ref);
+        }
+        if (item.high && compareKeys(page->records.back().key(), *item.high) >= 0) {
+            return violation("record beyond the next separator of its parent", ref);
+        }
+        if (page->level == 0) continue;
+        for (std::size_t i = page->records.size(); i-- > 0;) {
+            const ByteView key = page->records[i].key();
+            std::optional<Bytes> high = item.high;
+            if (i + 1 < page->records.size()) {
+                const ByteView next = page->records[i + 1].key();
+                high = Bytes(next.begin(), next.end());
+            }
+            stack.push_back({page->children[i], page->level - 1, Bytes(key.begin(), key.end()), std::move(high),
+                             item.leftmost && i == 0});
+        }
+    }
+
+    // Every visited page with a place lies in a region and was reached once,
+    // so the regions hold only reachable pages when the counts agree.
+    std::uint64_t slots = 0;
+    for (int k = 1; k <= kMaxClass; ++k) slots += h.pagesIn(k);
+    const auto placed = static_cast<std::uint64_t>(
+        std::count_if(visited.begin(), visited.end(), [](std::int32_t r) { return r >= 0; }));
+    if (slots != placed) {
+        for (int k = 1; k <= kMaxClass; ++k) {
+            for (std::uint32_t r = h.regionStart[k]; r < h.regionEnd[k]; r += static_cast<std::uint32_t>(k)) {
+                if (visited.count(static_cast<std::int32_t>(r)) == 0) {
+                    return violation("page not reachable from the root", static_cast<std::int32_t>(r));
+                }
+            }
+        }
+    }
+    return TpsStatus::success();
+}
+
+}  // namespace gl::tps

@@ -1,0 +1,328 @@
+#include "storage/tps/tps_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+#include "storage/tps/tps_bytes.h"
+
+namespace gl::tps {
+
+namespace {
+std::uint32_t roundUpUnits(std::uint32_t n) { return (n + kPageUnit - 1) / kPageUnit * kPageUnit; }
+}  // namespace
+
+TpsFile::TpsFile(os::File file, std::string path, unsigned mode)
+    : m_file(std::move(file)), m_path(std::move(path)), m_mode(mode), m_readOnly(!os::modeWrites(mode)) {}
+
+TpsFile::~TpsFile() = default;
+
+// ---- Transfers -------------------------------------------------------------
+
+TpsStatus TpsFile::readAt(std::uint64_t offset, std::size_t size, Bytes& out, std::size_t& got) {
+    out.assign(size, 0);
+    const os::OsStatus s = m_file.read(offset, out.data(), size, got);
+    if (!s.isOk()) {
+        const bool position = s.code() == os::kInvalidFilename || s.code() == ESPIPE || s.code() == EOVERFLOW;
+        return TpsStatus::internal(position ? kStatusSeekRefused : kStatusReadRefused);
+    }
+    return TpsStatus::success();
+}
+
+TpsStatus TpsFile::writeAt(std::uint64_t offset, ByteView bytes) {
+    std::size_t done = 0;
+    const os::OsStatus s = m_file.write(offset, bytes.data(), bytes.size(), done);
+    if (!s.isOk()) return TpsStatus::error(s.code());
+    if (done != bytes.size()) return TpsStatus::error(kErrorAccessDenied);
+    return TpsStatus::success();
+}
+
+TpsStatus TpsFile::flush() {
+    const os::OsStatus s = m_file.flush();
+    return s.isOk() ? TpsStatus::success() : TpsStatus::error(s.code());
+}
+
+// ---- Header and recovery ---------------------------------------------------
+
+TpsStatus TpsFile::ensureLoaded() { return m_loaded ? TpsStatus::success() : load(); }
+
+void TpsFile::discardAll() {
+    m_cache.clear();
+    m_remap.clear();
+    m_loaded = false;
+    m_headerDirty = false;
+    m_nextTempRef = 0;
+}
+
+TpsStatus TpsFile::load() {
+    discardAll();
+    Bytes image;
+    std::size_t got = 0;
+    TpsStatus s = readAt(0, kHeaderSize, image, got);
+    if (!s.isOk()) return s;
+    if (got == 0) {
+        m_header = TpsFileHeader::fresh();
+        m_headerOnDisk = false;
+        m_committedEnd = kHeaderSize;
+        m_loaded = true;
+        return TpsStatus::success();
+    }
+    if (got < kHeaderSize || !TpsFileHeader::parse(image, m_header)) return TpsStatus::error(kErrorInvalidDataFile);
+    m_headerOnDisk = true;
+    if (m_header.logStart != m_header.logEnd) {
+        s = recoverLog(image);
+        if (!s.isOk()) return s;
+    }
+    m_committedEnd = m_header.endOfPageArea();
+    m_loaded = true;
+    return TpsStatus::success();
+}
+
+// Walks the pending commit log. A whole log (ending exactly at its end, with
+// the header image last, every page homed below the log) is replayed for a
+// writer, or served through the remapping for a reader; a broken one is
+// forgotten and the previous state stands.
+TpsStatus TpsFile::recoverLog(Bytes& headerImage) {
+    struct Item {
+        std::uint64_t home;
+        std::uint64_t pos;
+        std::uint32_t size;
+    };
+    std::vector<Item> items;
+    std::optional<std::uint64_t> headerPos;
+    bool broken = false;
+    std::uint64_t pos = m_header.logStart;
+    while (pos < m_header.logEnd) {
+        Bytes head;
+        std::size_t got = 0;
+        TpsStatus s = readAt(pos, kHeaderSize, head, got);
+        if (!s.isOk()) return s;
+        if (got < kHeaderSize) {
+            broken = true;
+            break;
+        }
+        const std::uint64_t home = getU32(head, 0);
+        const std::uint32_t size = roundUpUnits(getU16(head, 4));
+        const bool pageHome = home >= kHeaderSize && (home - kHeaderSize) % kPageUnit == 0 &&
+                              home + size <= m_header.logStart && size <= kMaxPageBytes;
+        if (size == 0 || (home == 0 ? size != kHeaderSize : !pageHome)) {
+            broken = true;
+            break;
+        }
+        if (home == 0) headerPos = pos;
+        items.push_back({home, pos, size});
+        pos += size;
+    }
+    TpsFileHeader logged;
+    if (!broken && (pos != m_header.logEnd || !headerPos)) broken = true;
+    if (!broken) {
+        std::size_t got = 0;
+        TpsStatus s = readAt(*headerPos, kHeaderSize, headerImage, got);
+        if (!s.isOk()) return s;
+        broken = got < kHeaderSize || !TpsFileHeader::parse(headerImage, logged);
+    }
+    if (broken) return m_readOnly ? TpsStatus::success() : resetLogInHeader();
+    if (m_readOnly) {
+        m_header = logged;
+        for (const Item& item : items) m_remap[item.home] = item.pos;
+        return TpsStatus::success();
+    }
+    for (const Item& item : items) {
+        Bytes bytes;
+        std::size_t got = 0;
+        TpsStatus s = readAt(item.pos, item.size, bytes, got);
+        if (!s.isOk()) return s;
+        if (got < item.size) return TpsStatus::internal(kStatusShortRead);
+        s = writeAt(item.home, bytes);
+        if (!s.isOk()) return s;
+    }
+    return resetLogInHeader();
+}
+
+// Commit step 9, also the end of recovery: the header on the disk is read
+// back, marked as having no pending log, counted and written again.
+TpsStatus TpsFile::resetLogInHeader() {
+    TpsStatus s = flush();
+    if (!s.isOk()) return s;
+    Bytes image;
+    std::size_t got = 0;
+    s = readAt(0, kHeaderSize, image, got);
+    if (!s.isOk()) return s;
+    TpsFileHeader h;
+    if (got < kHeaderSize || !TpsFileHeader::parse(image, h)) return TpsStatus::error(kErrorInvalidDataFile);
+    h.logStart = h.logEnd = h.endOfPageArea();
+    ++h.changeCount;
+    s = writeAt(0, h.image());
+    if (!s.isOk()) return s;
+    s = flush();
+    if (!s.isOk()) return s;
+    m_header = h;
+    m_headerOnDisk = true;
+    return TpsStatus::success();
+}
+
+// ---- Pages -----------------------------------------------------------------
+
+TpsStatus TpsFile::readPage(std::int32_t ref, TpsPage& page) {
+    const std::optional<int> k = m_header.classOf(ref);
+    if (!k) return TpsStatus::internal(kStatusNoRegion);
+    const std::uint64_t home = homeOffset(ref);
+    const auto mapped = m_remap.find(home);
+    const std::uint64_t from = mapped == m_remap.end() ? home : mapped->second;
+    const std::size_t size = static_cast<std::size_t>(*k) * kPageUnit;
+    Bytes raw;
+    std::size_t got = 0;
+    TpsStatus s = readAt(from, size, raw, got);
+    if (!s.isOk()) return s;
+    if (got < size) return TpsStatus::internal(kStatusShortRead);
+    page.ref = ref;
+    return parsePageImage(raw, *k, page);
+}
+
+TpsStatus TpsFile::getPage(std::int32_t ref, TpsPage*& out) {
+    out = m_cache.get(ref, m_opStamp);
+    if (out) return TpsStatus::success();
+    auto page = std::make_unique<TpsPage>();
+    TpsStatus s = readPage(ref, *page);
+    if (!s.isOk()) return s;
+    m_cache.makeRoomForLoad(m_opStamp);
+    out = m_cache.add(std::move(page), m_opStamp);
+    return TpsStatus::success();
+}
+
+TpsPage* TpsFile::newPage(std::uint8_t level) {
+    auto page = std::make_unique<TpsPage>();
+    page->ref = --m_nextTempRef;
+    page->level = level;
+    page->dirty = true;
+    page->contentChanged = true;
+    return m_cache.add(std::move(page), m_opStamp);
+}
+
+void TpsFile::markDirty(TpsPage* page, bool contentChanged) {
+    m_cache.markDirty(page);
+    if (contentChanged) page->contentChanged = true;
+}
+
+bool TpsFile::hasTree() const { return m_header.root < 0 || m_header.endOfPageArea() > kHeaderSize; }
+
+TpsStatus TpsFile::rootPage(bool create, TpsPage*& out) {
+    out = nullptr;
+    if (hasTree()) return getPage(m_header.root, out);
+    if (!create) return TpsStatus::success();
+    out = newPage(0);
+    out->records.emplace_back();
+    out->estimate = out->computeEstimate();
+    m_header.root = out->ref;
+    m_header.changeCount = 1;
+    m_headerDirty = true;
+    return TpsStatus::success();
+}
+
+// ---- Public operations -------------------------------------------------------
+
+TpsStatus TpsFile::issueNumber(std::uint32_t& number) {
+    if (m_readOnly) return TpsStatus::error(kErrorAccessDenied);
+    TpsStatus s = ensureLoaded();
+    if (!s.isOk()) return s;
+    s = m_header.issueNumber(number);
+    if (s.isOk()) m_headerDirty = true;
+    return s;
+}
+
+TpsStatus TpsFile::findExact(ByteView key, std::optional<TpsRecord>& out) { return search(key, Target::Exact, out); }
+TpsStatus TpsFile::findNext(ByteView key, std::optional<TpsRecord>& out) { return search(key, Target::Next, out); }
+TpsStatus TpsFile::findPrevious(ByteView key, std::optional<TpsRecord>& out) {
+    return search(key, Target::Previous, out);
+}
+
+TpsStatus TpsFile::insert(const TpsRecord& record) {
+    if (m_readOnly) return TpsStatus::error(kErrorAccessDenied);
+    if (record.size() > kMaxRecordLength) return TpsStatus::internal(kStatusRecordTooLong);
+    ++m_opStamp;
+    TpsStatus s = ensureLoaded();
+    if (!s.isOk()) return s;
+    TpsPage* root = nullptr;
+    s = rootPage(true, root);
+    if (!s.isOk()) return s;
+    return insertAt(record, 0, 0);
+}
+
+TpsStatus TpsFile::commit() {
+    if (m_readOnly) return TpsStatus::success();
+    TpsStatus s = ensureLoaded();
+    if (!s.isOk() || !hasUncommittedChanges()) return s;
+    ++m_opStamp;
+    return runCommit();
+}
+
+void TpsFile::rollback() { discardAll(); }
+
+TpsStatus TpsFile::endOfPageArea(std::uint32_t& out) {
+    TpsStatus s = ensureLoaded();
+    out = s.isOk() ? m_header.endOfPageArea() : 0;
+    return s;
+}
+
+TpsStatus TpsFile::truncateToEnd() {
+    if (m_readOnly) return TpsStatus::success();
+    TpsStatus s = commit();
+    if (!s.isOk() || !m_headerOnDisk) return s;
+    const os::OsStatus os = m_file.setEnd(m_header.endOfPageArea());
+    return os.isOk() ? TpsStatus::success() : TpsStatus::error(os.code());
+}
+
+TpsStatus TpsFile::header(TpsFileHeader& out) {
+    TpsStatus s = ensureLoaded();
+    out = m_header;
+    return s;
+}
+
+// ---- Engine ----------------------------------------------------------------
+
+TpsEngine::~TpsEngine() = default;
+
+std::string TpsEngine::foldCase(const std::string& path) {
+    std::string folded = path;
+    std::transform(folded.begin(), folded.end(), folded.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return folded;
+}
+
+TpsFile* TpsEngine::find(const std::string& fullPath) const {
+    const auto it = m_files.find(foldCase(fullPath));
+    return it == m_files.end() ? nullptr : it->second.get();
+}
+
+TpsStatus TpsEngine::open(const std::string& fullPath, unsigned mode, TpsFile*& out) {
+    return openWith(fullPath, mode, false, out);
+}
+
+TpsStatus TpsEngine::openOrCreate(const std::string& fullPath, unsigned mode, TpsFile*& out) {
+    return openWith(fullPath, mode, true, out);
+}
+
+TpsStatus TpsEngine::openWith(const std::string& fullPath, unsigned mode, bool create, TpsFile*& out) {
+    out = find(fullPath);
+    if (out) {
+        ++out->m_useCount;
+        return TpsStatus::success();
+    }
+    os::File handle;
+    const os::OsStatus os = create ? m_fs.openOrCreate(fullPath, mode, handle) : m_fs.open(fullPath, mode, handle);
+    if (!os.isOk()) return TpsStatus::error(os.code());
+    std::unique_ptr<TpsFile> file(new TpsFile(std::move(handle), fullPath, mode));
+    TpsStatus s = file->load();
+    if (!s.isOk()) return s;
+    file->m_useCount = 1;
+    out = file.get();
+    m_files[foldCase(fullPath)] = std::move(file);
+    return TpsStatus::success();
+}
+
+void TpsEngine::release(TpsFile* file) {
+    if (file == nullptr || --file->m_useCount > 0) return;
+    m_files.erase(foldCase(file->path()));
+}
+
+}  // namespace gl::tps
