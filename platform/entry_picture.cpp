@@ -1,0 +1,223 @@
+#include "platform/entry_picture.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace gl::platform {
+
+namespace {
+
+// Days from 1 January 1970 of a proleptic Gregorian date.
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+CivilDate civilFromDays(std::int64_t z) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return {static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
+}
+
+const std::int64_t kSerialBase = daysFromCivil(1801, 1, 1) - 4;
+
+int daysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+bool readInt(std::string_view text, int& out) {
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+double asNumber(const Value& value) {
+    if (const double* number = std::get_if<double>(&value)) return *number;
+    const std::string text = trimmed(std::get<std::string>(value));
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() ? number : 0.0;
+}
+
+std::string asText(const Value& value) {
+    if (const std::string* text = std::get_if<std::string>(&value)) return *text;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", std::get<double>(value));
+    return buffer;
+}
+
+std::string groupThousands(const std::string& digits) {
+    std::string out;
+    const int n = static_cast<int>(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += ',';
+        out += digits[static_cast<std::size_t>(i)];
+    }
+    return out;
+}
+
+std::string formatNumber(const EntryPicture& picture, double number) {
+    const double scale = std::pow(10.0, picture.decimals);
+    const double rounded = std::round(std::fabs(number) * scale);
+    if (rounded == 0 && picture.blankWhenZero) return std::string(static_cast<std::size_t>(picture.width), ' ');
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.0f", rounded);
+    std::string digits = buffer;
+    if (static_cast<int>(digits.size()) <= picture.decimals) {
+        digits.insert(0, static_cast<std::size_t>(picture.decimals + 1) - digits.size(), '0');
+    }
+    const std::string whole = digits.substr(0, digits.size() - static_cast<std::size_t>(picture.decimals));
+    // Grouped when it fits, else plain digits, else the overflow marks.
+    for (const bool grouped : {true, false}) {
+        std::string text = grouped ? groupThousands(whole) : whole;
+        if (picture.decimals > 0) text += "." + digits.substr(whole.size());
+        if (picture.dollar) text.insert(0, "$");
+        if (rounded != 0 && number < 0) text.insert(0, "-");
+        if (static_cast<int>(text.size()) <= picture.width) {
+            return std::string(static_cast<std::size_t>(picture.width) - text.size(), ' ') + text;
+        }
+    }
+    return std::string(static_cast<std::size_t>(picture.width), '#');
+}
+
+std::string formatDate(const EntryPicture& picture, double number) {
+    const auto serial = static_cast<std::int32_t>(number);
+    const auto date = serial > 0 ? civilDate(serial) : std::nullopt;
+    if (!date) return std::string(static_cast<std::size_t>(picture.width), ' ');
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d", date->month, date->day, date->year);
+    return buffer;
+}
+
+std::optional<Value> parseNumber(const EntryPicture& picture, std::string_view typed) {
+    std::string digits;
+    for (char c : typed) {
+        if (c == ',' || c == '$' || c == ' ' || c == '\t') continue;
+        digits += c;
+    }
+    if (digits.empty()) return Value{0.0};
+    double number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number,
+                                              std::chars_format::fixed);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    const double scale = std::pow(10.0, picture.decimals);
+    return Value{std::round(number * scale) / scale};
+}
+
+std::optional<Value> parseDate(std::string_view typed) {
+    const std::string text = trimmed(typed);
+    if (text.empty()) return Value{0.0};
+    const auto slash1 = text.find('/');
+    const auto slash2 = slash1 == std::string::npos ? std::string::npos : text.find('/', slash1 + 1);
+    if (slash2 == std::string::npos) return std::nullopt;
+    int month = 0, day = 0, year = 0;
+    if (!readInt(std::string_view(text).substr(0, slash1), month) ||
+        !readInt(std::string_view(text).substr(slash1 + 1, slash2 - slash1 - 1), day) ||
+        !readInt(std::string_view(text).substr(slash2 + 1), year)) {
+        return std::nullopt;
+    }
+    if (year < 100) year += year < 50 ? 2000 : 1900;
+    const std::int32_t serial = dateSerial(year, month, day);
+    if (serial == 0) return std::nullopt;
+    return Value{static_cast<double>(serial)};
+}
+
+}  // namespace
+
+std::int32_t dateSerial(int year, int month, int day) {
+    if (year < 1801 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(daysFromCivil(year, static_cast<unsigned>(month),
+                                                   static_cast<unsigned>(day)) - kSerialBase);
+}
+
+std::optional<CivilDate> civilDate(std::int32_t serial) {
+    if (serial < 4) return std::nullopt;
+    return civilFromDays(kSerialBase + serial);
+}
+
+std::optional<EntryPicture> parsePicture(std::string_view text) {
+    if (!text.empty() && text.front() == '@') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    EntryPicture picture;
+    const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(text.front())));
+    text.remove_prefix(1);
+    if (kind == 's') {
+        if (!readInt(text, picture.width) || picture.width <= 0) return std::nullopt;
+        return picture;
+    }
+    if (kind == 'd') {
+        int style = 0;
+        if (!readInt(text, style) || style != 2) return std::nullopt;
+        picture.kind = EntryPicture::Kind::Date;
+        picture.width = 10;
+        return picture;
+    }
+    if (kind != 'n') return std::nullopt;
+    picture.kind = EntryPicture::Kind::Number;
+    if (!text.empty() && text.front() == '$') {
+        picture.dollar = true;
+        text.remove_prefix(1);
+    }
+    if (!text.empty() && (text.back() == 'B' || text.back() == 'b')) {
+        picture.blankWhenZero = true;
+        text.remove_suffix(1);
+    }
+    const auto dot = text.find('.');
+    if (!readInt(text.substr(0, dot), picture.width) || picture.width <= 0) return std::nullopt;
+    if (dot != std::string_view::npos && !readInt(text.substr(dot + 1), picture.decimals)) return std::nullopt;
+    if (picture.decimals < 0 || picture.decimals >= picture.width) return std::nullopt;
+    return picture;
+}
+
+std::string formatValue(const EntryPicture& picture, const Value& value) {
+    switch (picture.kind) {
+        case EntryPicture::Kind::Number: return formatNumber(picture, asNumber(value));
+        case EntryPicture::Kind::Date: return formatDate(picture, asNumber(value));
+        case EntryPicture::Kind::Text: break;
+    }
+    std::string text = asText(value);
+    if (static_cast<int>(text.size()) > picture.width) text.resize(static_cast<std::size_t>(picture.width));
+    return text;
+}
+
+std::string formatValue(std::string_view picture, const Value& value) {
+    const auto parsed = parsePicture(picture);
+    return parsed ? formatValue(*parsed, value) : asText(value);
+}
+
+std::optional<Value> parseEntry(const EntryPicture& picture, std::string_view typed) {
+    switch (picture.kind) {
+        case EntryPicture::Kind::Number: return parseNumber(picture, typed);
+        case EntryPicture::Kind::Date: return parseDate(typed);
+        case EntryPicture::Kind::Text: break;
+    }
+    std::string text(typed);
+    if (static_cast<int>(text.size()) > picture.width) text.resize(static_cast<std::size_t>(picture.width));
+    return Value{text};
+}
+
+}  // namespace gl::platform

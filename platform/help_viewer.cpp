@@ -1,0 +1,133 @@
+#include "platform/help_viewer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace gl::platform {
+
+namespace {
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+std::vector<HelpTopic> parseHelpText(const std::string& text) {
+    std::vector<HelpTopic> topics;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("# ", 0) == 0) {
+            topics.push_back({line.substr(2), {}});
+        } else if (!topics.empty()) {
+            topics.back().text += line + "\n";
+        }
+    }
+    return topics;
+}
+
+std::vector<int> searchHelp(const std::vector<HelpTopic>& topics, const std::string& query) {
+    std::vector<std::string> words;
+    std::istringstream in(lowered(query));
+    for (std::string word; in >> word;) words.push_back(word);
+    std::vector<int> found;
+    if (words.empty()) return found;
+    for (std::size_t i = 0; i < topics.size(); ++i) {
+        const std::string haystack = lowered(topics[i].title + "\n" + topics[i].text);
+        bool all = true;
+        for (const auto& word : words) all = all && haystack.find(word) != std::string::npos;
+        if (all) found.push_back(static_cast<int>(i));
+    }
+    return found;
+}
+
+std::string locateHelpFile(const std::string& name) {
+    if (name.empty() || QFileInfo::exists(QString::fromStdString(name))) return name;
+    const QString file = QFileInfo(QString::fromStdString(name)).fileName();
+    QStringList folders;
+    if (const char* data = std::getenv("GL_DATA_DIR")) folders << QString::fromLocal8Bit(data);
+    const QString app = QCoreApplication::applicationDirPath();
+    folders << app + "/data" << app + "/../data" << app + "/../share/grooveledger";
+    if (const char* source = std::getenv("GL_SOURCE_DIR")) folders << QString::fromLocal8Bit(source) + "/data";
+    for (const QString& folder : folders) {
+        const QString candidate = QDir(folder).filePath(file);
+        if (QFileInfo::exists(candidate)) return QDir::cleanPath(candidate).toStdString();
+    }
+    return name;
+}
+
+std::unique_ptr<QDialog> buildHelpViewer(const std::string& helpFile, HelpAction action) {
+    const std::string path = locateHelpFile(helpFile);
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    auto topics = parseHelpText(content.str());
+    if (topics.empty()) topics.push_back({"Help", "The help file " + helpFile + " could not be read.\n"});
+
+    auto dialog = std::make_unique<QDialog>();
+    dialog->setObjectName("helpviewer");
+    dialog->setWindowTitle("GrooveLedger Help");
+    dialog->resize(640, 440);
+    auto* layout = new QHBoxLayout(dialog.get());
+    auto* sideTabs = new QTabWidget(dialog.get());
+    sideTabs->setObjectName("helptabs");
+    auto* contents = new QListWidget();
+    contents->setObjectName("contents");
+    for (const auto& topic : topics) contents->addItem(QString::fromStdString(topic.title));
+    auto* searchPage = new QWidget();
+    auto* searchLayout = new QVBoxLayout(searchPage);
+    auto* query = new QLineEdit(searchPage);
+    query->setObjectName("query");
+    query->setPlaceholderText("Words to find");
+    auto* results = new QListWidget(searchPage);
+    results->setObjectName("results");
+    searchLayout->addWidget(new QLabel("&Type the words to find:", searchPage));
+    searchLayout->addWidget(query);
+    searchLayout->addWidget(results, 1);
+    sideTabs->addTab(contents, "&Contents");
+    sideTabs->addTab(searchPage, "&Search");
+    auto* page = new QTextBrowser(dialog.get());
+    page->setObjectName("page");
+    layout->addWidget(sideTabs, 1);
+    layout->addWidget(page, 2);
+
+    auto show = [topics, page](int index) {
+        if (index < 0 || index >= static_cast<int>(topics.size())) return;
+        page->setPlainText(QString::fromStdString(topics[static_cast<std::size_t>(index)].title + "\n\n" +
+                                                  topics[static_cast<std::size_t>(index)].text));
+    };
+    QObject::connect(contents, &QListWidget::currentRowChanged, page, show);
+    QObject::connect(query, &QLineEdit::textChanged, results, [topics, results](const QString& text) {
+        results->clear();
+        for (int index : searchHelp(topics, text.toStdString())) {
+            auto* item = new QListWidgetItem(QString::fromStdString(topics[static_cast<std::size_t>(index)].title));
+            item->setData(Qt::UserRole, index);
+            results->addItem(item);
+        }
+    });
+    QObject::connect(results, &QListWidget::currentItemChanged, page, [show](QListWidgetItem* item, QListWidgetItem*) {
+        if (item != nullptr) show(item->data(Qt::UserRole).toInt());
+    });
+    contents->setCurrentRow(0);
+    if (action == HelpAction::Search) {
+        sideTabs->setCurrentIndex(1);
+        query->setFocus();
+    }
+    return dialog;
+}
+
+}  // namespace gl::platform

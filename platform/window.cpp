@@ -1,0 +1,1204 @@
+#include "platform/window.h"
+
+#include <QAbstractListModel>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+
+#include "platform/pictures.h"
+
+namespace gl::platform {
+
+namespace {
+
+constexpr const char* kControlProperty = "gl_control";
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// Labels show '&' literally unless they have a buddy: drop the marks then.
+QString withoutMnemonics(const std::string& text) {
+    QString out;
+    const QString in = qs(text);
+    for (int i = 0; i < in.size(); ++i) {
+        if (in[i] == '&' && i + 1 < in.size()) {
+            ++i;
+        } else if (in[i] == '&') {
+            continue;
+        }
+        out += in[i];
+    }
+    return out;
+}
+
+QIcon iconOf(const std::string& name) {
+    const QImage image = loadPicture(name);
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
+double numberOf(const Value& value) {
+    const double* number = std::get_if<double>(&value);
+    return number ? *number : 0.0;
+}
+
+std::string trimLeft(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+int keyCodeOf(const QKeyEvent& key) {
+    switch (key.key()) {
+        case Qt::Key_Insert: return kInsertKey;
+        case Qt::Key_Delete: return kDeleteKey;
+        case Qt::Key_PageUp: return kPageUpKey;
+        case Qt::Key_PageDown: return kPageDownKey;
+        default: return kNoKey;
+    }
+}
+
+int mouseCodeOf(const QMouseEvent& mouse, bool doubleClick) {
+    if (mouse.button() == Qt::LeftButton) return doubleClick ? kMouseLeft2 : kMouseLeft;
+    if (mouse.button() == Qt::RightButton && !doubleClick) return kMouseRight;
+    return kNoKey;
+}
+
+// The rows of a ListSource for a QListView, read when shown.
+class SourceModel : public QAbstractListModel {
+public:
+    explicit SourceModel(QObject* parent) : QAbstractListModel(parent) {}
+    void setSource(const ListSource* source) {
+        beginResetModel();
+        m_source = source;
+        endResetModel();
+    }
+    void reload() {
+        beginResetModel();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() || m_source == nullptr ? 0 : m_source->count();
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || m_source == nullptr || !index.isValid()) return {};
+        return qs(m_source->text(index.row() + 1));
+    }
+
+private:
+    const ListSource* m_source = nullptr;
+};
+
+// A spin box that keeps any typed number (so out-of-range values can be
+// reported) while its arrows stay inside the control's range.
+class RangeSpinBox : public QSpinBox {
+public:
+    RangeSpinBox(QWidget* parent, int low, int high) : QSpinBox(parent), m_low(low), m_high(high) {
+        setRange(-99999999, 99999999);
+    }
+    void stepBy(int steps) override {
+        setValue(std::clamp(value() + steps * singleStep(), m_low, m_high));
+    }
+    StepEnabled stepEnabled() const override {
+        StepEnabled enabled = StepNone;
+        if (value() > m_low) enabled |= StepDownEnabled;
+        if (value() < m_high) enabled |= StepUpEnabled;
+        return enabled;
+    }
+    void setLogicalRange(int low, int high) {
+        m_low = low;
+        m_high = high;
+    }
+    bool inRange(int v) const { return v >= m_low && v <= m_high; }
+
+private:
+    int m_low;
+    int m_high;
+};
+
+}  // namespace
+
+// Everything the window keeps about one control.
+struct LiveControl {
+    ControlDef def;
+    QPointer<QWidget> widget;
+    QAction* action = nullptr;     // menu items and menus
+    QMenu* menu = nullptr;         // menus
+    SourceModel* model = nullptr;  // lists
+    std::optional<EntryPicture> picture;
+    QRect units;  // x, y, width, height in dialog units (-1: default size)
+    std::string shown;  // the bound value as last shown
+    const ListSource* source = nullptr;
+    bool hidden = false;
+    bool disabled = false;
+};
+
+// The top-level widget: turns the close box, Escape, activation and resizing
+// into events, and watches keys and mouse actions asked for as alert keys.
+class WindowFrame : public QWidget {
+public:
+    explicit WindowFrame(Window& owner) : m_owner(owner) {}
+
+    QWidget* clientArea = nullptr;
+    QStatusBar* status = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        if (!m_owner.m_ended) m_owner.userClosed();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            m_owner.userClosed();
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            for (auto& [number, control] : m_owner.m_controls) {
+                auto* push = qobject_cast<QPushButton*>(control->widget.data());
+                if (push && control->def.isDefault && push->isEnabled() && push->isVisible()) {
+                    push->click();
+                    return;
+                }
+            }
+        }
+        QWidget::keyPressEvent(event);
+    }
+    bool event(QEvent* event) override {
+        if (!m_owner.m_ended && m_owner.m_shown && m_owner.m_programChange == 0) {
+            if (event->type() == QEvent::WindowActivate) m_owner.post(EventKind::GainFocus);
+            if (event->type() == QEvent::WindowDeactivate) m_owner.post(EventKind::LoseFocus);
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (m_owner.m_def.resizable && m_owner.m_shown && m_owner.m_programChange == 0 &&
+            std::none_of(m_owner.m_queue.begin(), m_owner.m_queue.end(),
+                         [](const Event& e) { return e.kind == EventKind::Resized; })) {
+            m_owner.post(EventKind::Resized);
+        }
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) {
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || widget->window() != this || m_owner.m_ended) return false;
+        const int key = type == QEvent::KeyPress
+                            ? keyCodeOf(*static_cast<QKeyEvent*>(event))
+                            : mouseCodeOf(*static_cast<QMouseEvent*>(event), type == QEvent::MouseButtonDblClick);
+        if (key == kNoKey) return false;
+        const int control = m_owner.controlOf(widget);
+        if (const LiveControl* live = m_owner.find(control);
+            live != nullptr && m_owner.filterAlert(control, live->def.alertKeys, key)) {
+            return true;
+        }
+        return m_owner.filterAlert(0, m_owner.m_def.alertKeys, key);
+    }
+
+private:
+    Window& m_owner;
+};
+
+Window::Window(Desktop& desktop, WindowDef definition)
+    : m_desktop(desktop), m_def(std::move(definition)), m_base(dialogBaseUnits(m_def.font)) {
+    installFontSubstitutions();
+    build();
+}
+
+Window::~Window() {
+    if (m_frame) qApp->removeEventFilter(m_frame.get());
+    m_timer.reset();
+    m_controls.clear();
+    m_frame.reset();
+}
+
+QWidget* Window::widget() { return m_frame.get(); }
+QWidget* Window::client() { return m_frame->clientArea; }
+
+void Window::build() {
+    ++m_programChange;
+    m_frame = std::make_unique<WindowFrame>(*this);
+    m_frame->setObjectName(qs("window_" + m_def.name));
+    m_frame->setFont(qtFont(m_def.font));
+    m_frame->setWindowTitle(qs(m_def.caption));
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+    if (m_def.closeBox) flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
+    if (m_def.resizable) flags |= Qt::WindowMinMaxButtonsHint;
+    if (m_def.caption.empty() && !m_def.closeBox) flags = Qt::Window | Qt::FramelessWindowHint;
+    m_frame->setWindowFlags(flags);
+    if (m_def.modal) m_frame->setWindowModality(Qt::ApplicationModal);
+    if (!m_def.icon.empty()) m_frame->setWindowIcon(iconOf(m_def.icon));
+
+    auto* layout = new QVBoxLayout(m_frame.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_frame->clientArea = new QWidget(m_frame.get());
+    m_frame->clientArea->setObjectName("client");
+    if (m_def.background) {
+        QPalette palette = m_frame->clientArea->palette();
+        palette.setColor(QPalette::Window, QColor(m_def.background->red, m_def.background->green,
+                                                  m_def.background->blue));
+        m_frame->clientArea->setPalette(palette);
+        m_frame->clientArea->setAutoFillBackground(true);
+    }
+    layout->addWidget(m_frame->clientArea, 1);
+    if (m_def.statusParts > 0) {
+        m_frame->status = new QStatusBar(m_frame.get());
+        m_frame->status->setSizeGripEnabled(m_def.resizable);
+        for (int part = 1; part <= m_def.statusParts; ++part) {
+            auto* label = new QLabel(m_frame->status);
+            label->setObjectName(QString("status_%1").arg(part));
+            m_frame->status->addWidget(label, part == 1 ? 1 : 0);
+        }
+        layout->addWidget(m_frame->status);
+    }
+
+    for (const ControlDef& def : m_def.controls) buildControl(def);
+
+    // Give labels with a mnemonic the next control that can take the focus.
+    const auto& defs = m_def.controls;
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        if (defs[i].kind != ControlKind::Text || defs[i].text.find('&') == std::string::npos) continue;
+        auto* label = qobject_cast<QLabel*>(controlWidget(defs[i].number));
+        if (label == nullptr) continue;
+        QWidget* buddy = nullptr;
+        for (std::size_t j = i + 1; j < defs.size() && buddy == nullptr; ++j) {
+            QWidget* candidate = controlWidget(defs[j].number);
+            if (candidate != nullptr && candidate->focusPolicy() != Qt::NoFocus) buddy = candidate;
+        }
+        if (buddy != nullptr) {
+            label->setText(qs(defs[i].text));
+            label->setBuddy(buddy);
+        }
+    }
+
+    int width = m_def.width;
+    int height = m_def.height;
+    if (width == 0 || height == 0) {
+        QRect bounds;
+        for (auto& [number, control] : m_controls) {
+            if (control->widget) bounds |= control->widget->geometry();
+        }
+        if (width == 0) width = pixelsToUnitsX(bounds.right() + 1, m_base) + 4;
+        if (height == 0) height = pixelsToUnitsY(bounds.bottom() + 1, m_base) + 4;
+    }
+    const QSize pixels = unitsToPixels(QSize(width, height), m_base);
+    if (m_def.resizable) {
+        m_frame->clientArea->setMinimumSize(QSize(40, 30));
+        m_frame->resize(pixels.width(), pixels.height() + (layout->menuBar() ? layout->menuBar()->sizeHint().height() : 0) +
+                                            (m_frame->status ? m_frame->status->sizeHint().height() : 0));
+    } else {
+        m_frame->clientArea->setFixedSize(pixels);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+    m_frame->adjustSize();
+    if (m_def.x && m_def.y) setPosition(*m_def.x, *m_def.y);
+
+    m_timer = std::make_unique<QTimer>();
+    QObject::connect(m_timer.get(), &QTimer::timeout, m_frame.get(), [this] {
+        if (std::none_of(m_queue.begin(), m_queue.end(), [](const Event& e) { return e.kind == EventKind::Timer; })) {
+            post(EventKind::Timer);
+        }
+    });
+    setTimer(m_def.timer);
+    qApp->installEventFilter(m_frame.get());
+    QObject::connect(qApp, &QApplication::focusChanged, m_frame.get(), [this](QWidget*, QWidget* now) {
+        if (m_programChange != 0 || m_ended || !m_shown || now == nullptr || now->window() != m_frame.get()) return;
+        const int control = controlOf(now);
+        if (control > 0) post(EventKind::Selected, control);
+    });
+    refreshBound(true);
+    --m_programChange;
+}
+
+void Window::buildControl(const ControlDef& def) {
+    auto live = std::make_unique<LiveControl>();
+    live->def = def;
+    live->units = QRect(def.x, def.y, def.width, def.height);
+    live->hidden = def.hidden;
+    live->disabled = def.disabled;
+    int number = def.number;
+    if (number == 0) number = m_nextAnonymous--;
+    live->def.number = number;
+    QWidget* parent = client();
+    QWidget* widget = nullptr;
+    LiveControl& c = *live;
+    const QFont font = def.font ? qtFont(*def.font) : m_frame->font();
+
+    switch (def.kind) {
+        case ControlKind::Menu: {
+            auto* layout = static_cast<QVBoxLayout*>(m_frame->layout());
+            auto* bar = qobject_cast<QMenuBar*>(layout->menuBar());
+            if (bar == nullptr) {
+                bar = new QMenuBar(m_frame.get());
+                bar->setObjectName("menubar");
+                layout->setMenuBar(bar);
+            }
+            LiveControl* parentMenu = find(def.parent);
+            c.menu = parentMenu && parentMenu->menu ? parentMenu->menu->addMenu(qs(def.text)) : bar->addMenu(qs(def.text));
+            c.menu->setObjectName(QString("ctl_%1").arg(number));
+            c.action = c.menu->menuAction();
+            break;
+        }
+        case ControlKind::MenuItem:
+        case ControlKind::HelpContents:
+        case ControlKind::HelpSearch:
+        case ControlKind::MenuSeparator: {
+            LiveControl* parentMenu = find(def.parent);
+            if (parentMenu == nullptr || parentMenu->menu == nullptr) return;
+            if (def.kind == ControlKind::MenuSeparator) {
+                c.action = parentMenu->menu->addSeparator();
+                break;
+            }
+            c.action = parentMenu->menu->addAction(qs(def.text));
+            c.action->setObjectName(QString("ctl_%1").arg(number));
+            if (!def.shortcut.empty()) {
+                std::string keys = def.shortcut;
+                std::replace(keys.begin(), keys.end(), ' ', '+');
+                c.action->setShortcut(QKeySequence(qs(keys)));
+                c.action->setShortcutContext(Qt::WindowShortcut);
+                m_frame->addAction(c.action);
+            }
+            if (!def.tip.empty()) c.action->setStatusTip(qs(def.tip));
+            c.action->setCheckable(def.checkable);
+            QObject::connect(c.action, &QAction::triggered, m_frame.get(), [this, number, kind = def.kind](bool) {
+                if (kind == ControlKind::HelpContents) return m_desktop.showHelp(HelpAction::Contents);
+                if (kind == ControlKind::HelpSearch) return m_desktop.showHelp(HelpAction::Search);
+                if (m_programChange != 0) return;
+                if (LiveControl* item = find(number)) userAccepted(*item);
+            });
+            break;
+        }
+        case ControlKind::Sheet: {
+            auto* tabs = new QTabWidget(parent);
+            QObject::connect(tabs, &QTabWidget::currentChanged, m_frame.get(), [this, number](int) {
+                if (m_programChange == 0 && !m_ended) post(EventKind::NewSelection, number);
+            });
+            widget = tabs;
+            break;
+        }
+        case ControlKind::Tab: {
+            LiveControl* sheetControl = find(def.parent);
+            auto* tabs = sheetControl ? qobject_cast<QTabWidget*>(sheetControl->widget.data()) : nullptr;
+            if (tabs == nullptr) return;
+            auto* page = new QWidget();
+            page->setProperty(kControlProperty, number);
+            ++m_programChange;
+            const int index = tabs->addTab(page, qs(def.text));
+            tabs->setTabVisible(index, !def.hidden);
+            --m_programChange;
+            c.widget = page;
+            m_controls[number] = std::move(live);
+            return;
+        }
+        case ControlKind::List: {
+            auto* list = new QListView(parent);
+            c.model = new SourceModel(list);
+            list->setModel(c.model);
+            list->setSelectionMode(QAbstractItemView::SingleSelection);
+            list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            list->setUniformItemSizes(true);
+            if (def.indent > 0) {
+                list->setStyleSheet(QString("QListView::item { padding-left: %1px; }")
+                                        .arg(unitsToPixelsX(def.indent, m_base)));
+            }
+            QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, m_frame.get(),
+                             [this, number](const QModelIndex&, const QModelIndex&) {
+                                 if (m_programChange == 0 && !m_ended) post(EventKind::NewSelection, number);
+                             });
+            widget = list;
+            break;
+        }
+        case ControlKind::OptionGroup:
+            break;  // a logical group: its buttons stand where they are placed
+        case ControlKind::OptionButton: {
+            auto* tool = new QToolButton(parent);
+            tool->setCheckable(true);
+            tool->setAutoRaise(false);
+            if (!def.icon.empty()) tool->setIcon(iconOf(def.icon));
+            if (!def.text.empty()) tool->setText(qs(def.text));
+            if (!def.icon.empty()) tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            const int groupNumber = def.parent;
+            const int index = static_cast<int>(std::count_if(m_controls.begin(), m_controls.end(), [&](const auto& entry) {
+                                  return entry.second->def.kind == ControlKind::OptionButton &&
+                                         entry.second->def.parent == groupNumber;
+                              })) + 1;
+            c.def.low = index;
+            QObject::connect(tool, &QToolButton::clicked, m_frame.get(), [this, groupNumber, index](bool) {
+                LiveControl* groupControl = find(groupNumber);
+                if (groupControl == nullptr || m_programChange != 0) return;
+                if (groupControl->def.binding) groupControl->def.binding.set(Value{static_cast<double>(index)});
+                showValue(*groupControl, true);
+                post(EventKind::Accepted, groupNumber);
+            });
+            widget = tool;
+            break;
+        }
+        case ControlKind::Entry: {
+            auto* edit = new QLineEdit(parent);
+            c.picture = parsePicture(def.picture.empty() ? "s255" : def.picture);
+            if (c.picture && c.picture->kind == EntryPicture::Kind::Text) edit->setMaxLength(c.picture->width);
+            if (c.picture && c.picture->kind == EntryPicture::Kind::Number) edit->setAlignment(Qt::AlignRight);
+            edit->setReadOnly(def.readOnly);
+            // Enter completes the entry even unchanged; leaving it completes it
+            // only when it was changed. Enter also ends the editing, so the
+            // completion is handled once, when editing finishes.
+            QObject::connect(edit, &QLineEdit::returnPressed, m_frame.get(),
+                             [edit] { edit->setProperty("gl_return", true); });
+            QObject::connect(edit, &QLineEdit::editingFinished, m_frame.get(), [this, number, edit] {
+                const bool returned = edit->property("gl_return").toBool();
+                edit->setProperty("gl_return", false);
+                LiveControl* control = find(number);
+                if (control == nullptr || m_programChange != 0 || m_ended) return;
+                if (returned || edit->isModified()) userAccepted(*control);
+            });
+            widget = edit;
+            break;
+        }
+        case ControlKind::Combo: {
+            auto* box = new QComboBox(parent);
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            c.picture = parsePicture(def.picture.empty() ? "s255" : def.picture);
+            if (c.picture && c.picture->kind == EntryPicture::Kind::Text) box->lineEdit()->setMaxLength(c.picture->width);
+            QObject::connect(box, &QComboBox::activated, m_frame.get(), [this, number](int) {
+                if (LiveControl* control = find(number); control && m_programChange == 0) userAccepted(*control);
+            });
+            QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, m_frame.get(), [this, number] {
+                LiveControl* control = find(number);
+                auto* combo = control ? qobject_cast<QComboBox*>(control->widget.data()) : nullptr;
+                if (combo == nullptr || m_programChange != 0 || m_ended || !combo->lineEdit()->isModified()) return;
+                userAccepted(*control);
+            });
+            widget = box;
+            break;
+        }
+        case ControlKind::Check: {
+            auto* check = new QCheckBox(qs(def.text), parent);
+            QObject::connect(check, &QCheckBox::clicked, m_frame.get(), [this, number](bool) {
+                if (LiveControl* control = find(number); control && m_programChange == 0) userAccepted(*control);
+            });
+            widget = check;
+            break;
+        }
+        case ControlKind::Button: {
+            auto* push = new QPushButton(qs(def.text), parent);
+            const std::string image = !def.icon.empty() ? def.icon : def.picture;
+            if (!image.empty()) {
+                push->setIcon(iconOf(image));
+                if (def.width > 0 && def.height > 0) {
+                    const QSize size = unitsToPixels(QSize(def.width, def.height), m_base);
+                    push->setIconSize(QSize(std::max(8, size.width() - 8), std::max(8, size.height() - 8)));
+                }
+            }
+            push->setAutoDefault(false);
+            push->setDefault(def.isDefault);
+            QObject::connect(push, &QPushButton::clicked, m_frame.get(), [this, number](bool) {
+                if (LiveControl* control = find(number); control && m_programChange == 0) userAccepted(*control);
+            });
+            widget = push;
+            break;
+        }
+        case ControlKind::Text: {
+            auto* label = new QLabel(withoutMnemonics(def.text), parent);
+            label->setTextFormat(Qt::PlainText);
+            Qt::Alignment align = Qt::AlignVCenter;
+            align |= def.centred ? Qt::AlignHCenter : def.rightAligned ? Qt::AlignRight : Qt::AlignLeft;
+            label->setAlignment(align);
+            if (def.binding) c.picture = parsePicture(def.picture.empty() ? "s255" : def.picture);
+            widget = label;
+            break;
+        }
+        case ControlKind::Panel: {
+            auto* frame = new QFrame(parent);
+            frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+            widget = frame;
+            break;
+        }
+        case ControlKind::Group: {
+            auto* box = new QGroupBox(withoutMnemonics(def.text), parent);
+            box->setAttribute(Qt::WA_TransparentForMouseEvents);
+            widget = box;
+            break;
+        }
+        case ControlKind::Progress: {
+            auto* bar = new QProgressBar(parent);
+            bar->setRange(def.low, def.high);
+            bar->setTextVisible(false);
+            widget = bar;
+            break;
+        }
+        case ControlKind::Spin: {
+            auto* spin = new RangeSpinBox(parent, def.low, def.high);
+            spin->setSingleStep(std::max(1, def.step));
+            c.picture = parsePicture(def.picture.empty() ? "n9" : def.picture);
+            QObject::connect(spin, &QSpinBox::valueChanged, m_frame.get(), [this, number](int value) {
+                LiveControl* control = find(number);
+                auto* box = control ? static_cast<RangeSpinBox*>(control->widget.data()) : nullptr;
+                if (box == nullptr || m_programChange != 0 || m_ended) return;
+                if (!box->inRange(value)) return post(EventKind::Rejected, number);
+                writeBack(*control);
+                post(EventKind::NewSelection, number);
+            });
+            widget = spin;
+            break;
+        }
+        case ControlKind::Picture: {
+            auto* label = new QLabel(parent);
+            label->setScaledContents(true);
+            widget = label;
+            break;
+        }
+        case ControlKind::TextBox: {
+            auto* edit = new QPlainTextEdit(parent);
+            edit->setReadOnly(def.readOnly);
+            QObject::connect(edit, &QPlainTextEdit::textChanged, m_frame.get(), [this, number] {
+                LiveControl* control = find(number);
+                if (control == nullptr || m_programChange != 0) return;
+                writeBack(*control);
+            });
+            widget = edit;
+            break;
+        }
+    }
+
+    if (widget != nullptr) {
+        c.widget = widget;
+        widget->setObjectName(QString("ctl_%1").arg(number));
+        widget->setProperty(kControlProperty, number);
+        widget->setFont(font);
+        if (def.colour) {
+            QPalette palette = widget->palette();
+            const QColor colour(def.colour->red, def.colour->green, def.colour->blue);
+            palette.setColor(QPalette::WindowText, colour);
+            palette.setColor(QPalette::ButtonText, colour);
+            palette.setColor(QPalette::Text, colour);
+            widget->setPalette(palette);
+        }
+        if (!def.tip.empty()) widget->setToolTip(qs(def.tip));
+        place(c);
+        widget->setVisible(!c.hidden);
+        widget->setEnabled(!c.disabled);
+    } else if (c.action != nullptr) {
+        c.action->setVisible(!c.hidden);
+        c.action->setEnabled(!c.disabled);
+    }
+    m_controls[number] = std::move(live);
+    if (def.kind == ControlKind::Picture && !def.picture.empty()) setPicture(number, def.picture);
+}
+
+LiveControl* Window::find(int control) {
+    const auto it = m_controls.find(control);
+    return it == m_controls.end() ? nullptr : it->second.get();
+}
+
+const LiveControl* Window::find(int control) const {
+    const auto it = m_controls.find(control);
+    return it == m_controls.end() ? nullptr : it->second.get();
+}
+
+void Window::forRange(int first, int last, const std::function<void(LiveControl&)>& action) {
+    if (last == 0) last = first;
+    for (auto it = m_controls.lower_bound(first); it != m_controls.end() && it->first <= last; ++it) {
+        action(*it->second);
+    }
+}
+
+void Window::place(LiveControl& control) {
+    if (!control.widget || control.def.kind == ControlKind::Tab) return;
+    const QSize hint = control.widget->sizeHint();
+    const int width = control.units.width() >= 0 ? unitsToPixelsX(control.units.width(), m_base) : hint.width();
+    const int height = control.units.height() >= 0 ? unitsToPixelsY(control.units.height(), m_base) : hint.height();
+    control.widget->setGeometry(unitsToPixelsX(control.units.x(), m_base), unitsToPixelsY(control.units.y(), m_base),
+                                width, height);
+}
+
+QWidget* Window::controlWidget(int control) const {
+    const LiveControl* live = find(control);
+    return live ? live->widget.data() : nullptr;
+}
+
+int Window::controlOf(const QWidget* widget) const {
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        const QVariant number = w->property(kControlProperty);
+        if (number.isValid()) return number.toInt();
+        if (w == m_frame.get()) break;
+    }
+    return 0;
+}
+
+// --- event loop
+
+void Window::post(Event event) {
+    if (m_ended) return;
+    m_queue.push_back(event);
+    if (m_loop != nullptr) m_loop->quit();
+}
+
+void Window::show() {
+    m_shown = true;
+    ++m_programChange;
+    if (m_def.centred || !(m_def.x && m_def.y)) centre();
+    m_frame->show();
+    m_frame->raise();
+    m_frame->activateWindow();
+    --m_programChange;
+    m_queue.push_front(Event{EventKind::OpenWindow, 0, kNoKey});
+}
+
+std::optional<Event> Window::waitEvent() {
+    if (m_ended) return std::nullopt;
+    if (m_endAfterQueue) {
+        close();
+        return std::nullopt;
+    }
+    if (!m_shown) show();
+    refreshBound(false);
+    while (m_queue.empty() && !m_ended) m_desktop.interaction().windowIdle(*this);
+    if (m_ended) return std::nullopt;
+    const Event event = m_queue.front();
+    m_queue.pop_front();
+    if (event.kind == EventKind::CloseWindow) m_endAfterQueue = true;
+    return event;
+}
+
+void Window::run(const std::function<void(const Event&)>& handler) {
+    while (const auto event = waitEvent()) handler(*event);
+}
+
+void Window::processUntilEvent() {
+    if (!m_queue.empty() || m_ended) return;
+    QEventLoop loop;
+    m_loop = &loop;
+    loop.exec();
+    m_loop = nullptr;
+}
+
+void Window::close() {
+    m_ended = true;
+    m_queue.clear();
+    if (m_timer) m_timer->stop();
+    if (m_frame) m_frame->hide();
+    if (m_loop != nullptr) m_loop->quit();
+}
+
+void Window::userClosed() {
+    if (!m_def.closeBox || m_ended) return;
+    if (std::none_of(m_queue.begin(), m_queue.end(), [](const Event& e) { return e.kind == EventKind::CloseWindow; })) {
+        post(EventKind::CloseWindow);
+    }
+}
+
+void Window::writeBack(LiveControl& control) {
+    QWidget* widget = control.widget.data();
+    Binding& binding = control.def.binding;
+    if (!binding) return;
+    switch (control.def.kind) {
+        case ControlKind::Check:
+            binding.set(Value{static_cast<QCheckBox*>(widget)->isChecked() ? 1.0 : 0.0});
+            break;
+        case ControlKind::MenuItem:
+            binding.set(Value{control.action->isChecked() ? 1.0 : 0.0});
+            break;
+        case ControlKind::Spin:
+            binding.set(Value{static_cast<double>(static_cast<QSpinBox*>(widget)->value())});
+            break;
+        case ControlKind::TextBox: {
+            auto* edit = static_cast<QPlainTextEdit*>(widget);
+            std::string text = edit->toPlainText().toStdString();
+            if (control.def.maxLength > 0 && static_cast<int>(text.size()) > control.def.maxLength) {
+                text.resize(static_cast<std::size_t>(control.def.maxLength));
+                ++m_programChange;
+                edit->setPlainText(qs(text));
+                edit->moveCursor(QTextCursor::End);
+                --m_programChange;
+            }
+            binding.set(Value{text});
+            control.shown = text;
+            return;
+        }
+        default:
+            return;
+    }
+    control.shown.clear();
+    showValue(control, true);
+}
+
+void Window::userAccepted(LiveControl& control) {
+    QWidget* widget = control.widget.data();
+    const ControlKind kind = control.def.kind;
+    if (kind == ControlKind::Entry || kind == ControlKind::Combo) {
+        QLineEdit* line = kind == ControlKind::Entry ? static_cast<QLineEdit*>(widget)
+                                                     : static_cast<QComboBox*>(widget)->lineEdit();
+        const auto value = control.picture ? parseEntry(*control.picture, line->text().toStdString())
+                                           : std::optional<Value>(Value{line->text().toStdString()});
+        if (!value) return post(EventKind::Rejected, control.def.number);
+        line->setModified(false);
+        if (control.def.binding) control.def.binding.set(*value);
+        showValue(control, true);
+    } else {
+        writeBack(control);
+    }
+    post(EventKind::Accepted, control.def.number);
+}
+
+bool Window::filterAlert(int control, const std::vector<int>& keys, int key) {
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) return false;
+    post(EventKind::AlertKey, control, key);
+    return true;
+}
+
+void Window::showValue(LiveControl& control, bool force) {
+    Binding& binding = control.def.binding;
+    if (!binding) return;
+    const bool widgetless = control.def.kind == ControlKind::MenuItem || control.def.kind == ControlKind::OptionGroup;
+    if (!control.widget && !widgetless) return;
+    const Value value = binding.get();
+    const std::string text = control.picture ? formatValue(*control.picture, value) : formatValue("s10000", value);
+    if (!force && text == control.shown) return;
+    QWidget* widget = control.widget.data();
+    ++m_programChange;
+    switch (control.def.kind) {
+        case ControlKind::Entry: {
+            auto* line = static_cast<QLineEdit*>(widget);
+            if (!force && line->hasFocus() && line->isModified()) break;
+            line->setText(qs(control.picture && control.picture->kind != EntryPicture::Kind::Text ? trimLeft(text) : text));
+            line->setModified(false);
+            break;
+        }
+        case ControlKind::Combo: {
+            auto* box = static_cast<QComboBox*>(widget);
+            if (!force && box->lineEdit()->hasFocus() && box->lineEdit()->isModified()) break;
+            box->setEditText(qs(text));
+            box->lineEdit()->setModified(false);
+            break;
+        }
+        case ControlKind::Text:
+            static_cast<QLabel*>(widget)->setText(qs(text));
+            break;
+        case ControlKind::Check:
+            static_cast<QCheckBox*>(widget)->setChecked(numberOf(value) != 0);
+            break;
+        case ControlKind::MenuItem:
+            if (control.action) control.action->setChecked(numberOf(value) != 0);
+            break;
+        case ControlKind::Progress:
+        case ControlKind::Spin: {
+            const int v = static_cast<int>(numberOf(value));
+            if (auto* bar = qobject_cast<QProgressBar*>(widget)) bar->setValue(std::clamp(v, bar->minimum(), bar->maximum()));
+            if (auto* spin = qobject_cast<QSpinBox*>(widget)) spin->setValue(v);
+            break;
+        }
+        case ControlKind::TextBox: {
+            auto* edit = static_cast<QPlainTextEdit*>(widget);
+            const std::string* stored = std::get_if<std::string>(&value);
+            if (stored && edit->toPlainText().toStdString() != *stored) edit->setPlainText(qs(*stored));
+            break;
+        }
+        case ControlKind::OptionGroup: {
+            const int chosen = static_cast<int>(numberOf(value));
+            for (auto& [n, other] : m_controls) {
+                if (other->def.kind != ControlKind::OptionButton || other->def.parent != control.def.number) continue;
+                if (auto* tool = qobject_cast<QToolButton*>(other->widget.data())) tool->setChecked(other->def.low == chosen);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    --m_programChange;
+    control.shown = text;
+}
+
+void Window::refreshBound(bool force) {
+    for (auto& [number, control] : m_controls) {
+        if (control->def.binding) showValue(*control, force);
+    }
+}
+
+// --- window properties
+
+void Window::setCaption(const std::string& caption) {
+    m_def.caption = caption;
+    m_frame->setWindowTitle(qs(caption));
+}
+
+std::string Window::caption() const { return m_frame->windowTitle().toStdString(); }
+
+void Window::setIcon(const std::string& name) {
+    m_def.icon = name;
+    m_frame->setWindowIcon(iconOf(name));
+}
+
+void Window::setPosition(int x, int y) {
+    m_frame->move(unitsToPixelsX(x, m_base), unitsToPixelsY(y, m_base));
+}
+
+void Window::setSize(int width, int height) {
+    ++m_programChange;
+    const QSize pixels = unitsToPixels(QSize(width, height), m_base);
+    if (m_def.resizable) {
+        const QSize extra = m_frame->size() - client()->size();
+        m_frame->resize(pixels + extra);
+    } else {
+        client()->setFixedSize(pixels);
+        m_frame->adjustSize();
+    }
+    --m_programChange;
+}
+
+QRect Window::geometry() const {
+    const QPoint at = m_frame->pos();
+    const QSize size = m_frame->clientArea->size();
+    return {pixelsToUnitsX(at.x(), m_base), pixelsToUnitsY(at.y(), m_base), pixelsToUnitsX(size.width(), m_base),
+            pixelsToUnitsY(size.height(), m_base)};
+}
+
+void Window::centre() {
+    const QScreen* screen = m_frame->screen() ? m_frame->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    QRect frame = m_frame->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    m_frame->move(frame.topLeft());
+}
+
+void Window::setTimer(int hundredths) {
+    m_timerInterval = std::max(0, hundredths);
+    if (m_timerInterval == 0) {
+        m_timer->stop();
+    } else {
+        m_timer->start(m_timerInterval * 10);
+    }
+}
+
+void Window::setStatusText(int part, const std::string& text) {
+    if (m_frame->status == nullptr) return;
+    if (auto* label = m_frame->status->findChild<QLabel*>(QString("status_%1").arg(part))) label->setText(qs(text));
+}
+
+std::string Window::statusText(int part) const {
+    if (m_frame->status == nullptr) return {};
+    auto* label = m_frame->status->findChild<QLabel*>(QString("status_%1").arg(part));
+    return label ? label->text().toStdString() : std::string();
+}
+
+// --- controls
+
+namespace {
+
+void applyState(LiveControl& control) {
+    if (control.def.kind == ControlKind::Tab) {
+        QWidget* page = control.widget.data();
+        auto* tabs = page ? qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)
+                          : nullptr;
+        if (tabs == nullptr) return;
+        const int index = tabs->indexOf(page);
+        tabs->setTabVisible(index, !control.hidden);
+        tabs->setTabEnabled(index, !control.disabled);
+        return;
+    }
+    if (control.widget) {
+        control.widget->setVisible(!control.hidden);
+        control.widget->setEnabled(!control.disabled);
+    }
+    if (control.action) {
+        control.action->setVisible(!control.hidden);
+        control.action->setEnabled(!control.disabled);
+    }
+}
+
+}  // namespace
+
+void Window::enable(int first, int last) {
+    ++m_programChange;
+    forRange(first, last, [](LiveControl& c) { c.disabled = false; applyState(c); });
+    --m_programChange;
+}
+
+void Window::disable(int first, int last) {
+    ++m_programChange;
+    forRange(first, last, [](LiveControl& c) { c.disabled = true; applyState(c); });
+    --m_programChange;
+}
+
+void Window::hide(int first, int last) {
+    ++m_programChange;
+    forRange(first, last, [](LiveControl& c) { c.hidden = true; applyState(c); });
+    --m_programChange;
+}
+
+void Window::unhide(int first, int last) {
+    ++m_programChange;
+    forRange(first, last, [](LiveControl& c) { c.hidden = false; applyState(c); });
+    --m_programChange;
+}
+
+void Window::redraw(int first, int last) {
+    auto redrawOne = [this](LiveControl& c) {
+        if (c.model != nullptr) fillList(c);
+        if (c.def.kind == ControlKind::Combo) fillList(c);
+        if (c.def.binding) showValue(c, true);
+        if (c.widget) c.widget->update();
+    };
+    if (first == 0) {
+        for (auto& [number, control] : m_controls) redrawOne(*control);
+    } else {
+        forRange(first, last, redrawOne);
+    }
+}
+
+void Window::focus(int control) {
+    if (QWidget* widget = controlWidget(control)) widget->setFocus(Qt::OtherFocusReason);
+}
+
+bool Window::isEnabled(int control) const {
+    const LiveControl* live = find(control);
+    return live != nullptr && !live->disabled;
+}
+
+bool Window::isHidden(int control) const {
+    const LiveControl* live = find(control);
+    return live == nullptr || live->hidden;
+}
+
+bool Window::exists(int control) const { return find(control) != nullptr; }
+
+void Window::destroy(int control) {
+    const auto it = m_controls.find(control);
+    if (it == m_controls.end()) return;
+    ++m_programChange;
+    LiveControl& live = *it->second;
+    if (live.def.kind == ControlKind::Tab && live.widget) {
+        QWidget* page = live.widget.data();
+        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)) {
+            tabs->removeTab(tabs->indexOf(page));
+        }
+        delete page;
+    } else if (live.widget) {
+        delete live.widget.data();
+    } else if (live.action && live.menu == nullptr) {
+        delete live.action;
+    }
+    m_controls.erase(it);
+    --m_programChange;
+}
+
+void Window::setText(int control, const std::string& text) {
+    LiveControl* live = find(control);
+    if (live == nullptr) return;
+    live->def.text = text;
+    ++m_programChange;
+    if (live->def.kind == ControlKind::Tab && live->widget) {
+        QWidget* page = live->widget.data();
+        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)) {
+            tabs->setTabText(tabs->indexOf(page), qs(text));
+        }
+    } else if (live->action != nullptr) {
+        live->action->setText(qs(text));
+    } else if (auto* label = qobject_cast<QLabel*>(live->widget.data())) {
+        label->setText(label->buddy() ? qs(text) : withoutMnemonics(text));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(live->widget.data())) {
+        button->setText(qs(text));
+    } else if (auto* box = qobject_cast<QGroupBox*>(live->widget.data())) {
+        box->setTitle(withoutMnemonics(text));
+    } else if (auto* line = qobject_cast<QLineEdit*>(live->widget.data())) {
+        line->setText(qs(text));
+    }
+    --m_programChange;
+}
+
+std::string Window::text(int control) const {
+    const LiveControl* live = find(control);
+    if (live == nullptr) return {};
+    if (live->def.kind == ControlKind::Tab && live->widget) {
+        QWidget* page = live->widget.data();
+        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)) {
+            return tabs->tabText(tabs->indexOf(page)).toStdString();
+        }
+    }
+    if (live->action != nullptr) return live->action->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(live->widget.data())) return label->text().toStdString();
+    if (auto* line = qobject_cast<QLineEdit*>(live->widget.data())) return line->text().toStdString();
+    if (auto* box = qobject_cast<QComboBox*>(live->widget.data())) return box->currentText().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(live->widget.data())) return button->text().toStdString();
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(live->widget.data())) return edit->toPlainText().toStdString();
+    return live->def.text;
+}
+
+void Window::setControlPosition(int control, int x, int y) {
+    LiveControl* live = find(control);
+    if (live == nullptr) return;
+    live->units.moveTo(x, y);
+    place(*live);
+}
+
+void Window::setControlSize(int control, int width, int height) {
+    LiveControl* live = find(control);
+    if (live == nullptr) return;
+    live->units.setWidth(width);
+    live->units.setHeight(height);
+    place(*live);
+}
+
+QRect Window::controlGeometry(int control) const {
+    const LiveControl* live = find(control);
+    if (live == nullptr || !live->widget) return {};
+    const QRect pixels = live->widget->geometry();
+    return {pixelsToUnitsX(pixels.x(), m_base), pixelsToUnitsY(pixels.y(), m_base),
+            pixelsToUnitsX(pixels.width(), m_base), pixelsToUnitsY(pixels.height(), m_base)};
+}
+
+// --- sheets
+
+void Window::createTab(int sheetNumber, int tabNumber, const std::string& text) {
+    if (find(tabNumber) != nullptr) return;
+    ControlDef def = tab(tabNumber, sheetNumber, text);
+    def.hidden = true;
+    buildControl(def);
+}
+
+void Window::selectTab(int tabNumber) {
+    LiveControl* live = find(tabNumber);
+    if (live == nullptr || live->def.kind != ControlKind::Tab || !live->widget) return;
+    QWidget* page = live->widget.data();
+    auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr);
+    if (tabs == nullptr) return;
+    ++m_programChange;
+    tabs->setCurrentWidget(page);
+    --m_programChange;
+}
+
+int Window::selectedTabPosition(int sheetNumber) const {
+    auto* tabs = qobject_cast<QTabWidget*>(controlWidget(sheetNumber));
+    return tabs ? tabs->currentIndex() + 1 : 0;
+}
+
+int Window::tabAt(int sheetNumber, int position) const {
+    auto* tabs = qobject_cast<QTabWidget*>(controlWidget(sheetNumber));
+    if (tabs == nullptr || position < 1 || position > tabs->count()) return 0;
+    return tabs->widget(position - 1)->property(kControlProperty).toInt();
+}
+
+int Window::tabCount(int sheetNumber) const {
+    auto* tabs = qobject_cast<QTabWidget*>(controlWidget(sheetNumber));
+    return tabs ? tabs->count() : 0;
+}
+
+// --- lists
+
+void Window::fillList(LiveControl& control) {
+    ++m_programChange;
+    if (control.model != nullptr) {
+        auto* list = static_cast<QListView*>(control.widget.data());
+        const int row = list->currentIndex().row();
+        control.model->reload();
+        const int rows = control.model->rowCount(QModelIndex());
+        if (rows > 0 && row >= 0) list->setCurrentIndex(control.model->index(std::min(row, rows - 1)));
+    } else if (auto* box = qobject_cast<QComboBox*>(control.widget.data())) {
+        const QString typed = box->currentText();
+        box->clear();
+        if (control.source != nullptr) {
+            for (int row = 1; row <= control.source->count(); ++row) box->addItem(qs(control.source->text(row)));
+        }
+        box->setEditText(typed);
+    }
+    --m_programChange;
+}
+
+void Window::setListSource(int control, const ListSource* source) {
+    LiveControl* live = find(control);
+    if (live == nullptr) return;
+    live->source = source;
+    ++m_programChange;
+    if (live->model != nullptr) live->model->setSource(source);
+    --m_programChange;
+    if (live->def.kind == ControlKind::Combo) fillList(*live);
+}
+
+int Window::selectedRow(int list) const {
+    const LiveControl* live = find(list);
+    auto* view = live ? qobject_cast<QListView*>(live->widget.data()) : nullptr;
+    if (view == nullptr) return 0;
+    const QModelIndex index = view->currentIndex();
+    return index.isValid() ? index.row() + 1 : 0;
+}
+
+void Window::selectRow(int list, int row) {
+    LiveControl* live = find(list);
+    auto* view = live ? qobject_cast<QListView*>(live->widget.data()) : nullptr;
+    if (view == nullptr || live->model == nullptr) return;
+    const int rows = live->model->rowCount(QModelIndex());
+    if (rows == 0) return;
+    ++m_programChange;
+    const QModelIndex index = live->model->index(std::clamp(row, 1, rows) - 1);
+    view->setCurrentIndex(index);
+    view->scrollTo(index);
+    --m_programChange;
+}
+
+void Window::selectTextRange(int control, int start, int length) {
+    LiveControl* live = find(control);
+    QLineEdit* line = live ? qobject_cast<QLineEdit*>(live->widget.data()) : nullptr;
+    if (line == nullptr) {
+        if (auto* box = live ? qobject_cast<QComboBox*>(live->widget.data()) : nullptr) line = box->lineEdit();
+    }
+    if (line != nullptr) line->setSelection(std::max(0, start - 1), std::max(0, length));
+}
+
+bool Window::setPicture(int control, const std::string& nameOrPath) {
+    LiveControl* live = find(control);
+    auto* label = live ? qobject_cast<QLabel*>(live->widget.data()) : nullptr;
+    if (label == nullptr) return false;
+    live->def.picture = nameOrPath;
+    const QImage image = loadPicture(nameOrPath);
+    label->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+    const QSize units = pixelsToUnits(image.size(), m_base);
+    live->units.setWidth(image.isNull() ? 0 : units.width());
+    live->units.setHeight(image.isNull() ? 0 : units.height());
+    place(*live);
+    return !image.isNull();
+}
+
+void Window::setChecked(int item, bool checked) {
+    LiveControl* live = find(item);
+    if (live == nullptr) return;
+    ++m_programChange;
+    if (live->action != nullptr) live->action->setChecked(checked);
+    if (auto* button = qobject_cast<QAbstractButton*>(live->widget.data())) button->setChecked(checked);
+    --m_programChange;
+}
+
+bool Window::isChecked(int control) const {
+    const LiveControl* live = find(control);
+    if (live == nullptr) return false;
+    if (live->action != nullptr) return live->action->isChecked();
+    if (auto* button = qobject_cast<QAbstractButton*>(live->widget.data())) return button->isChecked();
+    return false;
+}
+
+}  // namespace gl::platform

@@ -1,0 +1,170 @@
+// A live window built from a static definition (window_definition.h) and
+// driven by its own event loop on the user-interface thread.
+//
+// Usage:
+//   gl::platform::Desktop desktop;                 // one per program run
+//   WindowDef def{.name = "FIND", .caption = "Find", .width = 202, .height = 72};
+//   def.controls = {entry(5, 10, 10, 100, 12, "s20", bindText(findText)),
+//                   button(6, 120, 10, 40, 14, "&OK").asDefault()};
+//   Window window(desktop, std::move(def));       // built, not yet visible
+//   while (auto event = window.waitEvent()) {      // OpenWindow comes first
+//       if (event->kind == EventKind::Accepted && event->control == 6) window.close();
+//   }
+// or window.run([&](const Event& e) { ... }). Every window but the main one
+// is modal: a handler that opens another window runs that window's loop
+// inside itself and goes on when it closes. Positions and sizes are dialog
+// units of the window's font. Controls are addressed by number; operations on
+// unknown numbers do nothing. Bound variables are shown again whenever the
+// loop waits and they changed, and user edits are written back before the
+// control's event is delivered. Events the program posts are delivered as if
+// the user had caused them; selecting a tab or row from the program posts
+// nothing. Tests drive windows through Desktop's Interaction
+// (test_driver.h), never through timers.
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/desktop.h"
+#include "platform/events.h"
+#include "platform/window_definition.h"
+
+class QEventLoop;
+class QTimer;
+
+namespace gl::platform {
+
+class WindowFrame;
+struct LiveControl;
+
+class Window {
+public:
+    Window(Desktop& desktop, WindowDef definition);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    const std::string& name() const { return m_def.name; }
+    Desktop& desktop() { return m_desktop; }
+    BaseUnits baseUnits() const { return m_base; }
+
+    // --- event loop
+    // The next event, showing the window first if needed; nullopt once the
+    // loop has ended (close() was called, or the user closed the window and
+    // the CloseWindow event was delivered).
+    std::optional<Event> waitEvent();
+    void run(const std::function<void(const Event&)>& handler);
+    void post(Event event);
+    void post(EventKind kind, int control = 0, int key = kNoKey) { post(Event{kind, control, key}); }
+    // Ends the loop: the window is hidden and waitEvent returns nullopt.
+    void close();
+    bool isOpen() const { return !m_ended; }
+    bool hasPendingEvents() const { return !m_queue.empty(); }
+    // Runs the Qt event loop until an event is queued or the loop ends.
+    void processUntilEvent();
+
+    // --- window properties (dialog units)
+    void setCaption(const std::string& caption);
+    std::string caption() const;
+    void setIcon(const std::string& name);
+    void setPosition(int x, int y);
+    void setSize(int width, int height);
+    QRect geometry() const;  // x, y, width, height of the client area
+    void centre();
+    // Timer interval in hundredths of a second; 0 switches it off.
+    void setTimer(int hundredths);
+    int timer() const { return m_timerInterval; }
+    void setStatusText(int part, const std::string& text);
+    std::string statusText(int part) const;
+
+    // --- any control or a range of controls (last 0: just first)
+    void enable(int first, int last = 0);
+    void disable(int first, int last = 0);
+    void hide(int first, int last = 0);
+    void unhide(int first, int last = 0);
+    // Shows bound values and list contents again; no arguments: every control.
+    void redraw(int first = 0, int last = 0);
+    void focus(int control);
+    bool isEnabled(int control) const;
+    bool isHidden(int control) const;
+    bool exists(int control) const;
+    void destroy(int control);
+
+    void setText(int control, const std::string& text);
+    std::string text(int control) const;
+    void setControlPosition(int control, int x, int y);
+    void setControlSize(int control, int width, int height);
+    QRect controlGeometry(int control) const;
+
+    // --- sheets: tabs are addressed by their own numbers; positions are 1-based
+    // Creates a tab at the end of the sheet, hidden until unhidden.
+    void createTab(int sheetNumber, int tabNumber, const std::string& text);
+    void selectTab(int tabNumber);  // no NewSelection event
+    int selectedTabPosition(int sheetNumber) const;
+    int tabAt(int sheetNumber, int position) const;  // tab number, 0 if none
+    int tabCount(int sheetNumber) const;
+
+    // --- list boxes and drop-downs (not owned; must outlive the binding)
+    void setListSource(int control, const ListSource* source);
+    int selectedRow(int list) const;  // 0 when nothing is selected
+    void selectRow(int list, int row);  // no NewSelection event
+
+    // --- entries
+    void selectTextRange(int control, int start, int length);  // 1-based start
+
+    // --- pictures: loads a file or built-in picture; the control takes the
+    // picture's natural size (0 x 0 when it cannot be decoded).
+    bool setPicture(int control, const std::string& nameOrPath);
+
+    // --- menus
+    void setChecked(int item, bool checked);
+    bool isChecked(int control) const;
+
+    // The top-level widget (for grabs) and a control's widget (for tests).
+    QWidget* widget();
+    QWidget* controlWidget(int control) const;
+    // The control of a widget (itself or an ancestor); 0 if none.
+    int controlOf(const QWidget* widget) const;
+
+private:
+    friend class WindowFrame;
+    void build();
+    void buildControl(const ControlDef& def);
+    LiveControl* find(int control);
+    const LiveControl* find(int control) const;
+    void forRange(int first, int last, const std::function<void(LiveControl&)>& action);
+    void place(LiveControl& control);
+    void show();
+    void showValue(LiveControl& control, bool force);
+    void refreshBound(bool force);
+    void userClosed();
+    void userAccepted(LiveControl& control);
+    void writeBack(LiveControl& control);
+    bool filterAlert(int control, const std::vector<int>& keys, int key);
+    void fillList(LiveControl& control);
+    QWidget* client();
+
+    Desktop& m_desktop;
+    WindowDef m_def;
+    BaseUnits m_base;
+    std::unique_ptr<WindowFrame> m_frame;
+    std::map<int, std::unique_ptr<LiveControl>> m_controls;
+    std::deque<Event> m_queue;
+    QEventLoop* m_loop = nullptr;
+    std::unique_ptr<QTimer> m_timer;
+    int m_timerInterval = 0;
+    int m_nextAnonymous = -1;
+    bool m_shown = false;
+    bool m_ended = false;
+    bool m_endAfterQueue = false;
+    int m_programChange = 0;  // >0 while the program changes controls: no events
+};
+
+}  // namespace gl::platform

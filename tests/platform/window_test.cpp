@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "platform/test_driver.h"
+#include "platform/window.h"
+
+namespace gl::platform {
+namespace {
+
+// Variables a window binds.
+struct Bound {
+    std::string title = "Blue Train";
+    double price = 12.5;
+    std::uint8_t byArtist = 0;
+    std::int32_t letter = 0;
+};
+
+WindowDef demoDefinition(Bound& v) {
+    WindowDef def;
+    def.name = "DEMO";
+    def.caption = "Demo";
+    def.modal = false;
+    def.width = 420;
+    def.height = 252;
+    def.controls = {
+        menu(1, "&File"),
+        menuItem(2, 1, "&New", "Ctrl N"),
+        menuSeparator(1),
+        menuItem(7, 1, "E&xit"),
+        sheet(46, 3, 3, 417, 249),
+        tab(47, 46, "ALL"),
+        optionGroup(547, 9, 14, 347, 22, bindNumber(v.letter)),
+        optionButton(548, 547, 9, 235, 13, 13).withIcon("LA.ICO"),
+        optionButton(549, 547, 22, 235, 13, 13).withIcon("B.ICO"),
+        optionButton(550, 547, 35, 235, 13, 13).withIcon("C.ICO"),
+        button(574, 205, 20, 25, 25).withIcon("jnotes.ico").withTip("Add New Album"),
+        pictureBox(590, 0, 0, "noimage.gif"),
+        listBox(593, 9, 21, 185, 192).withAlertKeys({kInsertKey, kDeleteKey}),
+        checkBox(595, 9, 217, "Sort by Artist:", bindNumber(v.byArtist)),
+        text(598, 203, 65, "&Title:"),
+        entry(599, 239, 63, 150, 12, "s100", bindText(v.title, 100)),
+        entry(613, 355, 130, 50, 12, "N$9.2B", bindNumber(v.price)),
+    };
+    return def;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest() { script.setReporter([](const std::string& p) { ADD_FAILURE() << p; }); }
+
+    // The events of a loop, without the focus and activation events that
+    // whichever window the test platform activates brings.
+    static bool isFocusEvent(const Event& e) {
+        return e.kind == EventKind::GainFocus || e.kind == EventKind::LoseFocus || e.kind == EventKind::Selected;
+    }
+    std::vector<Event> drain(Window& window) {
+        std::vector<Event> events;
+        while (auto e = window.waitEvent()) {
+            if (!isFocusEvent(*e)) events.push_back(*e);
+        }
+        return events;
+    }
+
+    ScriptedInteraction script;
+    Desktop desktop{&script};
+    Bound v;
+};
+
+TEST_F(WindowTest, ControlsArePlacedInDialogUnitsOfTheWindowFont) {
+    Window window(desktop, demoDefinition(v));
+    EXPECT_EQ(window.baseUnits(), (BaseUnits{6, 13}));
+    EXPECT_EQ(window.controlWidget(574)->geometry(), QRect(308, 33, 38, 41));
+    EXPECT_EQ(window.controlGeometry(593), QRect(9, 21, 185, 192));
+    EXPECT_EQ(window.geometry().size(), QSize(420, 252));
+    window.setControlPosition(574, 10, 16);
+    EXPECT_EQ(window.controlWidget(574)->pos(), QPoint(15, 26));
+    EXPECT_EQ(window.controlWidget(574)->toolTip(), "Add New Album");
+}
+
+TEST_F(WindowTest, OpenWindowComesFirstThenPostedEventsInOrder) {
+    Window window(desktop, demoDefinition(v));
+    window.post(EventKind::Accepted, 574);
+    window.post(EventKind::AlertKey, 593, kInsertKey);
+    script.onWindow("DEMO", ScriptedInteraction::endLoop());
+    const auto events = drain(window);
+    EXPECT_EQ(events, (std::vector<Event>{{EventKind::OpenWindow, 0}, {EventKind::Accepted, 574},
+                                          {EventKind::AlertKey, 593, kInsertKey}}));
+    EXPECT_FALSE(window.isOpen());
+    EXPECT_FALSE(window.waitEvent());
+}
+
+TEST_F(WindowTest, UserCloseDeliversCloseWindowThenEndsTheLoop) {
+    Window window(desktop, demoDefinition(v));
+    script.onWindow("DEMO", ScriptedInteraction::userClose());
+    const auto events = drain(window);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].kind, EventKind::CloseWindow);
+    EXPECT_FALSE(window.widget()->isVisible());
+}
+
+TEST_F(WindowTest, WindowWithoutCloseBoxIgnoresTheCloseBox) {
+    WindowDef def;
+    def.name = "SPLASH";
+    def.closeBox = false;
+    def.width = 204;
+    def.height = 94;
+    Window window(desktop, std::move(def));
+    script.onWindow("SPLASH", ScriptedInteraction::userClose());
+    script.onWindow("SPLASH", ScriptedInteraction::endLoop());
+    const auto events = drain(window);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, EventKind::OpenWindow);
+}
+
+TEST_F(WindowTest, ProgramTabSelectionPostsNothingButUserSelectionDoes) {
+    Window window(desktop, demoDefinition(v));
+    window.createTab(46, 48, "Jazz");
+    EXPECT_EQ(window.tabCount(46), 2);
+    EXPECT_TRUE(window.isHidden(48));
+    window.unhide(48);
+    window.setText(48, "Blues");
+    EXPECT_EQ(window.text(48), "Blues");
+    window.selectTab(48);
+    EXPECT_EQ(window.selectedTabPosition(46), 2);
+    EXPECT_EQ(window.tabAt(46, 2), 48);
+
+    script.onWindow("DEMO", [](Window& w) {
+        auto* bar = static_cast<QTabWidget*>(w.controlWidget(46))->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    });
+    script.onWindow("DEMO", ScriptedInteraction::endLoop());
+    const auto events = drain(window);
+    EXPECT_EQ(events, (std::vector<Event>{{EventKind::OpenWindow, 0}, {EventKind::NewSelection, 46}}));
+    EXPECT_EQ(window.selectedTabPosition(46), 1);
+    window.destroy(48);
+    EXPECT_EQ(window.tabCount(46), 1);
+    EXPECT_FALSE(window.exists(48));
+}
+
+TEST_F(WindowTest, ListShowsTheSourceAndReportsOnlyUserSelections) {
+    StringListSource albums({"Alpha", "Zappa", "alpha"});
+    Window window(desktop, demoDefinition(v));
+    window.setListSource(593, &albums);
+    window.selectRow(593, 2);
+    EXPECT_EQ(window.selectedRow(593), 2);
+    script.onWindow("DEMO", [](Window& w) {
+        auto* list = static_cast<QListView*>(w.controlWidget(593));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+        QTest::keyClick(list, Qt::Key_Delete);
+    });
+    script.onWindow("DEMO", ScriptedInteraction::endLoop());
+    const auto events = drain(window);
+    EXPECT_EQ(events, (std::vector<Event>{{EventKind::OpenWindow, 0},
+                                          {EventKind::NewSelection, 593},
+                                          {EventKind::AlertKey, 593, kDeleteKey}}));
+    EXPECT_EQ(window.selectedRow(593), 3);
+    albums.rows().push_back("beta");
+    window.redraw(593);
+    EXPECT_EQ(static_cast<QListView*>(window.controlWidget(593))->model()->rowCount(), 4);
+    EXPECT_EQ(window.selectedRow(593), 3);
+}
+
+TEST_F(WindowTest, UserEditsReachTheBoundVariablesBeforeTheirEvents) {
+    Window window(desktop, demoDefinition(v));
+    EXPECT_EQ(static_cast<QLineEdit*>(window.controlWidget(599))->text(), "Blue Train");
+    EXPECT_EQ(static_cast<QLineEdit*>(window.controlWidget(613))->text(), "$12.50");
+    std::vector<std::string> seenTitles;
+    script.onWindow("DEMO", [](Window& w) {
+        auto* title = static_cast<QLineEdit*>(w.controlWidget(599));
+        title->selectAll();
+        QTest::keyClicks(title, "Kind of Blue");
+        QTest::keyClick(title, Qt::Key_Return);
+        auto* price = static_cast<QLineEdit*>(w.controlWidget(613));
+        price->selectAll();
+        QTest::keyClicks(price, "abc");
+        QTest::keyClick(price, Qt::Key_Return);
+        static_cast<QCheckBox*>(w.controlWidget(595))->click();
+        static_cast<QToolButton*>(w.controlWidget(550))->click();
+    });
+    script.onWindow("DEMO", ScriptedInteraction::endLoop());
+    std::vector<Event> events;
+    while (auto e = window.waitEvent()) {
+        if (isFocusEvent(*e)) continue;
+        events.push_back(*e);
+        if (e->kind == EventKind::Accepted && e->control == 599) seenTitles.push_back(v.title);
+    }
+    EXPECT_EQ(events, (std::vector<Event>{{EventKind::OpenWindow, 0},
+                                          {EventKind::Accepted, 599},
+                                          {EventKind::Rejected, 613},
+                                          {EventKind::Accepted, 595},
+                                          {EventKind::Accepted, 547}}));
+    EXPECT_EQ(seenTitles, std::vector<std::string>{"Kind of Blue"});
+    EXPECT_EQ(v.price, 12.5);
+    EXPECT_EQ(v.byArtist, 1);
+    EXPECT_EQ(v.letter, 3);
+    EXPECT_TRUE(static_cast<QToolButton*>(window.controlWidget(550))->isChecked());
+}
+
+TEST_F(WindowTest, ProgramChangesToVariablesShowWhenTheLoopWaits) {
+    Window window(desktop, demoDefinition(v));
+    script.onWindow("DEMO", [&](Window& w) {
+        v.title = "Giant Steps";
+        v.letter = 2;
+        v.price = 0;
+        w.post(EventKind::Accepted, 574);
+    });
+    script.onWindow("DEMO", ScriptedInteraction::endLoop());
+    while (auto e = window.waitEvent()) {
+        if (e->kind == EventKind::Accepted) {
+            EXPECT_EQ(static_cast<QLineEdit*>(window.controlWidget(599))->text(), "Blue Train");
+        }
+    }
+    window.redraw();
+    EXPECT_EQ(static_cast<QLineEdit*>(window.controlWidget(599))->text(), "Giant Steps");
+    EXPECT_EQ(static_cast<QLineEdit*>(window.controlWidget(613))->text(), "");
+    EXPECT_TRUE(static_cast<QToolButton*>(window.controlWidget(549))->isChecked());
+    EXPECT_FALSE(static_cast<QToolButton*>(window.controlWidget(548))->isChecked());
+}
+
+TEST_F(WindowTest, MenuShortcutsAcceptTheirItemAndRunTimeTextsApply) {
+    Window window(desktop, demoDefinition(v));
+    window.setText(2, "&New Album");
+    EXPECT_EQ(window.text(2), "&New Album");
+    script.onWindow("DEMO", [](Window& w) {
+        QApplication::setActiveWindow(w.widget());
+        QTest::keyClick(w.widget(), Qt::Key_N, Qt::ControlModifier);
+        w.disable(2);
+        QTest::keyClick(w.widget(), Qt::Key_N, Qt::ControlModifier);
+    });
+    script.onWindow("DEMO", ScriptedInteraction::endLoop());
+    std::vector<Event> accepted;
+    while (auto e = window.waitEvent()) {
+        if (e->kind == EventKind::Accepted) accepted.push_back(*e);
+    }
+    EXPECT_EQ(accepted, (std::vector<Event>{{EventKind::Accepted, 2}}));
+    EXPECT_FALSE(window.isEnabled(2));
+}
+
+TEST_F(WindowTest, RangesOfControlsAreEnabledAndHiddenTogether) {
+    Window window(desktop, demoDefinition(v));
+    window.hide(548, 550);
+    for (int c = 548; c <= 550; ++c) EXPECT_TRUE(window.isHidden(c));
+    EXPECT_FALSE(window.isHidden(574));
+    window.unhide(548, 550);
+    window.disable(595, 613);
+    EXPECT_FALSE(window.isEnabled(599));
+    EXPECT_FALSE(window.controlWidget(613)->isEnabled());
+    EXPECT_TRUE(window.isEnabled(593));
+}
+
+TEST_F(WindowTest, ModalWindowRunsItsOwnLoopInsideTheHandler) {
+    Window main(desktop, demoDefinition(v));
+    std::vector<std::string> log;
+    script.onWindow("DEMO", ScriptedInteraction::post(EventKind::Accepted, 574));
+    script.onWindow("CHILD", ScriptedInteraction::post(EventKind::Accepted, 2));
+    script.onWindow("DEMO", ScriptedInteraction::post(EventKind::Accepted, 7));
+    main.run([&](const Event& e) {
+        if (isFocusEvent(e)) return;
+        log.push_back("main " + std::string(eventName(e.kind)) + " " + std::to_string(e.control));
+        if (e.kind == EventKind::Accepted && e.control == 574) {
+            WindowDef def;
+            def.name = "CHILD";
+            def.width = 100;
+            def.height = 40;
+            def.controls = {button(2, 30, 20, 40, 14, "OK")};
+            Window child(desktop, std::move(def));
+            EXPECT_EQ(child.widget()->windowModality(), Qt::ApplicationModal);
+            child.run([&](const Event& ce) {
+                if (isFocusEvent(ce)) return;
+                log.push_back("child " + std::string(eventName(ce.kind)) + " " + std::to_string(ce.control));
+                if (ce.kind == EventKind::Accepted) child.close();
+            });
+            log.push_back("child returned");
+        }
+        if (e.kind == EventKind::Accepted && e.control == 7) main.close();
+    });
+    EXPECT_EQ(log, (std::vector<std::string>{"main OpenWindow 0", "main Accepted 574", "child OpenWindow 0",
+                                             "child Accepted 2", "child returned", "main Accepted 7"}));
+    EXPECT_TRUE(script.finished()) << script.leftOver();
+}
+
+TEST_F(WindowTest, AWindowThatWaitsWithNothingScriptedFailsInsteadOfHanging) {
+    std::vector<std::string> problems;
+    script.setReporter([&](const std::string& p) { problems.push_back(p); });
+    Window window(desktop, demoDefinition(v));
+    const auto events = drain(window);
+    EXPECT_EQ(events.size(), 1u);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("DEMO"), std::string::npos);
+}
+
+TEST_F(WindowTest, PictureControlTakesThePictureSize) {
+    Window window(desktop, demoDefinition(v));
+    EXPECT_EQ(window.controlGeometry(590).size(), QSize(53, 62));  // 80 x 100 pixels
+    window.setControlSize(590, 60, 80);
+    EXPECT_EQ(window.controlGeometry(590).size(), QSize(60, 80));
+    EXPECT_FALSE(window.setPicture(590, "/nonexistent/cover.jpg"));
+    EXPECT_EQ(window.controlGeometry(590).size(), QSize(0, 0));
+}
+
+TEST(WindowTimerTest, TimerPostsTimerEventsUntilSwitchedOff) {
+    Desktop desktop;  // the real event loop
+    WindowDef def;
+    def.name = "PROGRESS";
+    def.width = 142;
+    def.height = 59;
+    def.timer = 1;
+    Window window(desktop, std::move(def));
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] { window.close(); });
+    watchdog.start(10000);
+    int timers = 0;
+    while (auto e = window.waitEvent()) {
+        if (e->kind == EventKind::Accepted) window.close();
+        if (e->kind != EventKind::Timer) continue;
+        EXPECT_EQ(e->control, 0);
+        if (++timers == 3) {
+            window.setTimer(0);
+            EXPECT_EQ(window.timer(), 0);
+            window.post(EventKind::Accepted, 1);
+        }
+        EXPECT_FALSE(timers > 3) << "timer still running";
+    }
+    EXPECT_EQ(timers, 3);
+    EXPECT_TRUE(watchdog.isActive()) << "the loop ended only through the watchdog";
+}
+
+}  // namespace
+}  // namespace gl::platform
