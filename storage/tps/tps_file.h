@@ -87,6 +87,8 @@ public:
     void rollback();
     bool hasUncommittedChanges() const { return m_cache.dirtyCount() > 0 || m_headerDirty; }
     std::size_t dirtyPageCount() const { return m_cache.dirtyCount(); }
+    // Pages held in memory, clean and dirty (the cache keeps this bounded).
+    std::size_t cachedPageCount() const { return m_cache.cleanCount() + m_cache.dirtyCount(); }
 
     TpsStatus endOfPageArea(std::uint32_t& out);
     // Commits pending changes, then cuts the file at the end of its page
