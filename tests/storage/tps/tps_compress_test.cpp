@@ -1,0 +1,92 @@
+#include "storage/tps/tps_compress.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/storage/tps/tps_test_support.h"
+
+namespace gl::tps {
+namespace {
+
+using testing::bytesOf;
+
+struct CompressCase {
+    const char* name;
+    Bytes in;
+    bool compressed;
+    Bytes out;
+};
+
+class CompressTest : public ::testing::TestWithParam<CompressCase> {};
+
+TEST_P(CompressTest, EncodesExactly) {
+    Bytes out;
+    EXPECT_EQ(compressArea(GetParam().in, out), GetParam().compressed);
+    EXPECT_EQ(out, GetParam().out);
+    if (GetParam().compressed) {
+        Bytes back;
+        ASSERT_TRUE(decompressArea(out, GetParam().in.size(), back).isOk());
+        EXPECT_EQ(back, GetParam().in);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, CompressTest,
+    ::testing::Values(CompressCase{"run_of_three_stays_literal", bytesOf("abbbc"), false, {}},
+                      CompressCase{"run_of_four", bytesOf("abbbbc"), true, {0x02, 'a', 'b', 0x03, 0x01, 'c'}},
+                      CompressCase{"ends_in_a_run", bytesOf("xyyyy"), true, {0x02, 'x', 'y', 0x03, 0x00}},
+                      CompressCase{"two_runs", bytesOf("    ab    "), true,
+                                   {0x01, ' ', 0x03, 0x03, 'a', 'b', ' ', 0x03, 0x00}},
+                      CompressCase{"empty", {}, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CompressTest, LiteralCountOf200IsTwoGroups) {
+    Bytes in;
+    for (int i = 0; i < 199; ++i) in.push_back(static_cast<std::uint8_t>(i % 2 ? 'a' : 'b'));
+    in.insert(in.end(), 5, 'z');
+    Bytes out;
+    ASSERT_TRUE(compressArea(in, out));
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[0], 0xC8);
+    EXPECT_EQ(out[1], 0x01);
+    EXPECT_EQ(out[202], 4);  // repeat count after the 200 literals
+}
+
+TEST(DecompressTest, StopsRightAfterTheLiteralsThatCompleteTheOutput) {
+    Bytes back;
+    ASSERT_TRUE(decompressArea(Bytes{0x02, 'x', 'y', 0x03}, 5, back).isOk());
+    EXPECT_EQ(back, bytesOf("xyyyy"));
+    ASSERT_TRUE(decompressArea(Bytes{0x03, 'a', 'b', 'c'}, 3, back).isOk());
+    EXPECT_EQ(back, bytesOf("abc"));
+}
+
+TEST(DecompressTest, OverlongCountsAreInternalStatuses) {
+    Bytes back;
+    EXPECT_EQ(decompressArea(Bytes{0x05, 'a', 'b', 'c', 'd', 'e'}, 4, back).internalStatus(), kStatusLiteralOverrun);
+    EXPECT_EQ(decompressArea(Bytes{0x01, 'a', 0x05}, 4, back).internalStatus(), kStatusRepeatOverrun);
+    EXPECT_EQ(decompressArea(Bytes{0x03, 'a'}, 4, back).internalStatus(), kStatusLiteralOverrun);
+    EXPECT_EQ(decompressArea(Bytes{0x00, 0x02}, 2, back).internalStatus(), kStatusRepeatOverrun);
+    EXPECT_EQ(decompressArea(Bytes{0x01, 'a'}, 4, back).internalStatus(), kStatusRepeatOverrun);
+}
+
+TEST(CompressTest, RoundTripsBlankPaddedText) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        Bytes in;
+        const int fields = 1 + static_cast<int>(rng() % 12);
+        for (int f = 0; f < fields; ++f) {
+            const std::size_t text = rng() % 20;
+            for (std::size_t i = 0; i < text; ++i) in.push_back(static_cast<std::uint8_t>('A' + rng() % 26));
+            in.insert(in.end(), rng() % 300, static_cast<std::uint8_t>(rng() % 3 ? ' ' : 0));
+        }
+        Bytes packed;
+        if (!compressArea(in, packed)) continue;
+        Bytes back;
+        ASSERT_TRUE(decompressArea(packed, in.size(), back).isOk());
+        ASSERT_EQ(back, in);
+    }
+}
+
+}  // namespace
+}  // namespace gl::tps

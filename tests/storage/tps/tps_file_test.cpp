@@ -1,0 +1,173 @@
+#include "storage/tps/tps_file.h"
+
+#include <gtest/gtest.h>
+
+#include "storage/tps/tps_bytes.h"
+#include "tests/storage/tps/tps_test_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace gl::tps {
+namespace {
+
+using namespace gl::tps::testing;
+
+TEST(TpsOpenTest, ZeroLengthFileOpensAndStaysEmptyWithoutChanges) {
+    gl::testing::TempDir dir;
+    writeFileBytes(dir.file("z.grv"), {});
+    {
+        Opened o(dir.file("z.grv"));
+        ASSERT_TRUE(o.status.isOk());
+        std::optional<TpsRecord> r;
+        EXPECT_TRUE(o.file->findNext({}, r).isOk());
+        EXPECT_FALSE(r);
+        EXPECT_TRUE(o.file->truncateToEnd().isOk());
+    }
+    EXPECT_TRUE(fileBytes(dir.file("z.grv")).empty());
+}
+
+TEST(TpsOpenTest, ShortOrForeignFilesAreInvalid) {
+    gl::testing::TempDir dir;
+    writeFileBytes(dir.file("short.grv"), Bytes(100, 0));
+    Bytes foreign(512, 0);
+    writeFileBytes(dir.file("foreign.grv"), foreign);
+    for (const char* name : {"short.grv", "foreign.grv"}) {
+        os::FileSystem fs;
+        TpsEngine engine(fs);
+        TpsFile* file = nullptr;
+        EXPECT_EQ(engine.open(dir.file(name), kReadWriteDenyWrite, file).errorCode(), kErrorInvalidDataFile);
+        EXPECT_EQ(engine.find(dir.file(name)), nullptr);
+    }
+}
+
+TEST(TpsOpenTest, OneFilePerPathIgnoringCase) {
+    gl::testing::TempDir dir;
+    os::FileSystem fs;
+    TpsEngine engine(fs);
+    TpsFile* a = nullptr;
+    TpsFile* b = nullptr;
+    ASSERT_TRUE(engine.openOrCreate(dir.file("Cat.grv"), kReadWriteDenyWrite, a).isOk());
+    ASSERT_TRUE(engine.open(dir.file("CAT.GRV"), kReadWriteDenyWrite, b).isOk());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->useCount(), 2);
+    engine.release(b);
+    EXPECT_EQ(engine.find(dir.file("cat.grv")), a);
+    engine.release(a);
+    EXPECT_EQ(engine.find(dir.file("cat.grv")), nullptr);
+}
+
+TEST(TpsOpenTest, MissingFileIsError2) {
+    gl::testing::TempDir dir;
+    os::FileSystem fs;
+    TpsEngine engine(fs);
+    TpsFile* file = nullptr;
+    EXPECT_EQ(engine.open(dir.file("none.grv"), kReadWriteDenyWrite, file).errorCode(), os::kFileNotFound);
+}
+
+TEST(TpsNumberTest, CounterIsBigEndianAndStopsBefore0xFE) {
+    gl::testing::TempDir dir;
+    Opened o(dir.file("n.grv"));
+    std::uint32_t n = 0;
+    ASSERT_TRUE(o.file->issueNumber(n).isOk());
+    EXPECT_EQ(n, 1u);
+    ASSERT_TRUE(o.file->issueNumber(n).isOk());
+    EXPECT_EQ(n, 2u);
+    ASSERT_TRUE(o.file->commit().isOk());
+    const Bytes raw = fileBytes(dir.file("n.grv"));
+    EXPECT_EQ(Bytes(raw.begin() + 0x14, raw.begin() + 0x18), (Bytes{0, 0, 0, 2}));
+
+    TpsFileHeader h;
+    h.lastNumber = {0xFD, 0xFF, 0xFF, 0xFE};
+    ASSERT_TRUE(h.issueNumber(n).isOk());
+    EXPECT_EQ(n, 0xFDFFFFFFu);
+    EXPECT_EQ(h.issueNumber(n).internalStatus(), kStatusNumbersExhausted);
+    EXPECT_EQ(h.lastNumber, (std::array<std::uint8_t, 4>{0xFD, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST(TpsFileTest, FirstCommitLaysOutHeaderAndFirstLeaf) {
+    gl::testing::TempDir dir;
+    const std::string path = dir.file("new.grv");
+    {
+        Opened o(path);
+        ASSERT_TRUE(o.file->insert(makeRecord("k", 3)).isOk());
+        ASSERT_TRUE(o.file->truncateToEnd().isOk());
+        std::uint32_t end = 0;
+        ASSERT_TRUE(o.file->endOfPageArea(end).isOk());
+        TpsFileHeader h;
+        ASSERT_TRUE(o.file->header(h).isOk());
+        EXPECT_EQ(end, h.regionEnd[1] * 256 + 512);
+        EXPECT_EQ(h.regionStart[1], 0u);
+        EXPECT_EQ(h.regionEnd[1], 1u);
+        EXPECT_EQ(h.root, 0);
+        EXPECT_EQ(h.logStart, h.logEnd);
+        expectSound(*o.file);
+    }
+    const Bytes raw = fileBytes(path);
+    ASSERT_EQ(raw.size(), 768u);
+    EXPECT_EQ(Bytes(raw.begin() + 0x0E, raw.begin() + 0x12), bytesOf("tOpS"));
+    EXPECT_EQ(getU32(raw, 512), 512u);                        // home offset of page 0
+    EXPECT_EQ(Bytes(raw.begin() + 525, raw.begin() + 530), (Bytes{0xC0, 0, 0, 0, 0}));
+    EXPECT_EQ(raw.back(), kPagePadding);
+}
+
+TEST(TpsFileTest, WritesOnAReadOnlyFileAreRefused) {
+    gl::testing::TempDir dir;
+    {
+        Opened o(dir.file("r.grv"));
+        ASSERT_TRUE(o.file->insert(makeRecord("a", 1)).isOk());
+        ASSERT_TRUE(o.file->commit().isOk());
+    }
+    Opened o(dir.file("r.grv"), kReadDenyNone);
+    std::uint32_t n = 0;
+    bool erased = false;
+    EXPECT_EQ(o.file->insert(makeRecord("b", 1)).errorCode(), kErrorAccessDenied);
+    EXPECT_EQ(o.file->erase(bytesOf("a"), erased).errorCode(), kErrorAccessDenied);
+    EXPECT_EQ(o.file->issueNumber(n).errorCode(), kErrorAccessDenied);
+    std::optional<TpsRecord> r;
+    ASSERT_TRUE(o.file->findExact(bytesOf("a"), r).isOk());
+    EXPECT_TRUE(r);
+}
+
+TEST(TpsFileTest, RollbackReturnsToTheLastCommit) {
+    gl::testing::TempDir dir;
+    Opened o(dir.file("rb.grv"));
+    ASSERT_TRUE(o.file->insert(makeRecord("keep", 10)).isOk());
+    ASSERT_TRUE(o.file->commit().isOk());
+    ASSERT_TRUE(o.file->insert(makeRecord("drop", 10)).isOk());
+    bool erased = false;
+    ASSERT_TRUE(o.file->erase(bytesOf("keep"), erased).isOk());
+    EXPECT_TRUE(erased);
+    EXPECT_TRUE(o.file->hasUncommittedChanges());
+    o.file->rollback();
+    EXPECT_FALSE(o.file->hasUncommittedChanges());
+    const auto records = allRecords(*o.file);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1], makeRecord("keep", 10));
+}
+
+TEST(TpsFileTest, RecordsLongerThanTheLimitAreStatus824) {
+    gl::testing::TempDir dir;
+    Opened o(dir.file("long.grv"));
+    EXPECT_EQ(o.file->insert(makeRecord("k", kMaxRecordLength)).internalStatus(), kStatusRecordTooLong);
+}
+
+TEST(TpsFileTest, CacheStaysBoundedOverALargeFile) {
+    gl::testing::TempDir dir;
+    Opened o(dir.file("big.grv"));
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_TRUE(o.file->insert(makeRecord("rec" + std::to_string(100000 + i), 900, 'a' + i % 26)).isOk());
+        if (i % 100 == 99) {
+            ASSERT_TRUE(o.file->commit().isOk());
+        }
+    }
+    ASSERT_TRUE(o.file->commit().isOk());
+    std::optional<TpsRecord> r;
+    for (int i = 0; i < 3000; i += 7) {
+        ASSERT_TRUE(o.file->findExact(bytesOf("rec" + std::to_string(100000 + i)), r).isOk());
+        ASSERT_TRUE(r);
+        EXPECT_LE(o.file->cachedPageCount(), 101u);
+    }
+    expectSound(*o.file);
+}
+
+}  // namespace
+}  // namespace gl::tps
