@@ -1,0 +1,94 @@
+#include "reports/page_range.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/reports/window_script.h"
+
+namespace gl::reports {
+namespace {
+
+using platform::EventKind;
+using platform::Window;
+using testing::click;
+using testing::type;
+using testing::WindowScript;
+
+TEST(PrintPagesTest, OpensWithAllPagesAndTheEntriesDisabled) {
+    WindowScript script;
+    script.then([](Window& w) {
+        EXPECT_EQ(w.caption(), "Choose Pages to Print");
+        EXPECT_FALSE(w.isEnabled(kPrintPageFromPage));
+        EXPECT_FALSE(w.isEnabled(kPrintPageToPage));
+        EXPECT_TRUE(qobject_cast<QAbstractButton*>(w.controlWidget(kPrintPageAllPages))->isChecked());
+        EXPECT_EQ(w.text(kPrintPageFromPage), "0");
+        click(w, kPrintPageOk);
+    });
+    PageRangeAnswer answer;
+    PRINTPAGES(script.desktop, answer);
+    EXPECT_EQ(answer.PRINTOK, 1);
+    EXPECT_EQ(answer.PRINTPROPFROM, -1);
+    EXPECT_EQ(answer.PRINTPROPTO, -1);
+}
+
+TEST(PrintPagesTest, RangeHandsOverTheTypedNumbers) {
+    WindowScript script;
+    script.then([](Window& w) { click(w, kPrintPageRange); })
+        .then([](Window& w) {
+            EXPECT_TRUE(w.isEnabled(kPrintPageFromPage));
+            EXPECT_TRUE(w.isEnabled(kPrintPageToPage));
+            type(w, kPrintPageFromPage, "2");
+        })
+        .then([](Window& w) { type(w, kPrintPageToPage, "3"); })
+        .then([](Window& w) { click(w, kPrintPageOk); });
+    PageRangeAnswer answer;
+    PRINTPAGES(script.desktop, answer);
+    EXPECT_EQ(answer.PRINTOK, 1);
+    EXPECT_EQ(answer.PRINTPROPFROM, 2);
+    EXPECT_EQ(answer.PRINTPROPTO, 3);
+}
+
+TEST(PrintPagesTest, RangeLeftAtZeroIsHandedOverUnchecked) {
+    WindowScript script;
+    script.then([](Window& w) { click(w, kPrintPageRange); }).then([](Window& w) { click(w, kPrintPageOk); });
+    PageRangeAnswer answer;
+    PRINTPAGES(script.desktop, answer);
+    EXPECT_EQ(answer.PRINTOK, 1);
+    EXPECT_EQ(answer.PRINTPROPFROM, 0);
+    EXPECT_EQ(answer.PRINTPROPTO, 0);
+}
+
+TEST(PrintPagesTest, BackToAllPagesIgnoresTypedNumbers) {
+    WindowScript script;
+    script.then([](Window& w) { click(w, kPrintPageRange); })
+        .then([](Window& w) { type(w, kPrintPageFromPage, "4"); })
+        .then([](Window& w) { click(w, kPrintPageAllPages); })
+        .then([](Window& w) {
+            EXPECT_FALSE(w.isEnabled(kPrintPageFromPage));
+            click(w, kPrintPageOk);
+        });
+    PageRangeAnswer answer;
+    PRINTPAGES(script.desktop, answer);
+    EXPECT_EQ(answer.PRINTOK, 1);
+    EXPECT_EQ(answer.PRINTPROPFROM, -1);
+    EXPECT_EQ(answer.PRINTPROPTO, -1);
+}
+
+TEST(PrintPagesTest, CancelOrCloseBoxAnswersNotToPrint) {
+    for (const bool useCloseBox : {false, true}) {
+        WindowScript script;
+        script.then([useCloseBox](Window& w) {
+            if (useCloseBox) {
+                w.post(EventKind::CloseWindow);
+            } else {
+                click(w, kPrintPageCancel);
+            }
+        });
+        PageRangeAnswer answer;
+        answer.PRINTOK = 1;
+        PRINTPAGES(script.desktop, answer);
+        EXPECT_EQ(answer.PRINTOK, 0) << (useCloseBox ? "close box" : "Cancel");
+    }
+}
+
+}  // namespace
+}  // namespace gl::reports
