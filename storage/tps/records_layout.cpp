@@ -20,6 +20,14 @@ Bytes bigEndian32(std::uint32_t value) {
     return out;
 }
 
+TpsRecord makeRecord(const Bytes& key, const Bytes& data) {
+    Bytes bytes;
+    bytes.reserve(key.size() + data.size());
+    bytes.insert(bytes.end(), key.begin(), key.end());
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return TpsRecord(std::move(bytes), key.size());
+}
+
 Bytes tablePrefix(TableId table) { return bigEndian32(table); }
 
 Bytes kindPrefix(TableId table, std::uint8_t kind) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 
 namespace gl::tps {
 
@@ -28,25 +26,11 @@ TableName splitTableName(std::string_view name, const std::function<bool(const s
     return TableName{std::string(name), std::string(kUnnamedTable), false};
 }
 
-TableName splitTableName(std::string_view name) {
-    return splitTableName(name, [](const std::string& path) {
-        std::error_code error;
-        return std::filesystem::is_directory(path, error);
-    });
-}
-
 std::string withDefaultExtension(std::string_view path) {
     const std::size_t slash = path.find_last_of('/');
     const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (last.find('.') != std::string_view::npos) return std::string(path);
     return std::string(path) + std::string(kDefaultExtension);
-}
-
-std::string completeFilePath(std::string_view filePart) {
-    std::error_code error;
-    std::filesystem::path path(withDefaultExtension(filePart));
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return (error ? path : absolute).lexically_normal().string();
 }
 
 std::string fullTableName(std::string_view fullPath, std::string_view tableName) {

@@ -25,14 +25,9 @@ struct TableName {
 // existing directory; isDirectory answers that question (the real file
 // system in the engine, a fake in tests).
 TableName splitTableName(std::string_view name, const std::function<bool(const std::string&)>& isDirectory);
-TableName splitTableName(std::string_view name);
 
 // The path with ".TPS" added when its last component has no extension.
 std::string withDefaultExtension(std::string_view path);
-
-// The path made absolute against the working folder, with the default
-// extension.
-std::string completeFilePath(std::string_view filePart);
 
 std::string fullTableName(std::string_view fullPath, std::string_view tableName);
 

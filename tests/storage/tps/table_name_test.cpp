@@ -41,11 +41,5 @@ TEST(TableName, FullNameShowsOnlyNamedTables) {
     EXPECT_EQ(fullTableName("/data/m.grv", "ALBUMS"), "/data/m.grv\\!ALBUMS");
 }
 
-TEST(TableName, CompletesRelativePaths) {
-    const std::string full = completeFilePath("some/where");
-    EXPECT_EQ(full.front(), '/');
-    EXPECT_NE(full.find("some/where.TPS"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace gl::tps

@@ -1,0 +1,660 @@
+#include "storage/tps_table.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "storage/tps/definition_stream.h"
+#include "storage/tps_kind.h"
+
+namespace gl::storage {
+
+namespace {
+
+using tps::makeRecord;
+using tps::TpsRecord;
+using tps::TpsStatus;
+
+constexpr std::uint16_t kMaxRecordLength = 15000;
+constexpr std::uint32_t kMaxMemoSize = 64000;
+constexpr int kMaxGroupDepth = 100;
+// STREAM defers commits while fewer pages are dirty and fewer operations
+// have run since the last commit.
+constexpr std::size_t kStreamDirtyPages = 40;
+constexpr std::uint32_t kStreamOperations = 5000;
+
+// Mode of the engine's own opens for CREATE: read and write, others may too.
+constexpr unsigned kCreateMode = os::kAccessReadWrite | os::kShareDenyNone;
+
+bool isSupported(FieldType type) {
+    switch (type) {
+    case FieldType::BYTE:
+    case FieldType::SHORT:
+    case FieldType::USHORT:
+    case FieldType::DATE:
+    case FieldType::TIME:
+    case FieldType::LONG:
+    case FieldType::ULONG:
+    case FieldType::SREAL:
+    case FieldType::REAL:
+    case FieldType::DECIMAL:
+    case FieldType::STRING:
+    case FieldType::CSTRING:
+    case FieldType::PSTRING:
+    case FieldType::GROUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isConvertedText(FieldType type) {
+    return type == FieldType::STRING || type == FieldType::CSTRING || type == FieldType::PSTRING;
+}
+
+bool dynamicIndex(const KeyDeclaration& key) { return (key.attributes & kKeyIndex) && key.components.empty(); }
+
+tps::TableDescription describe(const FileDeclaration& file) {
+    return tps::TableDescription{file.recordLength, file.fields, file.keys, file.memos};
+}
+
+bool startsWith(tps::ByteView bytes, const tps::Bytes& prefix) {
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+}  // namespace
+
+int TpsTable::create(TpsFileKind& kind, FileDeclaration& file) {
+    if (file.recordLength > kMaxRecordLength || file.keys.size() > static_cast<std::size_t>(tps::kMaxKeys) ||
+        file.recordBuffer.size() < file.recordLength) {
+        return 47;
+    }
+    for (const MemoDeclaration& memo : file.memos) {
+        if (memo.size > kMaxMemoSize) return 47;
+    }
+    const std::vector<std::uint16_t> overlays = tps::overlayFlags(file.fields);
+    for (std::size_t i = 0; i < file.fields.size(); ++i) {
+        const FieldDeclaration& field = file.fields[i];
+        if (field.depth > kMaxGroupDepth) return 75;
+        if (overlays[i] == 0 && !isSupported(field.type)) return 79;
+        if (std::uint32_t{field.offset} + field.size > file.recordLength) return 47;
+    }
+    for (const KeyDeclaration& key : file.keys) {
+        for (const KeyComponent& component : key.components) {
+            if (component.field < 0 || component.field >= static_cast<int>(file.fields.size())) return 47;
+            if (file.fields[static_cast<std::size_t>(component.field)].elements > 1) return 75;
+        }
+    }
+    file.kindState = std::make_unique<TpsTable>(kind, file);
+    return 0;
+}
+
+TpsTable::TpsTable(TpsFileKind& kind, const FileDeclaration& file)
+    : m_kind(kind),
+      m_recordLength(file.recordLength),
+      m_textBytes(file.recordLength, false),
+      m_declaredOem((file.attributes & kFileOem) != 0),
+      m_collation(tps::Collation::builtIn(m_declaredOem)),
+      m_saved(file.recordLength, 0) {
+    for (std::size_t i = 0; i < file.keys.size(); ++i) {
+        m_keys.push_back(tps::keyLayout(file.fields, file.keys[i], static_cast<std::uint8_t>(i)));
+        if (dynamicIndex(file.keys[i])) m_dynamic[static_cast<int>(i)].layout = m_keys.back();
+    }
+    for (const FieldDeclaration& field : file.fields) {
+        if (!isConvertedText(field.type)) continue;
+        std::fill_n(m_textBytes.begin() + field.offset, field.size, true);
+    }
+}
+
+TpsTable::~TpsTable() {
+    if (m_file != nullptr) m_kind.engine().release(m_file);
+}
+
+TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, OpAnswer& answer) {
+    TpsStatus status;
+    switch (op) {
+    case Op::OPEN:
+    case Op::SHARE: status = open(file, args.mode); break;
+    case Op::CREATE: status = createTable(file); break;
+    case Op::CLOSE: return close();
+    case Op::NAME: answer.text = isOpen() ? m_fullName : file.name(); return TpsStatus::success();
+    case Op::ADD: status = add(file, false); break;
+    case Op::APPEND: status = add(file, true); break;
+    case Op::PUT: status = put(file); break;
+    case Op::DELETE: status = erase(file); break;
+    case Op::EMPTY: status = empty(file); break;
+    case Op::GETfileptr:
+    case Op::GETkeyptr: {
+        bool found = false;
+        status = args.pointer > 0 ? readRecord(file, static_cast<tps::RecordNumber>(args.pointer), std::nullopt, found)
+                                  : TpsStatus::success();
+        if (status.isOk() && !found) status = TpsStatus::error(35);
+        if (!found) m_current = 0;
+        break;
+    }
+    case Op::GETfilekey: status = getByKey(file, args.key); break;
+    case Op::REGETfile: status = reget(file, -1, args.text); break;
+    case Op::REGETkey: status = reget(file, args.key, args.text); break;
+    case Op::SETfile:
+    case Op::SETfileptr:
+    case Op::SETfilekey:
+    case Op::SETkey:
+    case Op::SETkeykey:
+    case Op::SETkeyptr:
+    case Op::SETkeykeyptr:
+    case Op::RESETfile:
+    case Op::RESETkey: status = setSequence(op, file, args); break;
+    case Op::NEXT: status = readSequential(file, true); break;
+    case Op::PREVIOUS: status = readSequential(file, false); break;
+    case Op::SKIP: status = skip(args.count); break;
+    case Op::EOF_:
+    case Op::BOF: {
+        bool none = false;
+        status = atEnd(op == Op::EOF_, none);
+        answer.flag = none;
+        break;
+    }
+    case Op::POINTERfile:
+    case Op::POINTERkey: {
+        std::optional<Bytes> image;
+        status = storedImage(m_current, image);
+        if (status.isOk() && !image) status = TpsStatus::error(33);
+        answer.number = static_cast<std::int32_t>(m_current);
+        break;
+    }
+    case Op::POSITIONfile: status = positionText(-1, answer.text); break;
+    case Op::POSITIONkey: status = positionText(args.key, answer.text); break;
+    case Op::RECORDSfile:
+    case Op::BYTES: {
+        std::optional<tps::Counts> counts;
+        status = readCounts(tps::kTableCounts, counts);
+        const std::uint32_t records = counts ? counts->entries : 0;
+        answer.number = static_cast<std::int32_t>(op == Op::BYTES ? records * m_recordLength : records);
+        break;
+    }
+    case Op::RECORDSkey: {
+        if (isDynamic(args.key)) {
+            answer.number = static_cast<std::int32_t>(m_dynamic.at(args.key).entries.size());
+            break;
+        }
+        std::optional<tps::Counts> counts;
+        status = readCounts(static_cast<std::uint8_t>(args.key), counts);
+        answer.number = counts ? static_cast<std::int32_t>(counts->entries) : 0;
+        break;
+    }
+    case Op::BUILDfile: return buildFile(file, false);
+    case Op::PACK: return buildFile(file, true);
+    case Op::BUILDkey: status = file.hasKey(args.key) ? buildKey(args.key) : TpsStatus::error(80); break;
+    case Op::BUILDdyn: status = buildDynamic(file, args.key, args.text); break;
+    case Op::COPY: return copyOrRename(file, args.text, false);
+    case Op::RENAME: return copyOrRename(file, args.text, true);
+    case Op::REMOVE: return remove(file);
+    case Op::SEND: status = send(args.text, answer.text); break;
+    case Op::STREAM: m_streaming = true; break;
+    case Op::FLUSH:
+        m_streaming = false;
+        status = m_file->commit();
+        m_opsSinceCommit = 0;
+        break;
+    case Op::INVIEW: m_viewAccepted = !m_streaming; break;
+    case Op::ENDVIEW:
+        if (m_viewAccepted) status = m_file->commit();
+        m_viewAccepted = false;
+        break;
+    case Op::LOGOUT: m_inTransaction = true; break;
+    case Op::COMMIT:
+        m_inTransaction = false;
+        status = m_file->commit();
+        break;
+    case Op::ROLLBACK:
+        m_inTransaction = false;
+        m_file->rollback();
+        break;
+    case Op::LOCKfilesec:
+    case Op::UNLOCK:
+        // The program's opens deny others the right to write, so the table
+        // lock is always free for this process.
+        break;
+    case Op::WATCH: m_watchRequested = true; break;
+    case Op::NOMEMO: m_noMemoRequested = true; break;
+    default: return TpsStatus::error(80);
+    }
+    if (status.isInternal()) return status;
+    const bool keepPartial = status.errorCode() == 40 && op == Op::BUILDkey;
+    const TpsStatus settled = settle(!status.isOk(), keepPartial);
+    return status.isOk() ? settled : status;
+}
+
+TpsStatus TpsTable::settle(bool failed, bool keepPartial) {
+    if (m_file == nullptr || !m_file->hasUncommittedChanges()) return TpsStatus::success();
+    const bool deferred =
+        m_inTransaction ||
+        (m_streaming && m_file->dirtyPageCount() < kStreamDirtyPages && m_opsSinceCommit + 1 < kStreamOperations);
+    if (failed && !keepPartial) {
+        // Only a failure outside any deferral can drop the cache: deferred
+        // changes of earlier operations must survive (the failed operation
+        // has undone its own).
+        if (!deferred) m_file->rollback();
+        return TpsStatus::success();
+    }
+    if (deferred) {
+        ++m_opsSinceCommit;
+        return TpsStatus::success();
+    }
+    m_opsSinceCommit = 0;
+    return m_file->commit();
+}
+
+// ---------------------------------------------------------------- opening
+
+TpsStatus TpsTable::locate(const FileDeclaration& file, tps::TableName& name, std::string& path) const {
+    const std::string text = file.name();
+    if (text.find_first_not_of(' ') == std::string::npos) return TpsStatus::error(45);
+    const os::FileSystem& fs = m_kind.fileSystem();
+    name = tps::splitTableName(text, [&fs](const std::string& p) { return fs.isDirectory(p); });
+    if (name.filePart.empty() || name.tableName.empty()) return TpsStatus::error(45);
+    path = fs.fullPath(tps::withDefaultExtension(name.filePart));
+    return TpsStatus::success();
+}
+
+void TpsTable::resetHandle() {
+    m_current = 0;
+    std::fill(m_saved.begin(), m_saved.end(), 0);
+    m_sequence.reset();
+    m_watchRequested = m_watchActive = m_noMemoRequested = false;
+    m_streaming = m_viewAccepted = m_inTransaction = false;
+    m_opsSinceCommit = 0;
+    for (auto& [key, index] : m_dynamic) index.entries.clear();
+}
+
+TpsStatus TpsTable::open(FileDeclaration& file, int mode) {
+    tps::TableName name;
+    std::string path;
+    if (TpsStatus s = locate(file, name, path); !s.isOk()) return s;
+    tps::TpsFile* opened = nullptr;
+    if (TpsStatus s = m_kind.engine().open(path, static_cast<unsigned>(mode), opened); !s.isOk()) return s;
+    auto fail = [this, opened](TpsStatus s) {
+        m_kind.engine().release(opened);
+        return s;
+    };
+    std::optional<TpsRecord> nameRecord;
+    if (TpsStatus s = opened->findExact(tps::nameKey(name.tableName), nameRecord); !s.isOk()) return fail(s);
+    if (!nameRecord || nameRecord->data().size() < tps::kTableIdSize) return fail(TpsStatus::error(2));
+    const tps::TableId table = tps::readBigEndian32(nameRecord->data());
+
+    m_file = opened;
+    m_table = table;
+    Bytes stream;
+    TpsStatus s = readDefinitionStream(stream);
+    if (s.isOk() && tps::compareDefinition(describe(file), stream) == tps::DefinitionMatch::StructureDiffers) {
+        s = TpsStatus::error(47);
+    }
+    std::optional<TpsRecord> collation;
+    if (s.isOk()) s = m_file->findExact(tps::collationKey(table), collation);
+    if (!s.isOk()) {
+        m_file = nullptr;
+        return fail(s);
+    }
+    const auto stored = collation ? tps::Collation::fromRecordData(collation->data()) : std::nullopt;
+    m_collation = stored ? *stored : tps::Collation::builtIn(m_declaredOem);
+    for (auto& [key, index] : m_dynamic) index.layout = m_keys[static_cast<std::size_t>(key)];
+    m_fullName = tps::fullTableName(path, name.tableName);
+    resetHandle();
+    return TpsStatus::success();
+}
+
+TpsStatus TpsTable::readDefinitionStream(Bytes& stream) {
+    const Bytes prefix = tps::kindPrefix(m_table, tps::kDefinitionKind);
+    std::vector<std::pair<std::uint16_t, Bytes>> chunks;
+    Bytes at = prefix;
+    while (true) {
+        std::optional<TpsRecord> next;
+        if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
+        if (!next || !startsWith(next->key(), prefix)) break;
+        at.assign(next->key().begin(), next->key().end());
+        if (at.size() != prefix.size() + 2) continue;
+        const auto chunk = static_cast<std::uint16_t>(at[prefix.size()] | (at[prefix.size() + 1] << 8));
+        chunks.emplace_back(chunk, Bytes(next->data().begin(), next->data().end()));
+    }
+    stream = tps::joinDefinitionChunks(chunks);
+    return TpsStatus::success();
+}
+
+TpsStatus TpsTable::close() {
+    TpsStatus status;
+    if (damaged()) {
+        // What the failed operation left in the cache is not trusted.
+        m_file->rollback();
+    } else {
+        status = m_file->truncateToEnd();
+    }
+    m_kind.engine().release(m_file);
+    m_file = nullptr;
+    resetHandle();
+    return status;
+}
+
+TpsStatus TpsTable::writeTableDescription(const FileDeclaration& file) {
+    const std::vector<Bytes> chunks = tps::definitionChunks(tps::writeDefinition(describe(file)));
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        const TpsStatus s = m_file->insert(makeRecord(tps::definitionKey(m_table, static_cast<std::uint16_t>(i)), chunks[i]));
+        if (!s.isOk()) return s;
+    }
+    if (TpsStatus s = writeCounts(tps::kTableCounts, tps::Counts{}); !s.isOk()) return s;
+    for (const tps::KeyLayout& key : m_keys) {
+        if (TpsStatus s = writeCounts(key.number, tps::Counts{}); !s.isOk()) return s;
+    }
+    return TpsStatus::success();
+}
+
+TpsStatus TpsTable::createTable(FileDeclaration& file) {
+    if (!(file.attributes & kFileCreate)) return TpsStatus::error(54);
+    tps::TableName name;
+    std::string path;
+    if (TpsStatus s = locate(file, name, path); !s.isOk()) return s;
+    tps::TpsFile* opened = nullptr;
+    if (TpsStatus s = m_kind.engine().openOrCreate(path, kCreateMode, opened); !s.isOk()) return s;
+    m_file = opened;
+    auto body = [&]() -> TpsStatus {
+        const Bytes nameKeyBytes = tps::nameKey(name.tableName);
+        std::optional<TpsRecord> existing;
+        if (TpsStatus s = m_file->findExact(nameKeyBytes, existing); !s.isOk()) return s;
+        if (existing && existing->data().size() >= tps::kTableIdSize) {
+            std::size_t erased = 0;
+            if (TpsStatus s = erasePrefix(tps::tablePrefix(tps::readBigEndian32(existing->data())), erased); !s.isOk()) {
+                return s;
+            }
+        }
+        if (TpsStatus s = m_file->issueNumber(m_table); !s.isOk()) return s;
+        if (TpsStatus s = m_file->insert(makeRecord(nameKeyBytes, tps::bigEndian32(m_table))); !s.isOk()) return s;
+        if (TpsStatus s = writeTableDescription(file); !s.isOk()) return s;
+        const Bytes collation = tps::Collation::builtIn(m_declaredOem).recordData();
+        if (TpsStatus s = m_file->insert(makeRecord(tps::collationKey(m_table), collation)); !s.isOk()) return s;
+        return m_file->truncateToEnd();
+    };
+    const TpsStatus status = body();
+    if (!status.isOk()) m_file->rollback();
+    m_kind.engine().release(m_file);
+    m_file = nullptr;
+    return status;
+}
+
+// ---------------------------------------------------------------- records
+
+TpsStatus TpsTable::readCounts(std::uint8_t k, std::optional<tps::Counts>& out) {
+    out.reset();
+    std::optional<TpsRecord> record;
+    if (TpsStatus s = m_file->findExact(tps::countsKey(m_table, k), record); !s.isOk()) return s;
+    if (record) out = tps::Counts::fromRecordData(record->data());
+    return TpsStatus::success();
+}
+
+TpsStatus TpsTable::writeCounts(std::uint8_t k, const tps::Counts& counts) {
+    return m_file->insert(makeRecord(tps::countsKey(m_table, k), counts.recordData()));
+}
+
+TpsTable::Bytes TpsTable::toStored(std::span<const std::uint8_t> buffer) const {
+    Bytes data(buffer.begin(), buffer.begin() + m_recordLength);
+    if (m_collation.oem) {
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            if (m_textBytes[i]) data[i] = tps::ansiToOem(data[i]);
+        }
+    }
+    return data;
+}
+
+void TpsTable::fromStored(std::span<const std::uint8_t> data, std::span<std::uint8_t> out) const {
+    const std::size_t n = std::min<std::size_t>(data.size(), m_recordLength);
+    std::copy_n(data.begin(), n, out.begin());
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.begin() + m_recordLength, std::uint8_t{0});
+    if (m_collation.oem) {
+        for (std::size_t i = 0; i < m_recordLength; ++i) {
+            if (m_textBytes[i]) out[i] = tps::oemToAnsi(out[i]);
+        }
+    }
+}
+
+TpsStatus TpsTable::storedImage(tps::RecordNumber record, std::optional<Bytes>& image) {
+    image.reset();
+    if (record == 0) return TpsStatus::success();
+    std::optional<TpsRecord> found;
+    if (TpsStatus s = m_file->findExact(tps::dataKey(m_table, record), found); !s.isOk()) return s;
+    if (found) {
+        image.emplace(m_recordLength);
+        fromStored(found->data(), *image);
+    }
+    return TpsStatus::success();
+}
+
+TpsStatus TpsTable::erasePrefix(const Bytes& prefix, std::size_t& erased) {
+    erased = 0;
+    while (true) {
+        std::optional<TpsRecord> next;
+        if (TpsStatus s = m_file->findNext(prefix, next); !s.isOk()) return s;
+        if (!next || !startsWith(next->key(), prefix)) return TpsStatus::success();
+        bool was = false;
+        if (TpsStatus s = m_file->erase(next->key(), was); !s.isOk()) return s;
+        if (!was) return TpsStatus::internal(tps::kStatusEntriesMismatch);
+        ++erased;
+    }
+}
+
+// ---------------------------------------------------------------- writing
+
+std::optional<tps::KeyEntry> TpsTable::entryFor(const tps::KeyLayout& key, const Bytes& image,
+                                                tps::RecordNumber record) const {
+    if (key.opt() && tps::isNullKey(key, image)) return std::nullopt;
+    return tps::keyEntry(m_table, key.number, tps::encodeKeyValue(key, image, m_collation), key.dup(), record);
+}
+
+TpsStatus TpsTable::add(FileDeclaration& file, bool appending) {
+    std::optional<tps::Counts> counts;
+    if (TpsStatus s = readCounts(tps::kTableCounts, counts); !s.isOk()) return s;
+    // Without the table's counts nothing is written at all.
+    if (!counts) return TpsStatus::error(5);
+    tps::RecordNumber record = 0;
+    if (TpsStatus s = m_file->issueNumber(record); !s.isOk()) return s;
+    const Bytes image(file.recordBuffer.begin(), file.recordBuffer.begin() + m_recordLength);
+    if (TpsStatus s = maintainKeys(record, nullptr, &image, appending); !s.isOk()) return s;
+    if (TpsStatus s = m_file->insert(makeRecord(tps::dataKey(m_table, record), toStored(image))); !s.isOk()) return s;
+    ++counts->entries;
+    if (TpsStatus s = writeCounts(tps::kTableCounts, *counts); !s.isOk()) return s;
+    m_current = record;
+    m_saved = image;
+    m_watchActive = false;
+    return TpsStatus::success();
+}
+
+TpsStatus TpsTable::put(FileDeclaration& file) {
+    const bool watched = m_watchActive;
+    m_watchActive = false;
+    std::optional<Bytes> stored;
+    if (TpsStatus s = storedImage(m_current, stored); !s.isOk()) return s;
+    if (!stored) return TpsStatus::error(33);
+    if (watched && *stored != m_saved) return TpsStatus::error(89);
+    const Bytes image(file.recordBuffer.begin(), file.recordBuffer.begin() + m_recordLength);
+    if (image != *stored) {
+        if (TpsStatus s = maintainKeys(m_current, &*stored, &image, false); !s.isOk()) return s;
+        const TpsStatus s = m_file->insert(makeRecord(tps::dataKey(m_table, m_current), toStored(image)));
+        if (!s.isOk()) return s;
+    }
+    m_saved = image;
+    return TpsStatus::success();
+}
+
+TpsStatus TpsTable::erase(FileDeclaration&) {
+    std::optional<Bytes> stored;
+    if (TpsStatus s = storedImage(m_current, stored); !s.isOk()) return s;
+    if (!stored) return TpsStatus::error(33);
+    bool erased = false;
+    if (TpsStatus s = m_file->erase(tps::dataKey(m_table, m_current), erased); !s.isOk()) return s;
+    if (TpsStatus s = maintainKeys(m_current, &*stored, nullptr, false); !s.isOk()) return s;
+    std::optional<tps::Counts> counts;
+    if (TpsStatus s = readCounts(tps::kTableCounts, counts); !s.isOk()) return s;
+    if (counts && counts->entries > 0) {
+        --counts->entries;
+        if (TpsStatus s = writeCounts(tps::kTableCounts, *counts); !s.isOk()) return s;
+    }
+    Bytes memoPrefix = tps::kindPrefix(m_table, tps::kMemoKind);
+    tps::appendBigEndian32(memoPrefix, m_current);
+    std::size_t memoChunks = 0;
+    if (TpsStatus s = erasePrefix(memoPrefix, memoChunks); !s.isOk()) return s;
+    m_current = 0;
+    return TpsStatus::success();
+}
+
+TpsStatus TpsTable::maintainKeys(tps::RecordNumber record, const Bytes* oldImage, const Bytes* newImage,
+                                 bool appending) {
+    std::vector<KeyChange> done;
+    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+        if (isDynamic(static_cast<int>(i))) continue;
+        const tps::KeyLayout& key = m_keys[i];
+        const auto oldEntry = oldImage ? entryFor(key, *oldImage, record) : std::nullopt;
+        const auto newEntry = newImage ? entryFor(key, *newImage, record) : std::nullopt;
+        const bool same = oldEntry.has_value() == newEntry.has_value() && (!oldEntry || oldEntry->key == newEntry->key);
+        std::optional<tps::Counts> stored;
+        if (TpsStatus s = readCounts(key.number, stored); !s.isOk()) return s;
+        tps::Counts counts = stored.value_or(tps::Counts{});
+        KeyChange change{key.number, std::nullopt, std::nullopt, counts};
+
+        if (key.index() || appending) {
+            // Keys built on demand only remember from which record on they
+            // are incomplete.
+            if ((counts.mark != 0 && record >= counts.mark) || same) continue;
+            counts.mark = record;
+            if (TpsStatus s = writeCounts(key.number, counts); !s.isOk()) return s;
+            done.push_back(change);
+            continue;
+        }
+        if (same) continue;
+        if (newEntry) {
+            if (!key.dup()) {
+                std::optional<TpsRecord> clash;
+                if (TpsStatus s = m_file->findExact(newEntry->key, clash); !s.isOk()) return s;
+                if (clash) {
+                    if (TpsStatus s = undoKeyChanges(done); !s.isOk()) return s;
+                    return TpsStatus::error(40);
+                }
+            }
+            if (TpsStatus s = m_file->insert(makeRecord(newEntry->key, newEntry->data)); !s.isOk()) return s;
+            change.inserted = newEntry;
+            ++counts.entries;
+        }
+        if (oldEntry) {
+            std::optional<TpsRecord> present;
+            if (TpsStatus s = m_file->findExact(oldEntry->key, present); !s.isOk()) return s;
+            if (present && tps::keyEntryRecord(present->key(), present->data(), key.dup()) == record) {
+                bool erased = false;
+                if (TpsStatus s = m_file->erase(oldEntry->key, erased); !s.isOk()) return s;
+                change.erased = oldEntry;
+                if (counts.entries > 0) --counts.entries;
+            }
+        }
+        if (counts.entries != change.before.entries || !stored) {
+            if (TpsStatus s = writeCounts(key.number, counts); !s.isOk()) return s;
+        }
+        done.push_back(change);
+    }
+    return TpsStatus::success();
+}
+
+TpsStatus TpsTable::undoKeyChanges(const std::vector<KeyChange>& changes) {
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+        if (it->inserted) {
+            bool erased = false;
+            if (TpsStatus s = m_file->erase(it->inserted->key, erased); !s.isOk()) return s;
+        }
+        if (it->erased) {
+            if (TpsStatus s = m_file->insert(makeRecord(it->erased->key, it->erased->data)); !s.isOk()) return s;
+        }
+        if (TpsStatus s = writeCounts(it->k, it->before); !s.isOk()) return s;
+    }
+    return TpsStatus::success();
+}
+
+// ---------------------------------------------------------------- checking
+
+TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
+    report = TableCheckReport{};
+    auto violation = [&report](std::string text) {
+        report.ok = false;
+        report.violation = std::move(text);
+        return TpsStatus::success();
+    };
+    const Bytes dataPrefix = tps::kindPrefix(m_table, tps::kDataKind);
+    // Visits every data record of the table in record order.
+    auto eachRecord = [&](const std::function<void(tps::RecordNumber, const Bytes&)>& visit) -> TpsStatus {
+        Bytes at = dataPrefix;
+        while (true) {
+            std::optional<TpsRecord> next;
+            if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
+            if (!next || !startsWith(next->key(), dataPrefix)) return TpsStatus::success();
+            at.assign(next->key().begin(), next->key().end());
+            const auto record = tps::dataRecordNumber(next->key());
+            if (!record) continue;
+            Bytes image(m_recordLength);
+            fromStored(next->data(), image);
+            visit(*record, image);
+        }
+    };
+    std::uint32_t records = 0;
+    if (TpsStatus s = eachRecord([&records](tps::RecordNumber, const Bytes&) { ++records; }); !s.isOk()) return s;
+    std::optional<tps::Counts> tableCounts;
+    if (TpsStatus s = readCounts(tps::kTableCounts, tableCounts); !s.isOk()) return s;
+    if (!tableCounts) return violation("the table has no counts record");
+    if (tableCounts->entries != records) {
+        return violation("the table counts " + std::to_string(tableCounts->entries) + " records but holds " +
+                         std::to_string(records));
+    }
+    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+        if (isDynamic(static_cast<int>(i))) continue;
+        const tps::KeyLayout& key = m_keys[i];
+        const std::string name = "key " + std::to_string(i);
+        std::optional<tps::Counts> counts;
+        if (TpsStatus s = readCounts(key.number, counts); !s.isOk()) return s;
+        if (!counts) return violation(name + " has no counts record");
+        // Records below the valid-below mark must have their entry; records
+        // at or above it may have one (added after the mark was set).
+        struct Expected {
+            Bytes data;
+            bool required = false;
+        };
+        std::map<Bytes, Expected> expected;
+        bool clash = false;
+        TpsStatus s = eachRecord([&](tps::RecordNumber record, const Bytes& image) {
+            const bool required = counts->mark == 0 || record < counts->mark;
+            if (auto entry = entryFor(key, image, record)) {
+                const bool added = expected.emplace(entry->key, Expected{entry->data, required}).second;
+                clash |= !added && required;
+            }
+        });
+        if (!s.isOk()) return s;
+        if (clash) return violation(name + " is unique but two complete records share a value");
+        const Bytes prefix = tps::kindPrefix(m_table, key.number);
+        Bytes at = prefix;
+        std::uint32_t entries = 0;
+        while (true) {
+            std::optional<TpsRecord> next;
+            if (TpsStatus found = m_file->findNext(at, next); !found.isOk()) return found;
+            if (!next || !startsWith(next->key(), prefix)) break;
+            at.assign(next->key().begin(), next->key().end());
+            ++entries;
+            const auto it = expected.find(at);
+            if (it == expected.end() || !std::equal(it->second.data.begin(), it->second.data.end(),
+                                                    next->data().begin(), next->data().end())) {
+                return violation(name + " holds an entry that no data record calls for");
+            }
+            expected.erase(it);
+        }
+        for (const auto& [entry, wanted] : expected) {
+            if (wanted.required) return violation(name + " lacks an entry for a data record");
+        }
+        if (counts->entries != entries) {
+            return violation(name + " counts " + std::to_string(counts->entries) + " entries but holds " +
+                             std::to_string(entries));
+        }
+    }
+    return TpsStatus::success();
+}
+
+}  // namespace gl::storage

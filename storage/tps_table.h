@@ -1,0 +1,192 @@
+// TpsTable: the per-declaration handle of a table stored in a TPS file, and
+// the meaning of every file operation for it: opening and creating, adding,
+// changing and deleting records with every key kept up to date, reading by
+// record number and by key, sequential reading with its positioning rules,
+// counting, key builds, whole-file and table copies, SEND options, and when
+// changes are committed.
+//
+// A handle is the FileKindState of its declaration; the TpsFileKind that owns
+// the engine-wide state (open files, transaction control file name) creates
+// it at the declaration's first operation. The common frame (FileOps) has
+// already checked the file state before any call reaches the handle.
+//
+// Errors come back as TpsStatus values: a program error number, or an
+// internal status that abandons the operation and marks the table damaged
+// (from then on only CLOSE and NAME work).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/file_declaration.h"
+#include "storage/file_kind.h"
+#include "storage/tps/collation.h"
+#include "storage/tps/key_encoding.h"
+#include "storage/tps/records_layout.h"
+#include "storage/tps/table_name.h"
+#include "storage/tps/tps_file.h"
+
+namespace gl::storage {
+
+class TpsFileKind;
+
+// Outcome of checking one table's keys against its data records.
+struct TableCheckReport {
+    bool ok = true;
+    std::string violation;  // the first problem found
+};
+
+class TpsTable : public FileKindState {
+public:
+    using Bytes = tps::Bytes;
+    using TpsStatus = tps::TpsStatus;
+
+    // Validates the declaration (47, 75, 79) and builds the handle.
+    static int create(TpsFileKind& kind, FileDeclaration& file);
+    TpsTable(TpsFileKind& kind, const FileDeclaration& file);
+    ~TpsTable() override;
+    TpsTable(const TpsTable&) = delete;
+    TpsTable& operator=(const TpsTable&) = delete;
+
+    // Runs one operation; the kind turns the status into the outcome.
+    tps::TpsStatus perform(Op op, FileDeclaration& file, const OpArgs& args, OpAnswer& answer);
+
+    bool damaged() const { return m_damagedStatus != 0; }
+    int damagedStatus() const { return m_damagedStatus; }
+    void markDamaged(int status) { m_damagedStatus = status; }
+    bool isOpen() const { return m_file != nullptr; }
+    bool inTransaction() const { return m_inTransaction; }
+    tps::TpsFile* file() const { return m_file; }
+    // Commits this handle's file when no transaction or STREAM defers it;
+    // `failed` says whether the operation just run failed (its partial
+    // changes are then dropped instead).
+    tps::TpsStatus settle(bool failed, bool keepPartial);
+
+    // Every key holds exactly the entries its table's data records call for,
+    // and the counts agree (the table must be open).
+    tps::TpsStatus checkKeys(TableCheckReport& report);
+
+    // Key layouts in declaration order (tests, the integrity check).
+    const std::vector<tps::KeyLayout>& keyLayouts() const { return m_keys; }
+
+private:
+
+    enum class Order { Record, Key };
+    // What the first read after a SET or RESET starts from.
+    enum class Start { Plain, FileKey, KeyPointer };
+    struct Sequence {
+        Order order = Order::Record;
+        int key = -1;
+        Bytes position;           // where reading stands (a key part)
+        bool pending = false;     // no read since the SET
+        Start start = Start::Plain;
+        Bytes backward;           // pending: where a first PREVIOUS starts
+        bool fallbackToLast = false;
+        tps::RecordNumber pointer = 0;  // Start::KeyPointer
+    };
+    struct Candidate {
+        tps::RecordNumber record = 0;
+        std::optional<tps::TpsRecord> data;  // the data record when already at hand
+    };
+    // One key's change during key maintenance, kept to undo it.
+    struct KeyChange {
+        std::uint8_t k = 0;
+        std::optional<tps::KeyEntry> inserted;
+        std::optional<tps::KeyEntry> erased;
+        tps::Counts before;
+    };
+    // Dynamic INDEX: components set at run time, entries only in memory.
+    struct DynamicIndex {
+        tps::KeyLayout layout;
+        std::map<Bytes, Bytes> entries;
+    };
+
+    // Opening and closing (tps_table.cpp).
+    TpsStatus open(FileDeclaration& file, int mode);
+    TpsStatus close();
+    TpsStatus createTable(FileDeclaration& file);
+    TpsStatus writeTableDescription(const FileDeclaration& file);
+    TpsStatus readDefinitionStream(Bytes& stream);
+    TpsStatus locate(const FileDeclaration& file, tps::TableName& name, std::string& path) const;
+    void resetHandle();
+
+    // Records and counts.
+    TpsStatus readCounts(std::uint8_t k, std::optional<tps::Counts>& out);
+    TpsStatus writeCounts(std::uint8_t k, const tps::Counts& counts);
+    TpsStatus storedImage(tps::RecordNumber record, std::optional<Bytes>& image);
+    Bytes toStored(std::span<const std::uint8_t> buffer) const;
+    void fromStored(std::span<const std::uint8_t> data, std::span<std::uint8_t> out) const;
+    TpsStatus erasePrefix(const Bytes& prefix, std::size_t& erased);
+
+    // Writing.
+    TpsStatus add(FileDeclaration& file, bool appending);
+    TpsStatus put(FileDeclaration& file);
+    TpsStatus erase(FileDeclaration& file);
+    TpsStatus maintainKeys(tps::RecordNumber record, const Bytes* oldImage, const Bytes* newImage, bool appending);
+    TpsStatus undoKeyChanges(const std::vector<KeyChange>& changes);
+    std::optional<tps::KeyEntry> entryFor(const tps::KeyLayout& key, const Bytes& image, tps::RecordNumber record) const;
+
+    // Reading (tps_table_reading.cpp).
+    TpsStatus readRecord(FileDeclaration& file, tps::RecordNumber record, const std::optional<tps::TpsRecord>& known,
+                         bool& found);
+    TpsStatus getByKey(FileDeclaration& file, int key);
+    TpsStatus reget(FileDeclaration& file, int key, const std::string& position);
+    TpsStatus setSequence(Op op, FileDeclaration& file, const OpArgs& args);
+    TpsStatus step(Sequence& seq, bool forward, std::optional<Candidate>& out);
+    TpsStatus readSequential(FileDeclaration& file, bool forward);
+    TpsStatus skip(std::int32_t count);
+    TpsStatus atEnd(bool forward, bool& none);
+    TpsStatus positionText(int key, std::string& out);
+    bool isDynamic(int key) const;
+    const tps::KeyLayout& layoutOf(int key) const;
+    // Tree or dynamic-index look-ups by key order.
+    enum class Find { Exact, Next, Previous, AtOrAfter, AtOrBefore };
+    TpsStatus find(int dynamicKey, Find how, const Bytes& key, std::optional<tps::TpsRecord>& out);
+    bool belongs(const Sequence& seq, const tps::TpsRecord& record) const;
+    std::optional<tps::RecordNumber> recordOf(const Sequence& seq, const tps::TpsRecord& record) const;
+
+    // Builds and whole-table work (tps_table_build.cpp).
+    TpsStatus buildFile(FileDeclaration& file, bool pack);
+    TpsStatus buildKey(int key);
+    TpsStatus buildDynamic(FileDeclaration& file, int key, const std::string& text);
+    TpsStatus empty(FileDeclaration& file);
+    TpsStatus replaceCollation();
+
+    // Files and options (tps_table_files.cpp).
+    TpsStatus copyOrRename(FileDeclaration& file, const std::string& target, bool move);
+    TpsStatus copyTableRecords(const tps::TableName& from, const std::string& fromPath,
+                               const tps::TableName& to, const std::string& toPath, bool move);
+    TpsStatus remove(FileDeclaration& file);
+    TpsStatus send(const std::string& option, std::string& answer);
+
+    TpsFileKind& m_kind;
+    std::uint16_t m_recordLength = 0;
+    std::vector<tps::KeyLayout> m_keys;
+    std::vector<bool> m_textBytes;  // bytes of STRING, CSTRING and PSTRING fields (OEM conversion)
+    bool m_declaredOem = false;
+
+    tps::TpsFile* m_file = nullptr;
+    tps::TableId m_table = 0;
+    std::string m_fullName;
+    tps::Collation m_collation;
+
+    tps::RecordNumber m_current = 0;
+    Bytes m_saved;
+    std::optional<Sequence> m_sequence;
+    std::map<int, DynamicIndex> m_dynamic;
+
+    bool m_watchRequested = false;
+    bool m_watchActive = false;
+    bool m_noMemoRequested = false;
+    bool m_fullBuild = false;
+    bool m_streaming = false;
+    bool m_viewAccepted = false;
+    bool m_inTransaction = false;
+    std::uint32_t m_opsSinceCommit = 0;
+    int m_damagedStatus = 0;
+};
+
+}  // namespace gl::storage

@@ -1,0 +1,244 @@
+// Key builds (BUILDfile, BUILDkey, BUILDdyn, PACK) and EMPTY. A build reads
+// the table's data records once per key from the key's start record, sorts
+// the entries it makes and inserts them in key order, so the tree grows at
+// one end instead of at random places.
+#include <algorithm>
+#include <cctype>
+
+#include "storage/tps_kind.h"
+#include "storage/tps_table.h"
+
+namespace gl::storage {
+
+namespace {
+
+using tps::TpsRecord;
+using tps::TpsStatus;
+
+// Commit a running build whenever this many pages are dirty.
+constexpr std::size_t kBuildCommitPages = 400;
+
+bool startsWith(tps::ByteView bytes, const tps::Bytes& prefix) {
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+// Entries of one build, their key parts packed in one buffer.
+class EntryBatch {
+public:
+    void add(const tps::Bytes& key, tps::RecordNumber record) {
+        m_items.push_back(Item{m_bytes.size(), key.size(), record});
+        m_bytes.insert(m_bytes.end(), key.begin(), key.end());
+    }
+    void sort() {
+        std::sort(m_items.begin(), m_items.end(), [this](const Item& a, const Item& b) {
+            const auto ka = keyOf(a);
+            const auto kb = keyOf(b);
+            return std::lexicographical_compare(ka.begin(), ka.end(), kb.begin(), kb.end());
+        });
+    }
+    std::size_t size() const { return m_items.size(); }
+    tps::Bytes key(std::size_t i) const {
+        const auto view = keyOf(m_items[i]);
+        return tps::Bytes(view.begin(), view.end());
+    }
+    tps::RecordNumber record(std::size_t i) const { return m_items[i].record; }
+
+private:
+    struct Item {
+        std::size_t offset;
+        std::size_t length;
+        tps::RecordNumber record;
+    };
+    tps::ByteView keyOf(const Item& item) const { return tps::ByteView(m_bytes).subspan(item.offset, item.length); }
+    tps::Bytes m_bytes;
+    std::vector<Item> m_items;
+};
+
+std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// A field named in a BUILDdyn text: its full label ("MOV:TITLE") or the part
+// after the prefix ("TITLE").
+int fieldNamed(const FileDeclaration& file, std::string_view name) {
+    for (std::size_t i = 0; i < file.fields.size(); ++i) {
+        const std::string& label = file.fields[i].name;
+        const auto colon = label.find(':');
+        const std::string_view bare = colon == std::string::npos ? label : std::string_view(label).substr(colon + 1);
+        if (sameIgnoringCase(label, name) || sameIgnoringCase(bare, name)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+TpsStatus TpsTable::replaceCollation() {
+    m_collation = tps::Collation::builtIn(m_collation.oem);
+    return m_file->insert(tps::makeRecord(tps::collationKey(m_table), m_collation.recordData()));
+}
+
+TpsStatus TpsTable::buildFile(FileDeclaration& file, bool pack) {
+    const bool openedHere = m_file == nullptr;
+    if (openedHere) {
+        if (TpsStatus s = open(file, kProgramOpenMode); !s.isOk()) return s;
+    }
+    TpsStatus status;
+    if (m_fullBuild) status = replaceCollation();
+    TpsStatus duplicate;
+    for (std::size_t i = 0; i < file.keys.size() && status.isOk(); ++i) {
+        if (file.keys[i].attributes & kKeyIndex) continue;
+        status = buildKey(static_cast<int>(i));
+        // A unique key that met equal values stays incomplete; the other
+        // keys are still built.
+        if (status.errorCode() == 40) {
+            duplicate = status;
+            status = TpsStatus::success();
+        }
+    }
+    if (status.isOk()) status = m_file->commit();
+    if (status.isOk() && pack) status = m_file->truncateToEnd();
+    if (status.isOk()) status = duplicate;
+    m_current = 0;
+    m_sequence.reset();
+    if (openedHere && !status.isInternal()) {
+        const TpsStatus closed = close();
+        if (status.isOk()) status = closed;
+    }
+    return status;
+}
+
+TpsStatus TpsTable::buildKey(int keyNumber) {
+    if (isDynamic(keyNumber)) {
+        DynamicIndex& index = m_dynamic.at(keyNumber);
+        index.entries.clear();
+    }
+    const tps::KeyLayout& key = layoutOf(keyNumber);
+    const bool inMemory = isDynamic(keyNumber);
+    std::optional<tps::Counts> stored;
+    if (!inMemory) {
+        if (TpsStatus s = readCounts(key.number, stored); !s.isOk()) return s;
+    }
+    tps::Counts counts = stored.value_or(tps::Counts{});
+    const tps::RecordNumber start = (inMemory || m_fullBuild) ? 1 : counts.mark;
+    if (start == 0) return TpsStatus::success();
+
+    const Bytes prefix = tps::kindPrefix(m_table, key.number);
+    std::uint32_t count = counts.entries;
+    if (inMemory) {
+        count = 0;
+    } else if (key.index() || m_fullBuild) {
+        // Entries of records from the start on are made again.
+        count = 0;
+        Bytes at = prefix;
+        while (true) {
+            std::optional<TpsRecord> next;
+            if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
+            if (!next || !startsWith(next->key(), prefix)) break;
+            at.assign(next->key().begin(), next->key().end());
+            const auto record = tps::keyEntryRecord(next->key(), next->data(), key.dup());
+            if (record && *record < start) {
+                ++count;
+                continue;
+            }
+            bool erased = false;
+            if (TpsStatus s = m_file->erase(at, erased); !s.isOk()) return s;
+        }
+    }
+
+    EntryBatch batch;
+    const Bytes dataPrefix = tps::kindPrefix(m_table, tps::kDataKind);
+    Bytes at = tps::dataKey(m_table, start);
+    std::optional<TpsRecord> next;
+    if (TpsStatus s = m_file->findExact(at, next); !s.isOk()) return s;
+    if (!next) {
+        if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
+    }
+    Bytes image(m_recordLength);
+    while (next && startsWith(next->key(), dataPrefix)) {
+        at.assign(next->key().begin(), next->key().end());
+        if (const auto record = tps::dataRecordNumber(next->key())) {
+            fromStored(next->data(), image);
+            if (auto entry = entryFor(key, image, *record)) batch.add(entry->key, *record);
+        }
+        if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
+    }
+    batch.sort();
+
+    tps::RecordNumber remembered = 0;
+    auto mark = [&](tps::RecordNumber candidate) {
+        if (remembered == 0 || candidate < remembered) remembered = candidate;
+    };
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const Bytes entryKey = batch.key(i);
+        const tps::RecordNumber record = batch.record(i);
+        const Bytes data = key.dup() ? Bytes{} : tps::bigEndian32(record);
+        if (inMemory) {
+            const auto [it, added] = m_dynamic.at(keyNumber).entries.emplace(entryKey, data);
+            if (!added && !key.dup() && tps::keyEntryRecord(it->first, it->second, false) != record) mark(record);
+            continue;
+        }
+        std::optional<TpsRecord> existing;
+        if (TpsStatus s = m_file->findExact(entryKey, existing); !s.isOk()) return s;
+        if (existing) {
+            if (!key.dup() && tps::keyEntryRecord(existing->key(), existing->data(), false) != record) mark(record);
+            continue;
+        }
+        if (TpsStatus s = m_file->insert(tps::makeRecord(entryKey, data)); !s.isOk()) return s;
+        ++count;
+        if (m_file->dirtyPageCount() >= kBuildCommitPages) {
+            const tps::RecordNumber interim = remembered == 0 ? start : std::min(start, remembered);
+            if (TpsStatus s = writeCounts(key.number, tps::Counts{count, interim}); !s.isOk()) return s;
+            if (TpsStatus s = m_file->commit(); !s.isOk()) return s;
+        }
+    }
+    if (!inMemory) {
+        if (TpsStatus s = writeCounts(key.number, tps::Counts{count, remembered}); !s.isOk()) return s;
+        if (TpsStatus s = m_file->commit(); !s.isOk()) return s;
+    }
+    return remembered != 0 ? TpsStatus::error(40) : TpsStatus::success();
+}
+
+TpsStatus TpsTable::buildDynamic(FileDeclaration& file, int key, const std::string& text) {
+    if (!isDynamic(key)) return TpsStatus::error(80);
+    tps::KeyLayout layout = m_keys[static_cast<std::size_t>(key)];
+    layout.components.clear();
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        std::string part = trimmed(std::string_view(text).substr(from, comma - from));
+        bool descending = false;
+        if (!part.empty() && (part[0] == '+' || part[0] == '-')) {
+            descending = part[0] == '-';
+            part = trimmed(std::string_view(part).substr(1));
+        }
+        const int field = fieldNamed(file, part);
+        if (field < 0) return TpsStatus::error(76);
+        const FieldDeclaration& declared = file.fields[static_cast<std::size_t>(field)];
+        if (declared.elements > 1) return TpsStatus::error(75);
+        layout.components.push_back(tps::KeyComponentLayout{declared.type, declared.offset, declared.size, descending});
+        from = comma + 1;
+    }
+    m_dynamic.at(key).layout = std::move(layout);
+    return buildKey(key);
+}
+
+TpsStatus TpsTable::empty(FileDeclaration& file) {
+    std::size_t erased = 0;
+    if (TpsStatus s = erasePrefix(tps::tablePrefix(m_table), erased); !s.isOk()) return s;
+    if (TpsStatus s = writeTableDescription(file); !s.isOk()) return s;
+    m_current = 0;
+    m_sequence.reset();
+    for (auto& [key, index] : m_dynamic) index.entries.clear();
+    return TpsStatus::success();
+}
+
+}  // namespace gl::storage

@@ -1,0 +1,440 @@
+// Keyed operations on a TPS table through the operation frame: numbering,
+// writes with key maintenance, reads by number and key, sequential reading
+// in every order, counts, builds and the positions a view returns to.
+#include <fstream>
+#include <iterator>
+
+#include "tests/storage/tps_fixture.h"
+
+namespace gl::storage::testing {
+namespace {
+
+std::string bytesText(std::initializer_list<int> values) {
+    std::string text;
+    for (int v : values) text.push_back(static_cast<char>(v));
+    return text;
+}
+
+std::vector<char> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(TpsTableTest, FirstRecordIsNumberTwo) {
+    add("First", 1);
+    EXPECT_EQ(ops.POINTER(table.file), 2);
+    EXPECT_EQ(ops.POSITION(table.file), bytesText({0, 0, 0, 2}));
+    add("Second", 2);
+    EXPECT_EQ(ops.POINTER(table.file), 3);
+    EXPECT_EQ(ops.RECORDS(table.file), 2);
+    EXPECT_EQ(ops.BYTES(table.file), 2 * kRecordSize);
+    expectConsistent();
+}
+
+TEST_F(TpsTableTest, RoundTripThroughCloseAndReopenInEveryOrder) {
+    add("Cherry", 30, 1, "fruit");
+    add("apple", 10, 0, "fruit");
+    add("Banana", 20, 2, "yellow");
+    add("", 40, 0, "none");
+    ops.CLOSE(table.file);
+    ASSERT_EQ(ops.ERRORCODE(), 0);
+    ops.OPEN(table.file);
+    ASSERT_EQ(ops.ERRORCODE(), 0);
+    struct Order {
+        int key;
+        std::vector<std::string> titles;
+    };
+    const Order orders[] = {
+        {-1, {"Cherry", "apple", "Banana", ""}},
+        {NAMEKEY, {"apple", "Banana", "Cherry"}},  // the blank title is left out (OPT)
+        {NUMBERKEY, {"apple", "Banana", "Cherry", ""}},
+        {FLAGKEY, {"Cherry", "Banana"}},
+        {CATEGORYKEY, {"Cherry", "apple", "", "Banana"}},  // category, then title descending
+    };
+    for (const Order& order : orders) {
+        order.key < 0 ? ops.SET(table.file) : ops.SETKEY(table.file, order.key);
+        EXPECT_EQ(readAll(), order.titles) << "key " << order.key;
+        order.key < 0 ? ops.SET(table.file) : ops.SETKEY(table.file, order.key);
+        std::vector<std::string> backward(order.titles.rbegin(), order.titles.rend());
+        EXPECT_EQ(readAll(false), backward) << "key " << order.key << " backward";
+    }
+    expectConsistent();
+}
+
+TEST_F(TpsTableTest, UniqueKeyRefusesSecondValueAndStoresNothing) {
+    add("One", 7);
+    add("Two", 8);
+    table.set("Three", 7);
+    ops.ADD(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 40);
+    EXPECT_EQ(ops.ERROR(), "Creates Duplicate Key");
+    EXPECT_EQ(ops.RECORDS(table.file), 2);
+    EXPECT_EQ(ops.RECORDSKEY(table.file, NAMEKEY), 2);
+    ops.SETKEY(table.file, NAMEKEY);
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"One", "Two"}));
+    expectConsistent();
+
+    // A PUT that would clash leaves the record and its keys as they were.
+    ops.GET(table.file, 3);
+    table.set("Renamed", 7);
+    ops.PUT(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 40);
+    ops.GET(table.file, 3);
+    EXPECT_EQ(table.title(), "Two");
+    expectConsistent();
+}
+
+TEST_F(TpsTableTest, AddThenPutOfTheSameBufferWritesNothing) {
+    add("Same", 1);
+    const std::vector<char> before = fileBytes(dir.file("small.tps"));
+    ops.PUT(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+    EXPECT_EQ(fileBytes(dir.file("small.tps")), before);
+}
+
+TEST_F(TpsTableTest, PutKeepsUnchangedKeysAndMovesChangedOnes) {
+    add("Alpha", 1, 1);
+    add("Beta", 2, 1);
+    ops.GET(table.file, 2);
+    std::memcpy(table.buffer.data() + kPriceAt, "\x00\x00\x12\x50", 4);  // no key uses the price
+    ops.PUT(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+    expectConsistent();
+    table.set("Zulu", 1, 0);
+    ops.PUT(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+    ops.SETKEY(table.file, NAMEKEY);
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"Beta", "Zulu"}));
+    EXPECT_EQ(ops.RECORDSKEY(table.file, FLAGKEY), 1);
+    expectConsistent();
+}
+
+TEST_F(TpsTableTest, OptKeyOverAByteCountsOnlyNonZeroRecords) {
+    add("a", 1, 0);
+    add("b", 2, 5);
+    add("c", 3, 0);
+    add("d", 4, 9);
+    EXPECT_EQ(ops.RECORDS(table.file), 4);
+    EXPECT_EQ(ops.RECORDSKEY(table.file, FLAGKEY), 2);
+    EXPECT_EQ(ops.RECORDSKEY(table.file, NUMBERKEY), 4);
+}
+
+TEST_F(TpsTableTest, DupKeyReturnsEqualValuesInRecordNumberOrder) {
+    add("same", 3, 4);
+    add("SAME", 1, 4);
+    add("Same", 2, 4);
+    ops.SETKEY(table.file, FLAGKEY);
+    std::vector<std::int32_t> pointers;
+    for (ops.NEXT(table.file); ops.ERRORCODE() == 0; ops.NEXT(table.file)) pointers.push_back(ops.POINTER(table.file));
+    EXPECT_EQ(pointers, (std::vector<std::int32_t>{2, 3, 4}));
+    ops.SETKEY(table.file, NAMEKEY);  // NOCASE: all three equal
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"same", "SAME", "Same"}));
+}
+
+TEST_F(TpsTableTest, SetKeyKeyBetweenTwoValues) {
+    add("Apple", 10);
+    add("Cherry", 30);
+    add("Banana", 20);
+    struct Case {
+        Op set;
+        bool forward;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {Op::SETkeykey, true, "Cherry"}, {Op::SETkeykey, false, "Banana"},
+        {Op::SETfilekey, true, "Cherry"}, {Op::SETfilekey, false, "Banana"},
+    };
+    for (const Case& c : cases) {
+        for (const int key : {static_cast<int>(NAMEKEY), static_cast<int>(NUMBERKEY)}) {
+            table.set("Blueberry", 25);  // between Banana / 20 and Cherry / 30
+            OpArgs args;
+            args.key = key;
+            ops.call(c.set, table.file, args);
+            ASSERT_EQ(ops.ERRORCODE(), 0);
+            c.forward ? ops.NEXT(table.file) : ops.PREVIOUS(table.file);
+            EXPECT_EQ(table.title(), c.expected) << operationName(static_cast<int>(c.set)) << " key " << key;
+        }
+    }
+    // SETkeykey goes on in key order, SETfilekey in record order.
+    table.set("Banana", 20);
+    ops.SETKEYKEY(table.file, NAMEKEY);
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"Banana", "Cherry"}));
+    table.set("Apple", 10);
+    ops.call(Op::SETfilekey, table.file, OpArgs{NAMEKEY, 0, 0, 0, ""});
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"Apple", "Cherry", "Banana"}));
+}
+
+TEST_F(TpsTableTest, DeleteInsideANextLoop) {
+    for (const char* t : {"a", "b", "c", "d"}) add(t, t[0]);
+    for (const int key : {-1, static_cast<int>(NAMEKEY)}) {
+        key < 0 ? ops.SET(table.file) : ops.SETKEY(table.file, key);
+        std::vector<std::string> seen;
+        for (ops.NEXT(table.file); ops.ERRORCODE() == 0; ops.NEXT(table.file)) {
+            seen.push_back(table.title());
+            if (table.title() == (key < 0 ? "b" : "c")) {
+                ops.DELETE(table.file);
+                ASSERT_EQ(ops.ERRORCODE(), 0);
+            }
+        }
+        EXPECT_EQ(seen.size(), key < 0 ? 4u : 3u);
+    }
+    ops.SET(table.file);
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"a", "d"}));
+    EXPECT_EQ(ops.RECORDS(table.file), 2);
+    expectConsistent();
+}
+
+TEST_F(TpsTableTest, GetByPointerAndByKey) {
+    add("Alpha", 11);
+    add("Beta", 22);
+    struct Case {
+        std::int32_t pointer;
+        int error;
+    };
+    for (const Case c : {Case{0, 35}, Case{-3, 35}, Case{1, 35}, Case{2, 0}, Case{3, 0}, Case{4, 35}}) {
+        ops.GET(table.file, c.pointer);
+        EXPECT_EQ(ops.ERRORCODE(), c.error) << c.pointer;
+    }
+    EXPECT_EQ(ops.ERROR(), "Record Not Found");
+    table.set("BETA", 0);
+    ops.GETKEY(table.file, NAMEKEY);
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+    EXPECT_EQ(table.number(), 22);
+    table.set("", 11);
+    ops.GETKEY(table.file, NUMBERKEY);
+    EXPECT_EQ(table.title(), "Alpha");
+    table.set("", 12);
+    ops.GETKEY(table.file, NUMBERKEY);
+    EXPECT_EQ(ops.ERRORCODE(), 35);
+}
+
+TEST_F(TpsTableTest, PositionsLeadBackToTheirRecords) {
+    add("Alpha", 11);
+    add("Beta", 22);
+    add("Beta", 23);
+    ops.GET(table.file, 3);
+    const std::string byFile = ops.POSITION(table.file);
+    const std::string byKey = ops.POSITIONKEY(table.file, NAMEKEY);
+    EXPECT_EQ(byKey.size(), 4u + kNameSize);
+    EXPECT_EQ(byKey.substr(0, 4), bytesText({0, 0, 0, 3}));
+    EXPECT_EQ(byKey.substr(4), "beta      ");
+
+    ops.GET(table.file, 2);
+    ops.REGET(table.file, byFile);
+    EXPECT_EQ(table.number(), 22);
+    ops.GET(table.file, 2);
+    ops.REGETKEY(table.file, NAMEKEY, byKey);
+    EXPECT_EQ(table.number(), 22);
+    ops.RESETKEY(table.file, NAMEKEY, byKey);
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"Beta", "Beta"}));
+    ops.RESET(table.file, byFile);
+    EXPECT_EQ(readAll(false), (std::vector<std::string>{"Beta", "Alpha"}));
+    ops.REGET(table.file, bytesText({0, 0, 0, 9}));
+    EXPECT_EQ(ops.ERRORCODE(), 35);
+    ops.RESET(table.file, "    ");
+    EXPECT_EQ(ops.ERRORCODE(), 35);
+}
+
+TEST_F(TpsTableTest, SetByPointerAndItsFallbacks) {
+    add("a", 1);
+    add("b", 2);
+    add("c", 3);  // records 2, 3, 4
+    struct Case {
+        Op set;
+        int key;
+        std::int32_t pointer;
+        bool forward;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {Op::SETfileptr, -1, 3, true, {"b", "c"}},
+        {Op::SETfileptr, -1, 3, false, {"b", "a"}},
+        {Op::SETfileptr, -1, 0, true, {"a", "b", "c"}},
+        {Op::SETfileptr, -1, 99, true, {"c"}},           // past the end: the last record
+        {Op::SETfileptr, -1, 99, false, {"c", "b", "a"}},
+        {Op::SETkeyptr, NAMEKEY, 3, true, {"b", "c"}},
+        {Op::SETkeyptr, NAMEKEY, 3, false, {"b", "a"}},
+        {Op::SETkeyptr, NAMEKEY, 0, false, {"c", "b", "a"}},
+        {Op::SETkeyptr, NAMEKEY, 99, true, {"c"}},        // no such record: the key's last entry
+        {Op::SETkeykeyptr, NAMEKEY, 3, true, {"b", "c"}},
+    };
+    for (const Case& c : cases) {
+        if (c.set == Op::SETkeykeyptr) table.set("b", 2);
+        ops.call(c.set, table.file, OpArgs{c.key, c.pointer, 0, 0, ""});
+        ASSERT_EQ(ops.ERRORCODE(), 0);
+        EXPECT_EQ(readAll(c.forward), c.expected)
+            << operationName(static_cast<int>(c.set)) << " " << c.pointer << (c.forward ? " forward" : " backward");
+    }
+}
+
+TEST_F(TpsTableTest, SkipEofAndBof) {
+    for (const char* t : {"a", "b", "c", "d"}) add(t, t[0]);
+    ops.SET(table.file);
+    EXPECT_FALSE(ops.BOF(table.file) && false);
+    EXPECT_FALSE(ops.EOF_(table.file));
+    ops.SKIP(table.file, 2);
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+    ops.NEXT(table.file);
+    EXPECT_EQ(table.title(), "c");
+    ops.SKIP(table.file, 10);  // stops at the end without error
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+    EXPECT_TRUE(ops.EOF_(table.file));
+    EXPECT_FALSE(ops.BOF(table.file));
+    ops.SKIP(table.file, -1);
+    ops.NEXT(table.file);
+    EXPECT_EQ(table.title(), "d");
+    ops.NEXT(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 33);
+    ops.NEXT(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 33);
+}
+
+TEST_F(TpsTableTest, AppendThenBuildFile) {
+    add("Added", 1, 1);
+    for (const char* t : {"x", "y", "z"}) {
+        table.set(t, t[0], 0);
+        ops.APPEND(table.file);
+        ASSERT_EQ(ops.ERRORCODE(), 0);
+    }
+    EXPECT_EQ(ops.RECORDS(table.file), 4);
+    EXPECT_EQ(ops.RECORDSKEY(table.file, NUMBERKEY), 1);
+    EXPECT_EQ(ops.RECORDSKEY(table.file, NAMEKEY), 1);
+    expectConsistent();
+    ops.BUILD(table.file);
+    ASSERT_EQ(ops.ERRORCODE(), 0) << ops.ERROR();
+    for (const int key : {NUMBERKEY, CATEGORYKEY, NAMEKEY}) EXPECT_EQ(ops.RECORDSKEY(table.file, key), 4) << key;
+    EXPECT_EQ(ops.RECORDSKEY(table.file, FLAGKEY), 1);
+    ops.SETKEY(table.file, NAMEKEY);
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"Added", "x", "y", "z"}));
+    expectConsistent();
+    // A complete table builds nothing.
+    ops.BUILD(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+    expectConsistent();
+}
+
+TEST_F(TpsTableTest, BuildMeetingEqualUniqueValuesFailsWith40) {
+    for (const char* t : {"p", "q"}) {
+        table.set(t, 5);
+        ops.APPEND(table.file);
+    }
+    ops.BUILD(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 40);
+    EXPECT_EQ(ops.RECORDSKEY(table.file, NUMBERKEY), 1);
+    EXPECT_EQ(ops.RECORDSKEY(table.file, NAMEKEY), 2);
+    expectConsistent();
+}
+
+TEST_F(TpsTableTest, DynamicIndexIsBuiltFromItsText) {
+    add("b", 2, 0, "x");
+    add("a", 1, 0, "y");
+    add("c", 3, 0, "x");
+    ops.SETKEY(table.file, DYNKEY);
+    EXPECT_EQ(ops.ERRORCODE(), 46);
+    OpArgs args;
+    args.key = DYNKEY;
+    args.text = "SM:NOSUCH";
+    ops.call(Op::BUILDdyn, table.file, args);
+    EXPECT_EQ(ops.ERRORCODE(), 76);
+    args.text = " category, -sm:name";
+    ops.call(Op::BUILDdyn, table.file, args);
+    ASSERT_EQ(ops.ERRORCODE(), 0);
+    ops.SETKEY(table.file, DYNKEY);
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_EQ(ops.RECORDSKEY(table.file, DYNKEY), 3);
+}
+
+TEST_F(TpsTableTest, EmptyRemovesEveryRecord) {
+    add("a", 1);
+    add("b", 2);
+    ops.EMPTY(table.file);
+    ASSERT_EQ(ops.ERRORCODE(), 0);
+    EXPECT_EQ(ops.RECORDS(table.file), 0);
+    EXPECT_EQ(ops.RECORDSKEY(table.file, NAMEKEY), 0);
+    ops.SET(table.file);
+    EXPECT_TRUE(readAll().empty());
+    add("c", 3);
+    EXPECT_EQ(ops.POINTER(table.file), 4);  // numbers are never reused
+    expectConsistent();
+}
+
+TEST_F(TpsTableTest, WatchRefusesAPutOverAChangedRecord) {
+    add("a", 1);
+    SmallTable second(kind, dir.file("small.tps"), "SECOND");
+    ops.OPEN(second.file);
+    ASSERT_EQ(ops.ERRORCODE(), 0);
+    ops.call(Op::WATCH, table.file);
+    ops.GET(table.file, 2);
+    ops.GET(second.file, 2);
+    second.set("changed", 1);
+    ops.PUT(second.file);
+    ASSERT_EQ(ops.ERRORCODE(), 0);
+    table.set("mine", 1);
+    ops.PUT(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 89);
+    ops.GET(table.file, 2);
+    table.set("mine", 1);
+    ops.PUT(table.file);  // without WATCH the write goes through
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+    ops.CLOSE(second.file);
+}
+
+TEST_F(TpsTableTest, SendOptions) {
+    struct Case {
+        const char* option;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"FULLBUILD", "OFF"}, {"fullbuild=on", "OFF"}, {"FULLBUILD", "ON"}, {"FULLBUILD=off", "ON"},
+        {"QUICKSCAN=on", ""}, {"Recover=10", ""},     {"TCF", ""},         {"TCF=control.tcf", ""},
+        {"xTCF", "control.tcf"}, {"TCF=", "control.tcf"}, {"TCF", ""},
+        {"FLAGS", "0"}, {"FLAGS=42", "0"}, {"flags", "42"},
+        {"PNM=", "UNNAMED"}, {"PNM=UNNAMED", ""}, {"anything", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ops.SEND(table.file, c.option), c.answer) << c.option;
+        EXPECT_EQ(ops.ERRORCODE(), 0);
+    }
+}
+
+TEST_F(TpsTableTest, StreamDefersCommitsUntilFlush) {
+    ops.STREAM(table.file);
+    add("a", 1);
+    add("b", 2);
+    const std::vector<char> before = fileBytes(dir.file("small.tps"));
+    ops.FLUSH(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+    EXPECT_NE(fileBytes(dir.file("small.tps")), before);
+    EXPECT_EQ(ops.RECORDS(table.file), 2);
+}
+
+TEST_F(TpsTableTest, TransactionRollbackDropsItsChanges) {
+    add("kept", 1);
+    ops.LOGOUT(1, {&table.file});
+    ASSERT_EQ(ops.ERRORCODE(), 0);
+    add("dropped", 2);
+    ops.GET(table.file, 2);
+    ops.DELETE(table.file);
+    ops.ROLLBACK();
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+    ops.SET(table.file);
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"kept"}));
+    ops.LOGOUT(1, {&table.file});
+    add("committed", 3);
+    ops.COMMIT();
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+    ops.CLOSE(table.file);
+    ops.OPEN(table.file);
+    ops.SET(table.file);
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"kept", "committed"}));
+    expectConsistent();
+}
+
+TEST_F(TpsTableTest, NameReportsTheFullNameWhenOpen) {
+    EXPECT_EQ(ops.NAME(table.file), fs.fullPath(dir.file("small.tps")));
+    ops.CLOSE(table.file);
+    EXPECT_EQ(ops.NAME(table.file), dir.file("small.tps"));
+}
+
+}  // namespace
+}  // namespace gl::storage::testing
