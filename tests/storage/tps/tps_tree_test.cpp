@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/storage/tps/tps_test_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace gl::tps {
+namespace {
+
+using namespace gl::tps::testing;
+
+std::uint64_t pageCount(TpsFile& file) {
+    TpsFileHeader h;
+    EXPECT_TRUE(file.header(h).isOk());
+    std::uint64_t n = 0;
+    for (int k = 1; k <= kMaxClass; ++k) n += h.pagesIn(k);
+    return n;
+}
+
+std::string key2(int i) { return std::string(1, static_cast<char>('a' + i / 26)) + static_cast<char>('a' + i % 26); }
+
+// Fills one leaf with the empty record and records of the given data sizes
+// (keys of 2 bytes), commits, and returns the number of pages.
+std::uint64_t pagesAfterFilling(const std::string& path, const std::vector<std::size_t>& lengths) {
+    Opened o(path);
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        EXPECT_TRUE(o.file->insert(makeRecord(key2(static_cast<int>(i)), lengths[i] - 2)).isOk());
+    }
+    EXPECT_TRUE(o.file->commit().isOk());
+    expectSound(*o.file);
+    return pageCount(*o.file);
+}
+
+TEST(TpsSplitTest, ThresholdsDecideSplits) {
+    gl::testing::TempDir dir;
+    // 21 records (empty one included), estimate 13 + 5 + 19 * 204 + 203 = 4097.
+    std::vector<std::size_t> over(19, 199);
+    over.push_back(198);
+    EXPECT_EQ(pagesAfterFilling(dir.file("a.grv"), over), 3u);
+    // Estimate 4096 with 21 records stays in one page.
+    over.back() = 197;
+    EXPECT_EQ(pagesAfterFilling(dir.file("b.grv"), over), 1u);
+    // 20 records with an estimate of 15000 stay in one page.
+    std::vector<std::size_t> heavy(18, 784);
+    heavy.push_back(775);
+    EXPECT_EQ(pagesAfterFilling(dir.file("c.grv"), heavy), 1u);
+    // Any estimate above 15094 splits: 13 + 5 + 15081 = 15099.
+    EXPECT_EQ(pagesAfterFilling(dir.file("d.grv"), {15076}), 3u);
+}
+
+TEST(TpsSplitTest, ALoneRecordThatStillOverflowsIsStatus1364) {
+    gl::testing::TempDir dir;
+    Opened o(dir.file("s.grv"));
+    // After the split the record is alone with estimate 13 + 15082 = 15095.
+    EXPECT_EQ(o.file->insert(makeRecord("k", 15076)).internalStatus(), kStatusCannotSplit);
+}
+
+TEST(TpsSearchTest, PrefixSearchesFindFirstAndLastWithThePrefix) {
+    gl::testing::TempDir dir;
+    Opened o(dir.file("p.grv"));
+    for (const char* k : {"a1", "a2", "b1", "b2", "b3", "c1"}) ASSERT_TRUE(o.file->insert(makeRecord(k, 4)).isOk());
+    std::optional<TpsRecord> r;
+    ASSERT_TRUE(o.file->findNext(bytesOf("b"), r).isOk());
+    EXPECT_EQ(r->key()[1], '1');
+    ASSERT_TRUE(o.file->findPrevious(bytesOf("c"), r).isOk());
+    EXPECT_EQ(Bytes(r->key().begin(), r->key().end()), bytesOf("b3"));
+    ASSERT_TRUE(o.file->findNext(bytesOf("c1"), r).isOk());
+    EXPECT_FALSE(r);
+    ASSERT_TRUE(o.file->findPrevious(bytesOf("a1"), r).isOk());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->size(), 0u);  // the empty record
+    ASSERT_TRUE(o.file->findExact(bytesOf("b"), r).isOk());
+    EXPECT_FALSE(r);
+}
+
+TEST(TpsSearchTest, BelowEveryKeyEndsAtTheEmptyRecordOnEveryLevel) {
+    gl::testing::TempDir dir;
+    Opened o(dir.file("deep.grv"));
+    for (int i = 0; i < 4000; ++i) ASSERT_TRUE(o.file->insert(makeRecord("m" + std::to_string(10000 + i), 60)).isOk());
+    ASSERT_TRUE(o.file->commit().isOk());
+    ASSERT_GT(pageCount(*o.file), 30u);
+    std::optional<TpsRecord> r;
+    ASSERT_TRUE(o.file->findPrevious(bytesOf("a"), r).isOk());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->size(), 0u);
+    ASSERT_TRUE(o.file->findNext(bytesOf("a"), r).isOk());
+    EXPECT_EQ(*r, makeRecord("m10000", 60));
+    ASSERT_TRUE(o.file->findExact(bytesOf("a"), r).isOk());
+    EXPECT_FALSE(r);
+}
+
+TEST(TpsTreeTest, RandomWorkAgreesWithAModel) {
+    gl::testing::TempDir dir;
+    const std::string path = dir.file("model.grv");
+    std::mt19937 rng(11);
+    Model model;
+    {
+        Opened o(path);
+        for (int step = 0; step < 6000; ++step) {
+            const std::string key = "k" + std::to_string(rng() % 3000);
+            if (rng() % 3 == 0) {
+                bool erased = false;
+                ASSERT_TRUE(o.file->erase(bytesOf(key), erased).isOk());
+                EXPECT_EQ(erased, model.erase(bytesOf(key)) == 1);
+            } else {
+                const std::size_t size = rng() % 8 == 0 ? 2000 + rng() % 9000 : rng() % 200;
+                TpsRecord rec = makeRecord(key, size, static_cast<std::uint8_t>('a' + rng() % 26));
+                ASSERT_TRUE(o.file->insert(rec).isOk());
+                model[bytesOf(key)] = rec;
+            }
+            if (step % 500 == 499) {
+                ASSERT_TRUE(o.file->commit().isOk());
+                expectSound(*o.file);
+            }
+            if (step % 97 == 0) {
+                const Bytes probe = bytesOf("k" + std::to_string(rng() % 3000) + "5");
+                std::optional<TpsRecord> next, prev;
+                ASSERT_TRUE(o.file->findNext(probe, next).isOk());
+                ASSERT_TRUE(o.file->findPrevious(probe, prev).isOk());
+                auto it = model.upper_bound(probe);
+                EXPECT_EQ(next.has_value(), it != model.end());
+                if (next && it != model.end()) {
+                    EXPECT_EQ(*next, it->second);
+                }
+                auto below = model.lower_bound(probe);
+                if (below != model.begin()) {
+                    ASSERT_TRUE(prev);
+                    EXPECT_EQ(*prev, std::prev(below)->second);
+                }
+            }
+        }
+        ASSERT_TRUE(o.file->truncateToEnd().isOk());
+        EXPECT_EQ(allRecords(*o.file), modelRecords(model));
+    }
+    Opened again(path);
+    EXPECT_EQ(allRecords(*again.file), modelRecords(model));
+    expectSound(*again.file);
+    std::uint32_t end = 0;
+    ASSERT_TRUE(again.file->endOfPageArea(end).isOk());
+    EXPECT_EQ(fileBytes(path).size(), end);
+}
+
+TEST(TpsDeleteTest, EmptiedLeavesAreFreedAndSeparatorsFollowFirstKeys) {
+    gl::testing::TempDir dir;
+    Opened o(dir.file("del.grv"));
+    // Two 7000-byte records fill a leaf, so most leaves hold one or two.
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(o.file->insert(makeRecord(key2(i), 7000, 'a' + i)).isOk());
+    ASSERT_TRUE(o.file->commit().isOk());
+    const std::uint64_t full = pageCount(*o.file);
+    ASSERT_GE(full, 7u);
+    // Removing first records changes separators; removing the rest frees
+    // pages. The check compares every separator with its page's first key.
+    const int order[] = {4, 0, 6, 11, 5, 1, 10, 7, 2, 3, 9, 8};
+    std::uint64_t last = full;
+    for (int i : order) {
+        bool erased = false;
+        ASSERT_TRUE(o.file->erase(bytesOf(key2(i)), erased).isOk());
+        ASSERT_TRUE(erased);
+        ASSERT_TRUE(o.file->commit().isOk());
+        expectSound(*o.file);
+        const std::uint64_t now = pageCount(*o.file);
+        EXPECT_LE(now, last);
+        last = now;
+    }
+    EXPECT_LT(last, full);
+    EXPECT_EQ(allRecords(*o.file).size(), 1u);
+    bool erased = true;
+    ASSERT_TRUE(o.file->erase({}, erased).isOk());
+    EXPECT_FALSE(erased);  // the empty record stays
+}
+
+TEST(TpsAllocatorTest, ManySizeClassesStayOrderedAndCompact) {
+    gl::testing::TempDir dir;
+    const std::string path = dir.file("classes.grv");
+    std::mt19937 rng(5);
+    Model model;
+    Opened o(path);
+    for (int round = 0; round < 60; ++round) {
+        for (int j = 0; j < 8; ++j) {
+            const std::string key = "r" + std::to_string(rng() % 90);
+            if (rng() % 4 == 0) {
+                bool erased = false;
+                ASSERT_TRUE(o.file->erase(bytesOf(key), erased).isOk());
+                model.erase(bytesOf(key));
+            } else {
+                // Random bytes do not compress, so sizes map onto classes.
+                Bytes b = bytesOf(key);
+                const std::size_t size = 50 + rng() % 7000;
+                for (std::size_t i = 0; i < size; ++i) b.push_back(static_cast<std::uint8_t>(rng()));
+                TpsRecord rec(std::move(b), key.size());
+                ASSERT_TRUE(o.file->insert(rec).isOk());
+                model[bytesOf(key)] = rec;
+            }
+        }
+        ASSERT_TRUE(o.file->commit().isOk());
+        expectSound(*o.file);
+    }
+    TpsFileHeader h;
+    ASSERT_TRUE(o.file->header(h).isOk());
+    int used = 0;
+    for (int k = 1; k <= kMaxClass; ++k) used += h.pagesIn(k) > 0;
+    EXPECT_GE(used, 8);
+    for (int k = 2; k <= kMaxClass; ++k) {
+        if (h.pagesIn(k) <= 1) {
+            EXPECT_EQ(h.regionStart[k], h.regionEnd[k - 1]) << k;
+        }
+        EXPECT_LT(h.regionStart[k] - h.regionEnd[k - 1], static_cast<std::uint32_t>(k)) << k;
+    }
+    EXPECT_EQ(allRecords(*o.file), modelRecords(model));
+}
+
+}  // namespace
+}  // namespace gl::tps
