@@ -1,0 +1,195 @@
+#include "interchange/conversion.h"
+
+#include "catalog/catalogue_declaration.h"
+#include "catalog/fixed_fields.h"
+
+namespace gl::interchange {
+
+namespace {
+
+using catalog::AlbumRecord;
+using catalog::Text;
+using storage::FileDeclaration;
+
+constexpr int kEndOfFile = 33;
+constexpr int kInvalidFilename = 45;
+
+enum class Direction { ToCsv, FromCsv };
+
+// One run of either procedure: its declarations, records and path texts.
+class Conversion {
+public:
+    Conversion(ConversionServices& services, Direction direction)
+        : m_s(services), m_ops(services.ops), m_direction(direction) {}
+
+    ConversionOutcome run(const ConversionRequest& request);
+
+private:
+    ConversionResult convert(const ConversionRequest& request);
+    ConversionResult copyRecords(FileDeclaration& from, AlbumRecord& read, FileDeclaration& to, AlbumRecord& written);
+    bool mayCreate(FileDeclaration& target);
+    void closeAll();
+    int CHECKERROR();
+    ConversionResult failed() {
+        m_outcome.errorCode = m_ops.ERRORCODE();
+        return ConversionResult::Failed;
+    }
+    bool toCsv() const { return m_direction == Direction::ToCsv; }
+
+    ConversionServices& m_s;
+    storage::FileOps& m_ops;
+    Direction m_direction;
+    ConversionOutcome m_outcome;
+
+    Text<kConversionPathWidth> SOURCENAME{};
+    Text<kConversionPathWidth> TARGETNAME{};
+    Text<kConversionPathWidth> CSVFILE{};
+    Text<kConversionPathWidth> FILM1FILE{};
+    AlbumRecord IN{};
+    AlbumRecord CSV{};
+    FileDeclaration SHELFWRIGHT1;
+    FileDeclaration FILMCSV;
+};
+
+ConversionOutcome Conversion::run(const ConversionRequest& request) {
+    CSV.clear();
+    IN.clear();
+    m_s.ui.progress.prepare(toCsv() ? "Converting File" : "Converting File from .CSV");
+    m_outcome.result = convert(request);
+    closeAll();
+    m_s.ui.progress.close();
+    return m_outcome;
+}
+
+ConversionResult Conversion::convert(const ConversionRequest& request) {
+    std::optional<std::string> chosen = request.source;
+    if (!chosen) {
+        chosen = toCsv() ? m_s.ui.dialogs.chooseFile("Select File to Convert to .CSV", "GrooveLedger|*.GRV|ALL|*.*")
+                         : m_s.ui.dialogs.chooseFile("Select File to Convert from .CSV", "Comma-Delimited|*.CSV|ALL|*.*");
+    }
+    if (!chosen) return ConversionResult::Cancelled;
+    const std::string target = request.target.value_or(conversionTarget(*chosen, toCsv() ? ".CSV" : ".GRV"));
+    m_outcome.SOURCENAME = *chosen;
+    m_outcome.TARGETNAME = target;
+    // A path cut to the width of the path texts would name another file.
+    if (chosen->size() > kConversionPathWidth || target.size() > kConversionPathWidth) {
+        m_ops.errors().post(kInvalidFilename, chosen->size() > kConversionPathWidth ? "SOURCE" : "TARGET");
+        CHECKERROR();
+        return failed();
+    }
+    SOURCENAME.set(*chosen);
+    TARGETNAME.set(target);
+    CSVFILE.set(toCsv() ? target : *chosen);
+    FILM1FILE.set(toCsv() ? *chosen : target);
+
+    SHELFWRIGHT1 = catalog::makeAlbumDeclaration(
+        {"SHELFWRIGHT1", "IN", std::span<const char>(FILM1FILE.bytes), &IN, &m_s.catalogueKind, true, true});
+    FILMCSV = catalog::makeAlbumDeclaration(
+        {"FILMCSV", "CSV", std::span<const char>(CSVFILE.bytes), &CSV, &m_s.csvKind, false, toCsv()});
+    FileDeclaration& source = toCsv() ? SHELFWRIGHT1 : FILMCSV;
+    FileDeclaration& written = toCsv() ? FILMCSV : SHELFWRIGHT1;
+
+    m_ops.OPEN(source, storage::kProgramOpenMode);
+    if (CHECKERROR()) return failed();
+    m_ops.SET(source);
+    if (!mayCreate(written)) {
+        return m_ops.ERRORCODE() != 0 ? failed() : ConversionResult::Declined;
+    }
+    m_ops.CREATE(written);
+    if (CHECKERROR()) return failed();
+    m_ops.OPEN(written, storage::kProgramOpenMode);
+    if (CHECKERROR()) return failed();
+    m_ops.STREAM(SHELFWRIGHT1);
+    m_s.ui.progress.show();
+
+    const ConversionResult copied =
+        toCsv() ? copyRecords(source, IN, written, CSV) : copyRecords(source, CSV, written, IN);
+    if (copied != ConversionResult::Done) return copied;
+
+    m_ops.FLUSH(source);
+    m_ops.FLUSH(written);
+    // What is still buffered reaches the disk here; losing it must not pass
+    // for a finished conversion.
+    if (CHECKERROR()) return failed();
+    if (!toCsv()) m_ops.BUILD(written);
+    m_ops.CLOSE(written);
+    if (CHECKERROR()) return failed();
+    return ConversionResult::Done;
+}
+
+ConversionResult Conversion::copyRecords(FileDeclaration& from, AlbumRecord& read, FileDeclaration& to,
+                                         AlbumRecord& written) {
+    for (;;) {
+        m_ops.NEXT(from);
+        if (m_ops.ERRORCODE() == kEndOfFile) return ConversionResult::Done;
+        if (CHECKERROR()) return failed();
+        if (toCsv()) m_s.ui.sound.beep();
+        ASSIGNRECORD(read, written);
+        m_ops.APPEND(to);
+        if (CHECKERROR()) return failed();
+        ++m_outcome.COUNT;
+        m_s.ui.progress.setCount(m_outcome.COUNT);
+    }
+}
+
+bool Conversion::mayCreate(FileDeclaration& target) {
+    const std::string path = target.name();
+    if (!m_s.files.exists(path)) return true;
+    // An open denying everyone else fails while any program has the file
+    // open, this one included.
+    os::File probe;
+    const os::OsStatus held = m_s.files.open(path, os::kAccessRead | os::kShareDenyAll, probe);
+    probe.close();
+    if (!held.isOk()) {
+        m_ops.errors().post(held.code(), target.label);
+        CHECKERROR();
+        return false;
+    }
+    m_ops.errors().clear();
+    return m_s.ui.dialogs.confirmReplace(path);
+}
+
+void Conversion::closeAll() {
+    for (FileDeclaration* file : {&SHELFWRIGHT1, &FILMCSV}) {
+        if (file->state & storage::kOpen) m_ops.CLOSE(*file);
+    }
+}
+
+int Conversion::CHECKERROR() {
+    const int code = m_ops.ERRORCODE();
+    if (code == 0) return 0;
+    const std::string& failing = m_ops.ERRORFILE();
+    const std::string path = failing == "SHELFWRIGHT1" ? FILM1FILE.str()
+                             : failing == "FILMCSV"    ? CSVFILE.str()
+                             : failing == "SOURCE"     ? m_outcome.SOURCENAME
+                                                       : m_outcome.TARGETNAME;
+    m_s.ui.dialogs.reportError(m_ops.ERROR(), code, path);
+    return code;
+}
+
+}  // namespace
+
+ConversionOutcome TOCSV(ConversionServices& services, const ConversionRequest& request) {
+    return Conversion(services, Direction::ToCsv).run(request);
+}
+
+ConversionOutcome FROMCSV(ConversionServices& services, const ConversionRequest& request) {
+    return Conversion(services, Direction::FromCsv).run(request);
+}
+
+std::string conversionTarget(std::string_view source, std::string_view extension) {
+    const std::size_t nameStart = source.find_last_of("/\\") == std::string_view::npos ? 0 : source.find_last_of("/\\") + 1;
+    const std::size_t dot = source.find_last_of('.');
+    const std::size_t keep = dot != std::string_view::npos && dot >= nameStart ? dot : source.size();
+    return std::string(source.substr(0, keep)) + std::string(extension);
+}
+
+void ASSIGNRECORD(const AlbumRecord& from, AlbumRecord& to) {
+    to.clear();
+    to.copyFrom(from.bytes());
+    to.GIVENTO.clear();
+    to.DATEGIVEN.clear();
+    to.LISTBYSTARS = 0;
+}
+
+}  // namespace gl::interchange
