@@ -50,6 +50,10 @@ struct CustomEntry {
     Text<150> QUEUEKEY{};
 };
 
+// The field of the shown list that ACT:SORTKEY refers to: the title-first
+// text, the artist-first text, or the sort text a find filled in.
+enum class ActColumn : std::uint8_t { TITLEKEY, STARKEY, SORTKEY };
+
 // Number of renamable field captions.
 inline constexpr int kCaptionCount = 18;
 
@@ -69,6 +73,7 @@ struct ProgramState {
     Queue<FieldEntry> FIELDQUEUE;
     Queue<CustomEntry> CUSTOMQUEUE;
     bool ACTQUEUEISTAB = false;  // which list ACTQUEUE refers to
+    ActColumn ACTCOLUMN = ActColumn::TITLEKEY;  // which of its fields ACT:SORTKEY is
 
     Text<100> SHELFWRIGHTFILE{};
     Text<100> CHANGEFILE{};

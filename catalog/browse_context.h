@@ -1,0 +1,150 @@
+// The context every routine of the main window works in: the program state,
+// the file operation frame, the catalogue's declaration, the main window, the
+// settings files, and the list sources the window's list box and drop-downs
+// show. One per main window; tests build their own over a small window.
+//
+// Routines that other units provide (editing, the small windows) are reached
+// through `routines`: each is empty until its unit installs it, and an empty
+// routine does nothing when called.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "catalog/program_state.h"
+#include "platform/settings.h"
+#include "platform/window.h"
+#include "platform/window_definition.h"
+#include "storage/file_declaration.h"
+#include "storage/file_ops.h"
+
+namespace gl::catalog {
+
+// Control numbers of the main window that the routines address.
+enum MainControl : int {
+    kMenuFile = 1,
+    kMenuNewFile = 2,
+    kMenuOpenFile = 3,
+    kMenuSaveAs = 4,
+    kMenuToCsv = 5,
+    kMenuFromCsv = 6,
+    kMenuExit = 7,
+    kMenuAlbum = 8,
+    kMenuNew = 9,
+    kMenuDuplicate = 10,
+    kMenuDelete = 11,
+    kMenuSave = 12,
+    kMenuUndo = 13,
+    kMenuFind = 14,
+    kMenuViewGraphic = 15,
+    kMenuNewGraphic = 16,
+    kMenuFirstLabel = 17,    // 17 ... 23
+    kMenuLastLabel = 23,
+    kMenuCustomReport = 24,
+    kMenuTitleList = 25,
+    kMenuFirstReport = 26,   // 26 ... 40
+    kMenuLastReport = 40,
+    kMenuCustomNames = 41,
+    kMenuHelp = 42,
+    kMenuHomePage = 43,
+    kMenuMakerPage = 44,
+    kMenuAbout = 45,
+    kSheet = 46,
+    kAllTab = 47,            // category tab i is kAllTab + i
+    kLetterGroup = 547,
+    kFirstLetter = 548,      // A; Z is 573
+    kNewButton = 574,
+    kDuplicateButton = 575,
+    kDeleteButton = 576,
+    kSaveButton = 577,
+    kUndoButton = 578,
+    kFindButton = 579,
+    kNotesButton = 580,
+    kSongsButton = 581,
+    kFirstButtonText = 582,  // 582 ... 589
+    kCoverPicture = 590,
+    kViewGraphicButton = 591,
+    kAddGraphicButton = 592,
+    kAlbumList = 593,
+    kFormPanel = 594,
+    kSortByArtist = 595,
+    kTotalCaption = 596,
+    kTotalCount = 597,
+    kFirstFormControl = 598,  // captions and fields 598 ... 633
+    kFirstField = 599,
+    kLastField = 633,
+    kCategoryField = 601,
+    kArtistField = 603,
+};
+
+// The rows of the list box: the field ACT:SORTKEY names, of the list
+// ACTQUEUE names, with trailing blanks removed.
+class ActListSource : public platform::ListSource {
+public:
+    explicit ActListSource(const ProgramState& state) : m_state(state) {}
+    int count() const override;
+    std::string text(int row) const override;
+
+private:
+    const ProgramState& m_state;
+};
+
+// The entries of a pick list as drop-down rows.
+template <typename Entry, auto Field>
+class PickListSource : public platform::ListSource {
+public:
+    explicit PickListSource(const Queue<Entry>& queue) : m_queue(queue) {}
+    int count() const override { return static_cast<int>(m_queue.RECORDS()); }
+    std::string text(int row) const override { return (m_queue.at(static_cast<std::size_t>(row)).*Field).str(); }
+
+private:
+    const Queue<Entry>& m_queue;
+};
+
+struct MainContext;
+using Routine = std::function<void(MainContext&)>;
+
+// Routines of the main window that editing and the small windows provide.
+struct MainRoutines {
+    Routine DELETEPENDINGADD;  // discards a pending new album
+    Routine SAVERECORD;        // saves the album shown as a new version
+    Routine FINDHIGHLIGHT;     // marks the found text in the entry fields
+    Routine PRESSADD;          // the how-to-add window
+    Routine NEWFILEOPENED;     // the first-start new-file window
+};
+
+struct MainContext {
+    MainContext(ProgramState& programState, storage::FileOps& fileOps, storage::FileDeclaration& catalogue,
+                platform::Window& mainWindow, const platform::SettingsFiles& settingsFiles)
+        : state(programState),
+          ops(fileOps),
+          SHELFWRIGHT(catalogue),
+          window(mainWindow),
+          settings(settingsFiles),
+          actList(programState),
+          categories(programState.CATEGORYQUEUE),
+          artists(programState.ARTISTQUEUE) {}
+    MainContext(const MainContext&) = delete;
+    MainContext& operator=(const MainContext&) = delete;
+
+    // Runs a routine another unit provides; nothing when it is not installed.
+    void run(const Routine& routine) {
+        if (routine) routine(*this);
+    }
+    // Reports the error the last file operation left, under the caption:
+    // ten blanks and the engine's message; nothing after a success.
+    void CHECKERROR(const std::string& caption);
+
+    ProgramState& state;
+    storage::FileOps& ops;
+    storage::FileDeclaration& SHELFWRIGHT;
+    platform::Window& window;
+    const platform::SettingsFiles& settings;
+    MainRoutines routines;
+
+    ActListSource actList;
+    PickListSource<CategoryEntry, &CategoryEntry::CATEGORY> categories;
+    PickListSource<ArtistEntry, &ArtistEntry::ARTIST> artists;
+};
+
+}  // namespace gl::catalog

@@ -1,0 +1,157 @@
+#include "catalog/browse_lists.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace gl::catalog {
+
+namespace {
+
+const Text<150>& columnOf(const TabEntry& entry, ActColumn column) {
+    switch (column) {
+    case ActColumn::STARKEY: return entry.STARKEY;
+    case ActColumn::SORTKEY: return entry.SORTKEY;
+    case ActColumn::TITLEKEY: break;
+    }
+    return entry.TITLEKEY;
+}
+
+const Text<150>& columnOf(const AllEntry& entry, ActColumn column) {
+    switch (column) {
+    case ActColumn::STARKEY: return entry.STARKEY;
+    case ActColumn::SORTKEY: return entry.SORTKEY;
+    case ActColumn::TITLEKEY: break;
+    }
+    return entry.TITLEKEY;
+}
+
+template <typename Entry>
+bool readRow(const Queue<Entry>& queue, ActColumn column, std::size_t row, ActRow& out) {
+    if (row < 1 || row > queue.RECORDS()) return false;
+    const Entry& entry = queue.at(row);
+    out.POINTER = entry.POINTER;
+    out.SORTKEY = std::string(columnOf(entry, column).raw());
+    out.KEYTYPE = entry.KEYTYPE;
+    return true;
+}
+
+}  // namespace
+
+int ActListSource::count() const { return static_cast<int>(actRecords(m_state)); }
+
+std::string ActListSource::text(int row) const {
+    ActRow entry;
+    if (!actRow(m_state, static_cast<std::size_t>(row), entry)) return {};
+    entry.SORTKEY.erase(entry.SORTKEY.find_last_not_of(' ') + 1);
+    return entry.SORTKEY;
+}
+
+void MainContext::CHECKERROR(const std::string& caption) {
+    if (ops.ERRORCODE() == 0) return;
+    window.desktop().messageBox("          " + ops.ERROR(), caption, platform::MessageIcon::Exclamation,
+                                platform::kButtonOk, platform::kButtonOk);
+}
+
+std::size_t actRecords(const ProgramState& state) {
+    return state.ACTQUEUEISTAB ? state.TABQUEUE.RECORDS() : state.ALLQUEUE.RECORDS();
+}
+
+bool actRow(const ProgramState& state, std::size_t row, ActRow& out) {
+    return state.ACTQUEUEISTAB ? readRow(state.TABQUEUE, state.ACTCOLUMN, row, out)
+                               : readRow(state.ALLQUEUE, state.ACTCOLUMN, row, out);
+}
+
+void showList(MainContext& ctx, bool tabQueue, ActColumn column) {
+    ctx.state.ACTQUEUEISTAB = tabQueue;
+    ctx.state.ACTCOLUMN = column;
+    ctx.window.setListSource(kAlbumList, &ctx.actList);
+}
+
+ActColumn sortColumn(const ProgramState& state) {
+    return state.LISTBYSTARS ? ActColumn::STARKEY : ActColumn::TITLEKEY;
+}
+
+std::int32_t letterOf(std::string_view sortText) {
+    const auto first = static_cast<unsigned char>(sortText.empty() ? ' ' : sortText.front());
+    return static_cast<std::int32_t>(std::toupper(first)) - 64;
+}
+
+bool allQueueLess(const ProgramState& state, const AllEntry& a, const AllEntry& b) {
+    if (state.LISTBYSTARS) return compareText(a.STARKEY.raw(), b.STARKEY.raw()) < 0;
+    return compareText(a.TITLEKEY.raw(), b.TITLEKEY.raw()) < 0;
+}
+
+AllEntry allEntryOf(const AlbumRecord& album, std::int32_t pointer) {
+    AllEntry entry;
+    entry.SORTKEY.clear();
+    entry.CATEGORY.set(album.CATEGORY.raw());
+    entry.POINTER = pointer;
+    entry.TITLEKEY.set(album.TITLEKEY.raw());
+    entry.STARKEY.set(album.ARTISTKEY.raw());
+    return entry;
+}
+
+void sortAllQueue(ProgramState& state) {
+    state.ALLQUEUE.SORT([&state](const AllEntry& a, const AllEntry& b) { return allQueueLess(state, a, b); });
+}
+
+void bindShownList(MainContext& ctx) {
+    const ProgramState& s = ctx.state;
+    if (s.PENDINGFIND != 0 && s.CURRENTTAB == s.PENDINGFIND) {
+        showList(ctx, true, ActColumn::SORTKEY);
+    } else {
+        showList(ctx, !sameText("ALL", s.CURRENTTEXT), sortColumn(s));
+    }
+}
+
+void fillAllQueue(ProgramState& state, std::vector<AllEntry> entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&state](const AllEntry& a, const AllEntry& b) { return allQueueLess(state, a, b); });
+    state.ALLQUEUE.FREE();
+    for (AllEntry& entry : entries) {
+        state.ALLQUEUE.current = std::move(entry);
+        state.ALLQUEUE.ADD();
+    }
+}
+
+void INSERTQUEUE(MainContext& ctx) {
+    ProgramState& s = ctx.state;
+    s.ALLQUEUE.current = allEntryOf(s.MOV, ctx.ops.POINTER(ctx.SHELFWRIGHT));
+    s.ALLQUEUE.ADDSORTED([&s](const AllEntry& a, const AllEntry& b) { return allQueueLess(s, a, b); });
+}
+
+void DELETEQUEUE(MainContext& ctx) {
+    ProgramState& s = ctx.state;
+    const std::int32_t pointer = ctx.ops.POINTER(ctx.SHELFWRIGHT);
+    std::size_t position = 1;
+    while (position <= s.ALLQUEUE.RECORDS()) {
+        s.ALLQUEUE.GET(position);
+        if (s.ALLQUEUE.current.POINTER == pointer) {
+            s.ALLQUEUE.DELETE();  // the same position now holds the next entry
+        } else {
+            ++position;
+        }
+    }
+    if (!sameText("ALL", s.CURRENTTEXT)) BUILDTABQUEUE(ctx);
+}
+
+void BUILDTABQUEUE(MainContext& ctx) {
+    ProgramState& s = ctx.state;
+    s.TABQUEUE.FREE();
+    for (const AllEntry& entry : s.ALLQUEUE.entries()) {
+        if (compareText(entry.CATEGORY.raw(), s.CURRENTTEXT.raw()) != 0) continue;
+        TabEntry& copy = s.TABQUEUE.current;
+        copy.POINTER = entry.POINTER;
+        copy.SORTKEY = entry.SORTKEY;
+        copy.STARKEY = entry.STARKEY;
+        copy.TITLEKEY = entry.TITLEKEY;
+        copy.KEYTYPE = entry.KEYTYPE;
+        s.TABQUEUE.ADD();
+    }
+    if (s.TABQUEUE.empty()) {
+        ctx.window.selectTab(kAllTab);
+        ctx.window.post(platform::EventKind::NewSelection, kSheet);
+    }
+}
+
+}  // namespace gl::catalog

@@ -1,0 +1,112 @@
+#include "catalog/browse_open.h"
+
+#include <string>
+#include <vector>
+
+#include "catalog/browse_lists.h"
+#include "catalog/browse_selection.h"
+#include "catalog/pick_lists.h"
+
+namespace gl::catalog {
+
+namespace {
+
+struct Scan {
+    std::vector<AllEntry> albums;
+    std::vector<std::string> categories;
+    std::vector<std::string> artists;
+};
+
+// Reads every record after the header in record order, deleting those that
+// are flagged or untitled, inside a transaction of its own.
+Scan readAndPurge(MainContext& ctx) {
+    storage::FileOps& ops = ctx.ops;
+    storage::FileDeclaration& file = ctx.SHELFWRIGHT;
+    AlbumRecord& album = ctx.state.MOV;
+    Scan scan;
+    ops.LOGOUT(1, {&file});
+    ops.SET(file);
+    ops.NEXT(file);  // the catalogue header record
+    if (ops.ERRORCODE() == 0) {
+        for (;;) {
+            ops.NEXT(file);
+            if (ops.ERRORCODE() != 0) break;
+            if (album.DELETED != 0 || album.TITLE.blank()) {
+                ops.DELETE(file);
+                continue;
+            }
+            if (!album.CATEGORY.blank()) scan.categories.push_back(album.CATEGORY.str());
+            if (!album.ARTIST.blank()) scan.artists.push_back(album.ARTIST.str());
+            scan.albums.push_back(allEntryOf(album, ops.POINTER(file)));
+        }
+    }
+    if (ops.inTransaction()) ops.COMMIT();
+    return scan;
+}
+
+}  // namespace
+
+void OPENSHELFWRIGHT(MainContext& ctx) {
+    ProgramState& s = ctx.state;
+    platform::Window& w = ctx.window;
+
+    w.setCaption(std::string(s.TITLESTRING.raw()) + " (" + s.SHELFWRIGHTFILE.str() + ")");
+    s.CURRENTTEXT.set("ALL");
+    w.enable(kMenuNew, kMenuDuplicate);
+    w.enable(kNewButton, kDuplicateButton);
+    s.LISTBYSTARS = 0;
+    showList(ctx, false, ActColumn::TITLEKEY);
+
+    // A find tab follows the category tabs; it goes too, or its number would
+    // block the category tabs about to be created.
+    if (s.PENDINGFIND != 0) {
+        w.destroy(s.PENDINGFIND);
+        s.PENDINGFIND = 0;
+        if (!s.UNDOQUEUE.empty()) {
+            w.enable(kMenuUndo);
+            w.enable(kUndoButton);
+        }
+    }
+    for (std::size_t i = 1; i <= s.CATEGORYQUEUE.RECORDS(); ++i) w.destroy(kAllTab + static_cast<int>(i));
+    s.CATEGORYQUEUE.FREE();
+    s.ARTISTQUEUE.FREE();
+    // A pending new album is a flagged record: the purge below removes it.
+    s.PENDINGADD = 0;
+
+    ctx.ops.OPEN(ctx.SHELFWRIGHT, storage::kProgramOpenMode);
+    ctx.settings.writeEntry("CurrentFile", "ShelfwrightFile", s.SHELFWRIGHTFILE.str(), "Grooveledger.ini");
+
+    s.ALLQUEUE.FREE();
+    s.TABQUEUE.FREE();
+    Scan scan = readAndPurge(ctx);
+    fillAllQueue(s, std::move(scan.albums));
+    fillCategories(s, std::move(scan.categories));
+    fillArtists(s, std::move(scan.artists));
+    // With no album to show, the form must not keep the last record read,
+    // which may be one just purged or one of the previous catalogue.
+    if (s.ALLQUEUE.empty()) s.MOV.clear();
+
+    for (std::size_t i = 1; i <= s.CATEGORYQUEUE.RECORDS(); ++i) {
+        const int tab = kAllTab + static_cast<int>(i);
+        w.createTab(kSheet, tab, "");
+        setTabLabel(w, tab, s.CATEGORYQUEUE.at(i).CATEGORY.str());
+        w.unhide(tab);
+    }
+
+    w.selectTab(kAllTab);
+    s.CURRENTTAB = kAllTab;
+    w.redraw(kAlbumList);
+    w.selectRow(kAlbumList, 1);
+    s.TOTALENTRIES = static_cast<std::int32_t>(s.ALLQUEUE.RECORDS());
+    DISPLAYSELECTION(ctx);
+    w.redraw();
+}
+
+void REREADFORSORT(MainContext& ctx) {
+    ProgramState& s = ctx.state;
+    s.ALLQUEUE.FREE();
+    Scan scan = readAndPurge(ctx);
+    fillAllQueue(s, std::move(scan.albums));
+}
+
+}  // namespace gl::catalog

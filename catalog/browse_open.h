@@ -1,0 +1,21 @@
+// Opening the catalogue into the main window (OPENSHELFWRIGHT) and rereading
+// it for a new sort order: both read the whole catalogue once in record
+// order inside a transaction, purge flagged and untitled records for good,
+// and rebuild the lists in O(n log n).
+#pragma once
+
+#include "catalog/browse_context.h"
+
+namespace gl::catalog {
+
+// OPENSHELFWRIGHT: (re)opens the catalogue named by SHELFWRIGHTFILE, records
+// it in the settings file, purges it, fills the lists and tabs, selects
+// "ALL" and the first row and shows it. A file that cannot be opened gives
+// empty lists and no message.
+void OPENSHELFWRIGHT(MainContext& ctx);
+
+// Rereads ALLQUEUE in the order LISTBYSTARS now names, purging as the open
+// does; the pick lists stay as they are.
+void REREADFORSORT(MainContext& ctx);
+
+}  // namespace gl::catalog

@@ -1,0 +1,187 @@
+#include "catalog/browse_selection.h"
+
+#include <algorithm>
+
+#include "catalog/browse_lists.h"
+#include "catalog/browse_open.h"
+#include "catalog/pick_lists.h"
+
+namespace gl::catalog {
+
+namespace {
+
+void setSaveEnabled(platform::Window& w, bool enabled) {
+    if (enabled) {
+        w.enable(kMenuSave);
+        w.enable(kSaveButton);
+    } else {
+        w.disable(kMenuSave);
+        w.disable(kSaveButton);
+    }
+}
+
+void enableNewAndDuplicate(platform::Window& w) {
+    w.enable(kMenuNew, kMenuDuplicate);
+    w.enable(kNewButton, kDuplicateButton);
+}
+
+// The text of the selected tab.
+std::string selectedTabText(const MainContext& ctx) {
+    const int position = ctx.window.selectedTabPosition(kSheet);
+    return tabLabel(ctx.window, ctx.window.tabAt(kSheet, position));
+}
+
+// Steps 3, 5, 6 and 7 of showing the selected row.
+void showSelectedAlbum(MainContext& ctx, bool withFindHighlight) {
+    ProgramState& s = ctx.state;
+    ActRow row;
+    const bool haveRow = actRow(s, static_cast<std::size_t>(ctx.window.selectedRow(kAlbumList)), row);
+    if (haveRow) {
+        s.CURRENTPOINTER = row.POINTER;
+        s.LETTER = letterOf(row.SORTKEY);
+    }
+    ctx.ops.GET(ctx.SHELFWRIGHT, s.CURRENTPOINTER);
+    ctx.CHECKERROR("Can't Select GrooveLedger");
+    s.MOV.copyTo(s.CURRENTRECORD);
+    s.CURRENTSORTKEY.set(s.LISTBYSTARS ? s.MOV.ARTISTKEY.raw() : s.MOV.TITLEKEY.raw());
+    if (haveRow) s.CURRENTKEYTYPE = row.KEYTYPE;
+    s.RECORDCHANGED = 0;
+    setSaveEnabled(ctx.window, false);
+    ctx.window.redraw(kLetterGroup, kLastField);
+    if (withFindHighlight && s.PENDINGFIND != 0) ctx.run(ctx.routines.FINDHIGHLIGHT);
+    showCoverPicture(ctx);
+}
+
+// Removes the category of the selected tab when its list turned out empty.
+void dropEmptyCategory(MainContext& ctx) {
+    DELETECATEGORY(ctx);
+    ctx.window.selectTab(kAllTab);
+}
+
+}  // namespace
+
+void SELECTCURRENTENTRY(MainContext& ctx) {
+    ProgramState& s = ctx.state;
+    if (!s.NEWSORTKEY.blank()) s.CURRENTSORTKEY = s.NEWSORTKEY;
+    const std::size_t rows = actRecords(s);
+    ActRow row;
+    for (std::size_t i = 1; i <= rows; ++i) {
+        if (actRow(s, i, row) && compareText(row.SORTKEY, s.CURRENTSORTKEY.raw()) == 0) {
+            ctx.window.selectRow(kAlbumList, static_cast<int>(i));
+            break;
+        }
+    }
+    showCoverPicture(ctx);
+}
+
+void DISPLAYSELECTION(MainContext& ctx) {
+    ProgramState& s = ctx.state;
+    if (s.ALLQUEUE.empty()) return;
+    s.TOTALENTRIES = static_cast<std::int32_t>(s.ALLQUEUE.RECORDS());
+    if (actRecords(s) == 0 && !sameText("ALL", s.CURRENTTEXT)) dropEmptyCategory(ctx);
+    showSelectedAlbum(ctx, true);
+}
+
+void showCoverPicture(MainContext& ctx) {
+    ProgramState& s = ctx.state;
+    platform::Window& w = ctx.window;
+    w.setControlSize(kCoverPicture, 60, 80);
+    w.setPicture(kCoverPicture, s.MOV.GRAPHICFILE.blank() ? std::string("noimage.gif") : s.MOV.GRAPHICFILE.str());
+    const QRect natural = w.controlGeometry(kCoverPicture);
+    s.IWIDTH = std::min(natural.width(), kCoverMaxWidth);
+    s.IHEIGHT = std::min(natural.height(), kCoverMaxHeight);
+    w.setControlSize(kCoverPicture, s.IWIDTH, s.IHEIGHT);
+}
+
+void sheetNewSelection(MainContext& ctx) {
+    ProgramState& s = ctx.state;
+    platform::Window& w = ctx.window;
+    if (s.PENDINGFIND != 0) {
+        w.destroy(s.PENDINGFIND);
+        s.PENDINGFIND = 0;
+        if (!s.UNDOQUEUE.empty()) {
+            w.enable(kMenuUndo);
+            w.enable(kUndoButton);
+        }
+    }
+    s.CURRENTTAB = static_cast<std::int16_t>(w.selectedTabPosition(kSheet) + kSheet);
+    const std::string text = selectedTabText(ctx);
+    if (sameText(text, s.CURRENTTEXT)) return;
+    ctx.run(ctx.routines.DELETEPENDINGADD);
+    if (text == "ALL") {
+        s.CURRENTTEXT.set("ALL");
+        showList(ctx, false, sortColumn(s));
+    } else {
+        s.CURRENTTEXT.set(text);
+        showList(ctx, true, sortColumn(s));
+        BUILDTABQUEUE(ctx);
+        if (s.TABQUEUE.empty()) {
+            dropEmptyCategory(ctx);
+            return;
+        }
+    }
+    w.redraw(kAlbumList);
+    w.selectRow(kAlbumList, 1);
+    DISPLAYSELECTION(ctx);
+    enableNewAndDuplicate(w);
+}
+
+void listNewSelection(MainContext& ctx) {
+    ProgramState& s = ctx.state;
+    ActRow row;
+    if (actRow(s, static_cast<std::size_t>(ctx.window.selectedRow(kAlbumList)), row)) s.NEWSORTKEY.set(row.SORTKEY);
+    if (s.PENDINGADD != 0) {
+        if (!s.MOV.TITLE.blank()) {
+            s.PENDINGADD = 0;
+        } else {
+            ctx.run(ctx.routines.DELETEPENDINGADD);
+        }
+    }
+    if (s.RECORDCHANGED) ctx.run(ctx.routines.SAVERECORD);
+    DISPLAYSELECTION(ctx);
+    s.NEWSORTKEY.clear();
+}
+
+void listAlertKey(MainContext& ctx, int key) {
+    if (key == platform::kInsertKey) ctx.window.post(platform::EventKind::Accepted, kMenuNew);
+    if (key == platform::kDeleteKey) ctx.window.post(platform::EventKind::Accepted, kMenuDelete);
+}
+
+void letterAccepted(MainContext& ctx) {
+    ProgramState& s = ctx.state;
+    const std::size_t rows = actRecords(s);
+    if (rows == 0) return;
+    std::size_t target = rows;
+    ActRow row;
+    for (std::size_t i = 1; i <= rows; ++i) {
+        if (actRow(s, i, row) && letterOf(row.SORTKEY) >= s.LETTER) {
+            target = i;
+            break;
+        }
+    }
+    ctx.window.selectRow(kAlbumList, static_cast<int>(target));
+    DISPLAYSELECTION(ctx);
+}
+
+void sortByArtistAccepted(MainContext& ctx) {
+    ProgramState& s = ctx.state;
+    platform::Window& w = ctx.window;
+    ctx.run(ctx.routines.DELETEPENDINGADD);
+    REREADFORSORT(ctx);
+    s.CURRENTTAB = static_cast<std::int16_t>(w.selectedTabPosition(kSheet) + kSheet);
+    const std::string text = selectedTabText(ctx);
+    if (text == "ALL") {
+        showList(ctx, false, sortColumn(s));
+    } else {
+        s.CURRENTTEXT.set(text);
+        showList(ctx, true, sortColumn(s));
+        BUILDTABQUEUE(ctx);
+    }
+    w.redraw(kAlbumList);
+    w.selectRow(kAlbumList, 1);
+    if (actRecords(s) > 0) showSelectedAlbum(ctx, false);
+    enableNewAndDuplicate(w);
+    w.enable(kSortByArtist);
+}
+
+}  // namespace gl::catalog

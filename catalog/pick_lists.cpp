@@ -1,0 +1,107 @@
+#include "catalog/pick_lists.h"
+
+#include <algorithm>
+
+#include "catalog/text_compare.h"
+
+namespace gl::catalog {
+
+namespace {
+
+template <typename Entry, auto Field>
+bool lessBy(const Entry& a, const Entry& b) {
+    return compareText((a.*Field).raw(), (b.*Field).raw()) < 0;
+}
+
+// Inserts the value at its sorted place unless it is blank or present;
+// true when it was inserted.
+template <typename Entry, auto Field, std::size_t N>
+bool insertDistinct(Queue<Entry>& queue, const Text<N>& value) {
+    if (value.blank()) return false;
+    const auto& entries = queue.entries();
+    queue.current.*Field = Text<N>{};
+    (queue.current.*Field).set(value.raw());
+    const auto at = std::lower_bound(entries.begin(), entries.end(), queue.current, lessBy<Entry, Field>);
+    if (at != entries.end() && compareText(((*at).*Field).raw(), value.raw()) == 0) return false;
+    queue.ADDSORTED(lessBy<Entry, Field>);
+    return true;
+}
+
+template <typename Entry, auto Field>
+void fillDistinct(Queue<Entry>& queue, std::vector<std::string> values) {
+    std::sort(values.begin(), values.end(),
+              [](const std::string& a, const std::string& b) { return compareText(a, b) < 0; });
+    values.erase(std::unique(values.begin(), values.end(),
+                             [](const std::string& a, const std::string& b) { return compareText(a, b) == 0; }),
+                 values.end());
+    queue.FREE();
+    for (const std::string& value : values) {
+        if (compareText(value, "") == 0) continue;
+        (queue.current.*Field).set(value);
+        queue.ADD();
+    }
+}
+
+std::string escapeMnemonics(const std::string& text) {
+    std::string shown;
+    for (char c : text) {
+        if (c == '&') shown += '&';
+        shown += c;
+    }
+    return shown;
+}
+
+}  // namespace
+
+void INSERTCATEGORY(MainContext& ctx) {
+    ProgramState& s = ctx.state;
+    if (!insertDistinct<CategoryEntry, &CategoryEntry::CATEGORY>(s.CATEGORYQUEUE, s.MOV.CATEGORY)) return;
+    const int tab = kAllTab + static_cast<int>(s.CATEGORYQUEUE.RECORDS());
+    ctx.window.createTab(kSheet, tab, "");
+    ctx.window.unhide(tab);
+    RENAMECATEGORIES(ctx);
+}
+
+void INSERTARTIST(MainContext& ctx) {
+    insertDistinct<ArtistEntry, &ArtistEntry::ARTIST>(ctx.state.ARTISTQUEUE, ctx.state.MOV.ARTIST);
+}
+
+void RENAMECATEGORIES(MainContext& ctx) {
+    const auto& categories = ctx.state.CATEGORYQUEUE;
+    for (std::size_t i = 1; i <= categories.RECORDS(); ++i) {
+        setTabLabel(ctx.window, kAllTab + static_cast<int>(i), categories.at(i).CATEGORY.str());
+    }
+}
+
+void DELETECATEGORY(MainContext& ctx) {
+    ProgramState& s = ctx.state;
+    const int position = s.CURRENTTAB - kAllTab;
+    if (position < 1 || !s.CATEGORYQUEUE.GET(static_cast<std::size_t>(position))) return;
+    s.CATEGORYQUEUE.DELETE();
+    ctx.window.destroy(kAllTab + 1 + static_cast<int>(s.CATEGORYQUEUE.RECORDS()));
+    RENAMECATEGORIES(ctx);
+}
+
+void fillCategories(ProgramState& state, std::vector<std::string> categories) {
+    fillDistinct<CategoryEntry, &CategoryEntry::CATEGORY>(state.CATEGORYQUEUE, std::move(categories));
+}
+
+void fillArtists(ProgramState& state, std::vector<std::string> artists) {
+    fillDistinct<ArtistEntry, &ArtistEntry::ARTIST>(state.ARTISTQUEUE, std::move(artists));
+}
+
+void setTabLabel(platform::Window& window, int tab, const std::string& text) {
+    window.setText(tab, escapeMnemonics(text));
+}
+
+std::string tabLabel(const platform::Window& window, int tab) {
+    const std::string shown = window.text(tab);
+    std::string text;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == '&' && i + 1 < shown.size() && shown[i + 1] == '&') ++i;
+        text += shown[i];
+    }
+    return text;
+}
+
+}  // namespace gl::catalog

@@ -1,0 +1,86 @@
+#include "catalog/startup_catalogue.h"
+
+#include "catalog/catalogue_declaration.h"
+#include "platform/os/date_serial.h"
+
+namespace gl::catalog {
+
+storage::FileDeclaration makeShelfwright(ProgramState& state, storage::FileKind* kind) {
+    AlbumDeclarationOptions options;
+    options.label = "SHELFWRIGHT";
+    options.prefix = "MOV";
+    options.nameVariable = std::span<const char>(state.SHELFWRIGHTFILE.bytes);
+    options.buffer = &state.MOV;
+    options.kind = kind;
+    return makeAlbumDeclaration(options);
+}
+
+void createEmptyCatalogue(MainContext& ctx) {
+    storage::FileOps& ops = ctx.ops;
+    ops.CREATE(ctx.SHELFWRIGHT);
+    ctx.CHECKERROR("Can't Create File");
+    ops.OPEN(ctx.SHELFWRIGHT, storage::kProgramOpenMode);
+    ctx.CHECKERROR("Can't Open New File");
+    AlbumRecord& header = ctx.state.MOV;
+    header.clear();
+    const os::Stamp now = os::nowStamp();
+    header.CREATEDDATE.set(now.date);
+    header.CREATEDTIME.set(now.time);
+    header.CHANGEDDATE = header.CREATEDDATE;
+    header.CHANGEDTIME = header.CREATEDTIME;
+    ops.ADD(ctx.SHELFWRIGHT);
+    ctx.CHECKERROR("Can't Add First Record");
+    ops.CLOSE(ctx.SHELFWRIGHT);
+    ctx.window.enable(kMenuNew, kMenuDuplicate);
+    ctx.window.enable(kNewButton, kDuplicateButton);
+}
+
+void CHECKOPEN(storage::FileOps& ops, storage::FileDeclaration& file, int OVERRIDECREATE, int suppressNotFound,
+               int OVERRIDEOPENMODE, int useSharedMode, const CheckOpenWarnings& warnings) {
+    const int mode = useSharedMode ? storage::kProgramOpenMode : OVERRIDEOPENMODE;
+    const std::string name = file.name();
+    auto warn = [&](int id) { return warnings.STANDARDWARNING ? warnings.STANDARDWARNING(id, name) : 0; };
+
+    ops.OPEN(file, mode);
+    if (ops.ERRORCODE() == 32) {
+        ops.SEND(file, "Recover=10");
+        ops.OPEN(file, mode);
+    }
+    switch (ops.ERRORCODE()) {
+    case 0:
+    case 52:
+        return;
+    case 2:
+        if (suppressNotFound) break;
+        if (OVERRIDECREATE != 1) {
+            warn(4);
+            return;
+        }
+        ops.CREATE(file);
+        if (ops.ERRORCODE() != 0) {
+            warn(4);
+            return;
+        }
+        ops.OPEN(file, mode);
+        if (ops.ERRORCODE() == 0) return;
+        warn(5);
+        return;
+    case 47:
+        warn(1);
+        return;
+    case 46:
+        warn(2);
+        ops.BUILD(file);
+        if (ops.ERRORCODE() != 0) {
+            warn(3);
+            return;
+        }
+        ops.OPEN(file, mode);
+        break;
+    default:
+        break;
+    }
+    if (ops.ERRORCODE() != 0 && warn(30) != 0 && warnings.halt) warnings.halt("Disk Error");
+}
+
+}  // namespace gl::catalog

@@ -1,0 +1,101 @@
+// A main-window context over a small window holding the controls the browse
+// routines address (sheet, list, picture, the commands they enable), a
+// scripted desktop and an in-memory catalogue.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalog/browse_context.h"
+#include "catalog/startup_catalogue.h"
+#include "platform/test_driver.h"
+#include "tests/catalog/memory_catalogue.h"
+#include "tests/support/temp_dir.h"
+
+namespace gl::testing {
+
+struct Album {
+    std::string title;
+    std::string artist;
+    std::string category;
+    std::uint8_t deleted = 0;
+};
+
+inline catalog::AlbumRecord albumRecord(const Album& album) {
+    catalog::AlbumRecord record;
+    record.clear();
+    record.TITLE.set(album.title);
+    record.ARTIST.set(album.artist);
+    record.CATEGORY.set(album.category);
+    record.DELETED = album.deleted;
+    record.BUILDKEYS();
+    return record;
+}
+
+class BrowseFixture : public ::testing::Test {
+protected:
+    BrowseFixture() {
+        script.setReporter([](const std::string& problem) { ADD_FAILURE() << problem; });
+        using namespace platform;
+        WindowDef def;
+        def.name = "BROWSE";
+        def.width = 420;
+        def.height = 252;
+        def.modal = false;
+        for (int item : {catalog::kMenuNew, catalog::kMenuDuplicate, catalog::kMenuSave, catalog::kMenuUndo}) {
+            if (item == catalog::kMenuNew) def.controls.push_back(menu(catalog::kMenuAlbum, "&Album"));
+            def.controls.push_back(menuItem(item, catalog::kMenuAlbum, "item"));
+        }
+        def.controls.push_back(sheet(catalog::kSheet, 3, 3, 417, 249));
+        def.controls.push_back(tab(catalog::kAllTab, catalog::kSheet, "ALL"));
+        for (int b = catalog::kNewButton; b <= catalog::kUndoButton; ++b) def.controls.push_back(button(b, 205, 20, 25, 25));
+        def.controls.push_back(pictureBox(catalog::kCoverPicture, 0, 0, "noimage.gif"));
+        def.controls.push_back(listBox(catalog::kAlbumList, 9, 21, 185, 192));
+        def.controls.push_back(checkBox(catalog::kSortByArtist, 9, 217, "Sort by Artist:", bindNumber(state.LISTBYSTARS)));
+        window = std::make_unique<Window>(desktop, std::move(def));
+        state.SHELFWRIGHTFILE.set(catalogueName);
+        ctx = std::make_unique<catalog::MainContext>(state, ops, shelfwright, *window, settings);
+    }
+
+    // A catalogue of a header record and these albums; their record numbers.
+    std::vector<std::int32_t> makeCatalogue(const std::vector<Album>& albums) {
+        catalog::AlbumRecord header;
+        header.clear();
+        kind.add(catalogueName, header);
+        std::vector<std::int32_t> pointers;
+        for (const Album& album : albums) pointers.push_back(kind.add(catalogueName, albumRecord(album)));
+        return pointers;
+    }
+
+    // The rows the list box shows.
+    std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        for (int row = 1; row <= ctx->actList.count(); ++row) out.push_back(ctx->actList.text(row));
+        return out;
+    }
+    // The texts of the sheet's tabs, in order.
+    std::vector<std::string> tabs() const {
+        std::vector<std::string> out;
+        for (int position = 1; position <= window->tabCount(catalog::kSheet); ++position) {
+            out.push_back(window->text(window->tabAt(catalog::kSheet, position)));
+        }
+        return out;
+    }
+
+    const std::string catalogueName = "albums.grv";
+    TempDir dir;
+    platform::SettingsFiles settings{dir.path()};
+    platform::ScriptedInteraction script;
+    platform::Desktop desktop{&script};
+    catalog::ProgramState state;
+    MemoryCatalogueKind kind;
+    storage::FileOps ops;
+    storage::FileDeclaration shelfwright = catalog::makeShelfwright(state, &kind);
+    std::unique_ptr<platform::Window> window;
+    std::unique_ptr<catalog::MainContext> ctx;
+};
+
+}  // namespace gl::testing

@@ -1,0 +1,161 @@
+// Opening a catalogue into the browse lists: the purge, the list order, the
+// tabs, the letter jump, a category that loses its last album, and the
+// artist-first order.
+#include <gtest/gtest.h>
+
+#include "catalog/browse_lists.h"
+#include "catalog/browse_open.h"
+#include "catalog/browse_selection.h"
+#include "catalog/pick_lists.h"
+#include "tests/catalog/browse_fixture.h"
+
+namespace gl::catalog {
+namespace {
+
+using testing::Album;
+
+class BrowseTest : public testing::BrowseFixture {};
+
+TEST_F(BrowseTest, HeaderOnlyCatalogueOpensEmpty) {
+    makeCatalogue({});
+    OPENSHELFWRIGHT(*ctx);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(tabs(), std::vector<std::string>{"ALL"});
+    EXPECT_EQ(state.TOTALENTRIES, 0);
+    EXPECT_TRUE(state.MOV.TITLE.blank());
+    EXPECT_EQ(kind.records(catalogueName).size(), 1u);
+    EXPECT_EQ(settings.readEntry("CurrentFile", "ShelfwrightFile", "", "grooveledger.ini"), catalogueName);
+    EXPECT_EQ(window->caption(), "'GrooveLedger'                           (albums.grv)");
+}
+
+TEST_F(BrowseTest, OpenPurgesFlaggedAndUntitledRecords) {
+    makeCatalogue({{"Kept", "A", "Jazz"},
+                   {"Superseded", "A", "Jazz", 1},
+                   {"", "Nobody", "Rock"},
+                   {"Also kept", "B", ""},
+                   {"Deleted", "C", "Folk", 1}});
+    OPENSHELFWRIGHT(*ctx);
+    const auto left = kind.records(catalogueName);
+    ASSERT_EQ(left.size(), 3u);  // the header and the two live albums
+    EXPECT_TRUE(left[0].TITLE.blank());
+    EXPECT_EQ(left[1].TITLE.str(), "Kept");
+    EXPECT_EQ(left[2].TITLE.str(), "Also kept");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Also kept (B)", "Kept (A)"}));
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"ALL", "Jazz"}));
+    EXPECT_EQ(state.ARTISTQUEUE.RECORDS(), 2u);
+    EXPECT_FALSE(ops.inTransaction());
+}
+
+TEST_F(BrowseTest, TitleOrderIsByteOrderWithCaseSignificant) {
+    makeCatalogue({{"beta", "", ""}, {"alpha", "", ""}, {"Alpha", "", ""}});
+    OPENSHELFWRIGHT(*ctx);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha ()", "alpha ()", "beta ()"}));
+    state.MOV = testing::albumRecord({"Zappa", "", ""});
+    ops.ADD(shelfwright);
+    INSERTQUEUE(*ctx);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha ()", "Zappa ()", "alpha ()", "beta ()"}));
+}
+
+TEST_F(BrowseTest, OpenSelectsTheFirstRowAndShowsIt) {
+    const auto pointers = makeCatalogue({{"Blue", "Miles", "Jazz"}, {"Abbey", "Band", "Rock"}});
+    OPENSHELFWRIGHT(*ctx);
+    EXPECT_EQ(window->selectedRow(kAlbumList), 1);
+    EXPECT_EQ(state.CURRENTPOINTER, pointers[1]);
+    EXPECT_EQ(state.MOV.TITLE.str(), "Abbey");
+    EXPECT_EQ(state.LETTER, 1);
+    EXPECT_EQ(state.CURRENTSORTKEY.str(), "Abbey (Band)");
+    EXPECT_EQ(state.TOTALENTRIES, 2);
+    EXPECT_FALSE(window->isEnabled(kSaveButton));
+}
+
+TEST_F(BrowseTest, LetterJumpLandsOnFirstRowAtOrAfterTheLetter) {
+    makeCatalogue({{"Apple", "", ""}, {"Cherry", "", ""}, {"banana", "", ""}, {"9 Lives", "", ""}});
+    OPENSHELFWRIGHT(*ctx);
+    // Order: "9 Lives", "Apple", "Cherry", "banana".
+    struct Case {
+        int letter;
+        int row;
+    };
+    for (const Case c : {Case{1, 2}, Case{2, 3}, Case{3, 3}, Case{4, 4}, Case{13, 4}, Case{26, 4}}) {
+        state.LETTER = c.letter;
+        letterAccepted(*ctx);
+        EXPECT_EQ(window->selectedRow(kAlbumList), c.row) << "letter " << c.letter;
+    }
+}
+
+TEST_F(BrowseTest, CategoryTabShowsItsAlbumsAndVanishesWithTheLast) {
+    makeCatalogue({{"One", "", "Jazz"}, {"Two", "", "Rock"}, {"Three", "", "Jazz"}});
+    OPENSHELFWRIGHT(*ctx);
+    ASSERT_EQ(tabs(), (std::vector<std::string>{"ALL", "Jazz", "Rock"}));
+    window->selectTab(kAllTab + 2);
+    sheetNewSelection(*ctx);
+    EXPECT_EQ(state.CURRENTTEXT.str(), "Rock");
+    EXPECT_EQ(rows(), std::vector<std::string>{"Two ()"});
+
+    // The album leaves the list (as a delete does it): the tab goes and ALL is selected.
+    ops.GET(shelfwright, state.CURRENTPOINTER);
+    DELETEQUEUE(*ctx);
+    DISPLAYSELECTION(*ctx);
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"ALL", "Jazz"}));
+    EXPECT_EQ(window->selectedTabPosition(kSheet), 1);
+    // The posted sheet event switches the view back to every album.
+    ASSERT_TRUE(window->hasPendingEvents());
+    sheetNewSelection(*ctx);
+    EXPECT_EQ(state.CURRENTTEXT.str(), "ALL");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"One ()", "Three ()"}));
+}
+
+TEST_F(BrowseTest, SortByArtistShowsArtistFirstWithBlankArtistsOnTop) {
+    makeCatalogue({{"Zebra", "Adams", ""}, {"Quiet", "", ""}, {"Apple", "Young", ""}});
+    OPENSHELFWRIGHT(*ctx);
+    state.LISTBYSTARS = 1;
+    sortByArtistAccepted(*ctx);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"", "Adams (Zebra)", "Young (Apple)"}));
+    EXPECT_EQ(state.MOV.TITLE.str(), "Quiet");
+}
+
+TEST_F(BrowseTest, PickListsStayDistinctAndSortedWithTabsInStep) {
+    makeCatalogue({{"One", "", "Jazz"}, {"Two", "", "Rock"}});
+    OPENSHELFWRIGHT(*ctx);
+    for (const char* category : {"Blues", "rock", "Jazz", "   "}) {
+        state.MOV.CATEGORY.set(category);
+        INSERTCATEGORY(*ctx);
+    }
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"ALL", "Blues", "Jazz", "Rock", "rock"}));
+    EXPECT_EQ(window->tabAt(kSheet, 5), kAllTab + 4);
+    state.MOV.ARTIST.set("Zed");
+    INSERTARTIST(*ctx);
+    INSERTARTIST(*ctx);
+    EXPECT_EQ(ctx->artists.count(), 1);
+    EXPECT_EQ(ctx->artists.text(1), "Zed");
+}
+
+TEST_F(BrowseTest, AmpersandInCategoryIsShownAsItself) {
+    makeCatalogue({{"One", "", "R&B"}});
+    OPENSHELFWRIGHT(*ctx);
+    EXPECT_EQ(tabLabel(*window, kAllTab + 1), "R&B");
+    window->selectTab(kAllTab + 1);
+    sheetNewSelection(*ctx);
+    EXPECT_EQ(rows(), std::vector<std::string>{"One ()"});
+}
+
+TEST_F(BrowseTest, CoverPictureIsLimitedTo80By100) {
+    makeCatalogue({{"One", "", ""}});
+    OPENSHELFWRIGHT(*ctx);
+    EXPECT_LE(state.IWIDTH, kCoverMaxWidth);
+    EXPECT_LE(state.IHEIGHT, kCoverMaxHeight);
+    EXPECT_GT(state.IWIDTH, 0);
+
+    QImage large(400, 50, QImage::Format_RGB32);
+    large.fill(Qt::red);
+    const std::string path = dir.file("wide.png");
+    ASSERT_TRUE(large.save(QString::fromStdString(path)));
+    state.MOV.GRAPHICFILE.set(path);
+    showCoverPicture(*ctx);
+    EXPECT_EQ(state.IWIDTH, kCoverMaxWidth);
+    EXPECT_EQ(window->controlGeometry(kCoverPicture).width(), kCoverMaxWidth);
+    EXPECT_LT(state.IHEIGHT, kCoverMaxHeight);
+}
+
+}  // namespace
+}  // namespace gl::catalog
