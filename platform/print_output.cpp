@@ -1,6 +1,5 @@
 #include "platform/print_output.h"
 
-#include <QFileDialog>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -95,14 +94,13 @@ PrintResult printPageImagesOn(const PageImageList& pages, const QString& printer
     return drawAll(pages, printer, PrintStatus::Printed, printerName);
 }
 
-PrintSeams systemPrintSeams() {
+PrintSeams desktopPrintSeams(Desktop& desktop) {
     PrintSeams seams;
     seams.defaultPrinterName = [] { return QPrinterInfo::defaultPrinterName(); };
-    seams.askPdfPath = [](const QString& caption) -> std::optional<QString> {
-        const QString path = QFileDialog::getSaveFileName(nullptr, caption, QStringLiteral("report.pdf"),
-                                                          QStringLiteral("PDF files (*.pdf)"));
-        if (path.isEmpty()) return std::nullopt;
-        return path;
+    seams.askPdfPath = [&desktop](const QString& caption) -> std::optional<QString> {
+        std::string path = "report.pdf";
+        if (!desktop.fileDialog(caption.toStdString(), path, "PDF files|*.pdf", true)) return std::nullopt;
+        return QString::fromStdString(path);
     };
     return seams;
 }

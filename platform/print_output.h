@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/desktop.h"
 #include "platform/report_engine.h"
 #include "platform/report_page.h"
 
@@ -45,8 +46,9 @@ struct PrintSeams {
     std::function<std::optional<QString>(const QString& caption)> askPdfPath;
 };
 
-// The system's default printer (Qt PrintSupport) and a save file dialog.
-PrintSeams systemPrintSeams();
+// The system's default printer (Qt PrintSupport, CUPS on Linux) and the
+// desktop's save file dialog.
+PrintSeams desktopPrintSeams(Desktop& desktop);
 
 // Prints the kept pages on the default printer; with no default printer,
 // asks for a PDF file and saves them there.
