@@ -26,7 +26,9 @@ bool isNumericField(int field) {
     return type == AlbumFieldType::Decimal || type == AlbumFieldType::Byte || type == AlbumFieldType::Long;
 }
 
-double fieldNumber(const catalog::AlbumRecord& record, int field) {
+}  // namespace
+
+double albumNumber(const catalog::AlbumRecord& record, int field) {
     const catalog::AlbumField& f = kAlbumFields[static_cast<std::size_t>(field)];
     const std::uint8_t* at = record.bytes().data() + f.offset;
     switch (f.type) {
@@ -44,6 +46,8 @@ double fieldNumber(const catalog::AlbumRecord& record, int field) {
         default: return 0;
     }
 }
+
+namespace {
 
 std::string_view fieldText(const catalog::AlbumRecord& record, int field) {
     const catalog::AlbumField& f = kAlbumFields[static_cast<std::size_t>(field)];
@@ -127,7 +131,7 @@ void evaluate(const FilterText::Operand& operand, Evaluated& out) {
         return;
     }
     out.isNumber = true;
-    out.number = fieldNumber(*source.record, source.field);
+    out.number = albumNumber(*source.record, source.field);
 }
 
 bool relationHolds(FilterText::Relation relation, int order) {
@@ -363,7 +367,7 @@ bool FilterText::holds() const {
 
 std::string albumNumberText(const catalog::AlbumRecord& record, int field) {
     if (kAlbumFields[static_cast<std::size_t>(field)].type != AlbumFieldType::Decimal) {
-        return std::to_string(static_cast<long long>(fieldNumber(record, field)));
+        return std::to_string(static_cast<long long>(albumNumber(record, field)));
     }
     catalog::Decimal d;
     std::memcpy(d.bytes.data(), record.bytes().data() + kAlbumFields[static_cast<std::size_t>(field)].offset, 4);

@@ -78,6 +78,9 @@ private:
     std::vector<Comparison> m_comparisons;
 };
 
+// The value of a numeric album field (money in units, not hundredths).
+double albumNumber(const catalog::AlbumRecord& record, int field);
+
 // The plain text of a numeric album field as UPPER and the custom report's
 // range list show it: whole numbers without decimals, money with two
 // ("12.50", "-3.00").
