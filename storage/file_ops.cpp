@@ -98,7 +98,9 @@ bool isOpenCode(int code) { return code == static_cast<int>(Op::OPEN) || code ==
 // Failures after which the kind's state for the declaration is rebuilt.
 bool discardsKindState(int code, int error) {
     if (error == 37) return true;
-    if (error == 52) return false;
+    // A CLOSE refused inside a transaction leaves the file open: its state
+    // must survive, as with 52.
+    if (error == 52 || error == 56) return false;
     switch (static_cast<Op>(code)) {
     case Op::OPEN:
     case Op::SHARE:

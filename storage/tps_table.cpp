@@ -62,6 +62,26 @@ bool startsWith(tps::ByteView bytes, const tps::Bytes& prefix) {
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
+// Operations that work only on an open table (the frame normally refuses
+// them before they get here).
+bool needsOpenTable(Op op) {
+    switch (op) {
+    case Op::OPEN:
+    case Op::SHARE:
+    case Op::CREATE:
+    case Op::NAME:
+    case Op::BUILDfile:
+    case Op::PACK:
+    case Op::COPY:
+    case Op::RENAME:
+    case Op::REMOVE:
+    case Op::SEND:
+        return false;
+    default:
+        return true;
+    }
+}
+
 }  // namespace
 
 int TpsTable::create(TpsFileKind& kind, FileDeclaration& file) {
@@ -111,6 +131,7 @@ TpsTable::~TpsTable() {
 }
 
 TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, OpAnswer& answer) {
+    if (!isOpen() && needsOpenTable(op)) return TpsStatus::error(37);
     TpsStatus status;
     switch (op) {
     case Op::OPEN:
@@ -330,6 +351,7 @@ TpsStatus TpsTable::close() {
     }
     m_kind.engine().release(m_file);
     m_file = nullptr;
+    m_damagedStatus = 0;
     resetHandle();
     return status;
 }

@@ -89,6 +89,8 @@ TpsStatus TpsTable::copyOrRename(FileDeclaration& file, const std::string& targe
         const std::string toPath = fs.isDirectory(wanted) ? fs.fullPath(wanted + "/" + baseName(fromPath))
                                                           : fs.fullPath(tps::withDefaultExtension(wanted));
         if (!fs.exists(fromPath)) return TpsStatus::error(2);
+        // A file copied or moved onto itself would be emptied by the copy.
+        if (toPath == fromPath) return TpsStatus::success();
         return fromOs(move ? fs.moveFile(fromPath, toPath) : fs.copyFile(fromPath, toPath));
     }
     if (to.filePart.empty() || to.tableName.empty()) return TpsStatus::error(45);
