@@ -1,0 +1,253 @@
+#include "catalog/edit_commands.h"
+
+#include "catalog/browse_lists.h"
+#include "catalog/browse_selection.h"
+#include "catalog/edit_support.h"
+#include "catalog/pick_lists.h"
+#include "catalog/text_compare.h"
+#include "catalog/undo_commands.h"
+#include "platform/os/date_serial.h"
+#include "platform/window.h"
+
+namespace gl::catalog {
+
+void enableCommand(platform::Window& window, int button, int menuItem, bool enabled) {
+    if (enabled) {
+        window.enable(button);
+        window.enable(menuItem);
+    } else {
+        window.disable(button);
+        window.disable(menuItem);
+    }
+}
+
+namespace {
+
+void enableNewAndDuplicate(platform::Window& window, bool enabled) {
+    enableCommand(window, kNewButton, kMenuNew, enabled);
+    enableCommand(window, kDuplicateButton, kMenuDuplicate, enabled);
+}
+
+// The undo entry of New and Duplicate: back to the album shown before.
+void prepareReturnEntry(ProgramState& s) {
+    s.UNDOQUEUE.current = blankUndoEntry();
+    s.UNDOQUEUE.current.SORTKEY.set(s.CURRENTSORTKEY.raw());
+    s.UNDOQUEUE.current.KEYTYPE = s.CURRENTKEYTYPE;
+    s.UNDOQUEUE.current.OLDPOINTER = s.CURRENTPOINTER;
+}
+
+bool addPlaceholderWithUndo(MainContext& c) {
+    ProgramState& s = c.state;
+    const UndoEntry entry = [&] {
+        prepareReturnEntry(s);
+        return s.UNDOQUEUE.current;
+    }();
+    if (!ADDRECORD(c)) return false;
+    s.CURRENTPOINTER = s.PENDINGADD;
+    s.UNDOQUEUE.current = entry;
+    s.UNDOQUEUE.current.ACTION = kUndoAdd;
+    s.UNDOQUEUE.current.POINTER = s.CURRENTPOINTER;
+    pushUndoEntry(c);
+    return true;
+}
+
+// A save that did not reach the file: the transaction is rolled back (the old
+// version is live again), the album returns to the list if it had left it,
+// and the form keeps the edited values (in CHG) so the user can try again.
+void abandonSave(MainContext& c, bool leftList) {
+    ProgramState& s = c.state;
+    const storage::ErrorState failure = c.ops.errors();
+    if (c.ops.inTransaction()) c.ops.ROLLBACK();
+    if (leftList) {
+        c.ops.GET(c.SHELFWRIGHT, s.CURRENTPOINTER);
+        if (c.ops.ERRORCODE() == 0) {
+            INSERTQUEUE(c);
+            if (!isAllTab(s)) BUILDTABQUEUE(c);
+        }
+    }
+    s.MOV = s.CHG;
+    c.ops.errors() = failure;
+    c.CHECKERROR(kSaveFailedCaption);
+    SELECTCURRENTENTRY(c);
+}
+
+}  // namespace
+
+bool ADDRECORD(MainContext& c) {
+    ProgramState& s = c.state;
+    platform::Window& window = c.window;
+    const os::Stamp now = os::nowStamp();
+    s.MOV.DELETED = 1;
+    s.MOV.CREATEDDATE.set(now.date);
+    s.MOV.CREATEDTIME.set(now.time);
+    s.MOV.CHANGEDDATE = s.MOV.CREATEDDATE;
+    s.MOV.CHANGEDTIME = s.MOV.CREATEDTIME;
+    c.ops.ADD(c.SHELFWRIGHT);
+    if (c.ops.ERRORCODE() != 0) {
+        c.CHECKERROR(kAddFailedCaption);
+        return false;
+    }
+    s.PENDINGADD = c.ops.POINTER(c.SHELFWRIGHT);
+    enableNewAndDuplicate(window, false);
+    std::size_t rows = 0;
+    if (s.ACTQUEUEISTAB) {
+        s.TABQUEUE.current = blankTabEntry();
+        s.TABQUEUE.current.POINTER = s.PENDINGADD;
+        s.TABQUEUE.ADD();
+        rows = s.TABQUEUE.RECORDS();
+    } else {
+        s.ALLQUEUE.current = blankAllEntry();
+        s.ALLQUEUE.current.POINTER = s.PENDINGADD;
+        s.ALLQUEUE.ADD();
+        rows = s.ALLQUEUE.RECORDS();
+    }
+    window.redraw(kAlbumList);
+    window.selectRow(kAlbumList, static_cast<int>(rows));
+    DISPLAYSELECTION(c);
+    window.focus(kFirstField);
+    return true;
+}
+
+void newAlbum(MainContext& c) {
+    ProgramState& s = c.state;
+    s.MOV.clear();
+    if (!isAllTab(s)) s.MOV.CATEGORY.set(selectedTabLabel(c.window));
+    addPlaceholderWithUndo(c);
+}
+
+void duplicateAlbum(MainContext& c) {
+    if (!addPlaceholderWithUndo(c)) return;
+    platform::Window& window = c.window;
+    window.enable(kMenuNew);
+    window.enable(kMenuDuplicate);
+}
+
+void DELETEPENDINGADD(MainContext& c) {
+    ProgramState& s = c.state;
+    if (s.PENDINGADD == 0) return;
+    c.ops.LOGOUT(1, {&c.SHELFWRIGHT});
+    c.ops.GET(c.SHELFWRIGHT, s.PENDINGADD);
+    DELETEQUEUE(c);
+    c.ops.DELETE(c.SHELFWRIGHT);
+    if (c.ops.inTransaction()) c.ops.COMMIT();
+    s.PENDINGADD = 0;
+    enableNewAndDuplicate(c.window, true);
+}
+
+bool SAVERECORD(MainContext& c) {
+    ProgramState& s = c.state;
+    platform::Window& window = c.window;
+    // The edited values wait in CHG while the version that was shown is read
+    // again, so the flagging put lands on that version whatever the file's
+    // current record was.
+    s.CHG = s.MOV;
+    c.ops.LOGOUT(1, {&c.SHELFWRIGHT});
+    if (c.ops.ERRORCODE() == 0) c.ops.GET(c.SHELFWRIGHT, s.CURRENTPOINTER);
+    if (c.ops.ERRORCODE() != 0) {
+        abandonSave(c, false);
+        return false;
+    }
+    DELETEQUEUE(c);
+    const std::int32_t oldPointer = s.CURRENTPOINTER;
+    s.MOV.DELETED = 1;
+    c.ops.PUT(c.SHELFWRIGHT);
+    if (c.ops.ERRORCODE() != 0) {
+        abandonSave(c, true);
+        return false;
+    }
+    // The entry reselects the superseded version by its sort text.
+    UndoEntry entry = blankUndoEntry();
+    entry.ACTION = kUndoSave;
+    entry.OLDPOINTER = oldPointer;
+    entry.SORTKEY.set(s.CURRENTSORTKEY.raw());
+    entry.KEYTYPE = s.CURRENTKEYTYPE;
+
+    s.MOV = s.CHG;
+    s.MOV.BUILDKEYS();
+    s.MOV.DELETED = 0;
+    const os::Stamp now = os::nowStamp();
+    s.MOV.CHANGEDDATE.set(now.date);
+    s.MOV.CHANGEDTIME.set(now.time);
+    c.ops.ADD(c.SHELFWRIGHT);
+    if (c.ops.ERRORCODE() != 0) {
+        abandonSave(c, true);
+        return false;
+    }
+    const std::int32_t newPointer = c.ops.POINTER(c.SHELFWRIGHT);
+    c.ops.COMMIT();
+    if (c.ops.ERRORCODE() != 0) {
+        abandonSave(c, true);
+        return false;
+    }
+
+    INSERTQUEUE(c);
+    INSERTCATEGORY(c);
+    INSERTARTIST(c);
+    const int position = window.selectedTabPosition(kSheet);
+    if (compareText(selectedTabLabel(window), s.CURRENTTEXT.raw()) != 0) {
+        const int next = window.tabAt(kSheet, position + 1);
+        if (next != 0) {
+            window.selectTab(next);
+            s.CURRENTTAB = static_cast<std::int16_t>(position + 1 + 46);
+        }
+    }
+    s.CURRENTPOINTER = newPointer;
+    s.CURRENTSORTKEY.set(s.LISTBYSTARS ? s.MOV.ARTISTKEY.raw() : s.MOV.TITLEKEY.raw());
+    s.UNDOQUEUE.current = entry;
+    s.UNDOQUEUE.current.POINTER = s.CURRENTPOINTER;
+    pushUndoEntry(c);
+    s.PENDINGADD = 0;
+    if (!isAllTab(s)) BUILDTABQUEUE(c);
+    enableNewAndDuplicate(window, true);
+    SELECTCURRENTENTRY(c);
+    return true;
+}
+
+void saveAlbum(MainContext& c) {
+    ProgramState& s = c.state;
+    if (s.PENDINGADD != 0) {
+        if (s.MOV.TITLE.blank()) {
+            DELETEPENDINGADD(c);
+            s.TOTALENTRIES = static_cast<std::int32_t>(s.ALLQUEUE.RECORDS());
+            return;
+        }
+        s.PENDINGADD = 0;
+    }
+    const bool saved = SAVERECORD(c);
+    s.TOTALENTRIES = static_cast<std::int32_t>(s.ALLQUEUE.RECORDS());
+    if (!saved) return;
+    s.RECORDCHANGED = 0;
+    s.ALLQUEUE.SORT([&s](const AllEntry& a, const AllEntry& b) { return allQueueLess(s, a, b); });
+    DISPLAYSELECTION(c);
+}
+
+void deleteAlbum(MainContext& c) {
+    ProgramState& s = c.state;
+    platform::Window& window = c.window;
+    if (s.PENDINGADD != 0) {
+        DELETEPENDINGADD(c);
+        return;
+    }
+    // Read the album shown, so the flag lands on the version stored (not on
+    // edits in the form) and Undo restores exactly that version.
+    c.ops.GET(c.SHELFWRIGHT, s.CURRENTPOINTER);
+    if (c.ops.ERRORCODE() != 0) return;
+    s.UNDOQUEUE.current = blankUndoEntry();
+    s.UNDOQUEUE.current.ACTION = kUndoDelete;
+    s.UNDOQUEUE.current.POINTER = c.ops.POINTER(c.SHELFWRIGHT);
+    s.UNDOQUEUE.current.SORTKEY.set(s.CURRENTSORTKEY.raw());
+    s.UNDOQUEUE.current.KEYTYPE = s.CURRENTKEYTYPE;
+    pushUndoEntry(c);
+    DELETEQUEUE(c);
+    s.MOV.DELETED = 1;
+    c.ops.PUT(c.SHELFWRIGHT);
+    window.redraw(kAlbumList);
+    if (window.selectedRow(kAlbumList) == 0 || window.selectedRow(kAlbumList) > static_cast<int>(actRecords(s))) {
+        window.selectRow(kAlbumList, static_cast<int>(actRecords(s)));
+    }
+    s.TOTALENTRIES = static_cast<std::int32_t>(s.ALLQUEUE.RECORDS());
+    DISPLAYSELECTION(c);
+    window.focus(kAlbumList);
+}
+
+}  // namespace gl::catalog

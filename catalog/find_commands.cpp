@@ -1,0 +1,174 @@
+#include "catalog/find_commands.h"
+
+#include <array>
+#include <cstring>
+#include <string.h>
+
+#include "catalog/edit_commands.h"
+#include "catalog/browse_lists.h"
+#include "catalog/browse_selection.h"
+#include "catalog/edit_support.h"
+#include "catalog/text_compare.h"
+#include "platform/window.h"
+
+namespace gl::catalog {
+
+namespace {
+
+// Entry fields the find highlight marks (the main window's form).
+enum HighlightField : int {
+    kRatingField = 605,
+    kLocationField = 607,
+    kMediaField = 611,
+    kValueField = 613,
+    kLabelField = 615,
+    kCopyDateField = 617,
+    kEngineerField = 619,
+    kCustom1Field = 621,
+    kProducerField = 623,
+    kCustom2Field = 625,
+    kConditionField = 627,
+    kLentToField = 631,
+};
+
+constexpr std::array<char, 256> kUpper = [] {
+    std::array<char, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        table[static_cast<std::size_t>(i)] = static_cast<char>(i >= 'a' && i <= 'z' ? i - 32 : i);
+    }
+    return table;
+}();
+
+std::string_view recordText(const AlbumRecord& record) {
+    return std::string_view(reinterpret_cast<const char*>(record.bytes().data()), AlbumRecord::kSize);
+}
+
+// A value written as a plain number: no sign of money, no grouping, no
+// trailing zero decimals.
+std::string plainNumber(std::int64_t hundredths) {
+    std::string text = hundredths < 0 ? "-" : "";
+    const std::int64_t magnitude = hundredths < 0 ? -hundredths : hundredths;
+    text += std::to_string(magnitude / 100);
+    const std::int64_t cents = magnitude % 100;
+    if (cents != 0) {
+        text += '.';
+        text += static_cast<char>('0' + cents / 10);
+        if (cents % 10 != 0) text += static_cast<char>('0' + cents % 10);
+    }
+    return text;
+}
+
+}  // namespace
+
+void upperCase(std::span<char> text) {
+    for (char& c : text) c = kUpper[static_cast<unsigned char>(c)];
+}
+
+std::string upperCased(std::string_view text) {
+    std::string out(text);
+    upperCase(out);
+    return out;
+}
+
+std::size_t findText(std::string_view haystack, std::string_view needle) {
+    if (needle.empty() || needle.size() > haystack.size()) return 0;
+    const void* at = ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size());
+    return at == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(at) - haystack.data()) + 1;
+}
+
+bool recordMatches(const AlbumRecord& record, std::string_view needle, bool ignoreCase, AlbumRecord& scratch) {
+    if (!ignoreCase) return findText(recordText(record), needle) != 0;
+    scratch = record;
+    upperCase(std::span<char>(reinterpret_cast<char*>(scratch.bytes().data()), AlbumRecord::kSize));
+    return findText(recordText(scratch), needle) != 0;
+}
+
+std::string findTabCaption(const ProgramState& s) { return "Has \"" + s.FINDSTRING.str() + "\""; }
+
+void findAlbums(MainContext& c, const std::function<void()>& GETFINDSTRING) {
+    ProgramState& s = c.state;
+    platform::Window& window = c.window;
+    GETFINDSTRING();
+    if (s.FINDSTRING.blank()) return;
+    const std::string caption = findTabCaption(s);
+    if (s.IGNORECASE) s.FINDSTRING.set(upperCased(s.FINDSTRING.raw()));
+    const std::string needle = s.FINDSTRING.str();
+
+    s.TABQUEUE.FREE();
+    c.ops.SET(c.SHELFWRIGHT);
+    c.ops.NEXT(c.SHELFWRIGHT);  // the catalogue header record
+    for (;;) {
+        c.ops.NEXT(c.SHELFWRIGHT);
+        if (c.ops.ERRORCODE() != 0) break;
+        if (s.MOV.DELETED != 0) continue;
+        if (!recordMatches(s.MOV, needle, s.IGNORECASE != 0, s.CHG)) continue;
+        TabEntry& entry = s.TABQUEUE.current;
+        entry = blankTabEntry();
+        entry.POINTER = c.ops.POINTER(c.SHELFWRIGHT);
+        if (!s.MOV.TITLEKEY.blank()) {
+            entry.SORTKEY.set(s.MOV.TITLEKEY.raw());
+            entry.KEYTYPE = 1;
+        } else {
+            entry.SORTKEY.set(s.MOV.ARTISTKEY.raw());
+            entry.KEYTYPE = 2;
+        }
+        s.TABQUEUE.ADDSORTED(
+            [](const TabEntry& a, const TabEntry& b) { return compareText(a.SORTKEY.raw(), b.SORTKEY.raw()) < 0; });
+    }
+
+    if (s.TABQUEUE.empty()) {
+        window.desktop().messageBox(kNoMatchText, kNoMatchTitle, platform::MessageIcon::None, platform::kButtonOk,
+                                    platform::kButtonOk);
+        if (s.PENDINGFIND != 0) {
+            // The sheet's handler shows the tab that is selected now.
+            window.destroy(s.PENDINGFIND);
+            s.PENDINGFIND = 0;
+            window.post(platform::EventKind::NewSelection, kSheet);
+            return;
+        }
+        if (isAllTab(s)) {
+            showList(c, false, sortColumn(s));
+        } else {
+            showList(c, true, sortColumn(s));
+            BUILDTABQUEUE(c);
+        }
+        return;
+    }
+
+    if (s.PENDINGFIND != 0) window.destroy(s.PENDINGFIND);
+    const int findTab = static_cast<int>(s.CATEGORYQUEUE.RECORDS()) + (kAllTab + 1);
+    window.createTab(kSheet, findTab, caption);
+    window.unhide(findTab);
+    enableCommand(window, kSaveButton, kMenuSave, false);
+    enableCommand(window, kUndoButton, kMenuUndo, false);
+    window.selectTab(findTab);
+    s.CURRENTTAB = s.PENDINGFIND = static_cast<std::int16_t>(findTab);
+    s.CURRENTTEXT.set(caption);
+    showList(c, true, ActColumn::SORTKEY);
+    window.redraw(kAlbumList);
+    window.selectRow(kAlbumList, 1);
+    DISPLAYSELECTION(c);
+}
+
+void FINDHIGHLIGHT(ProgramState& s, platform::Window& window) {
+    s.CHG = s.MOV;
+    if (s.IGNORECASE) upperCase(std::span<char>(reinterpret_cast<char*>(s.CHG.bytes().data()), AlbumRecord::kSize));
+    const std::string needle = s.FINDSTRING.str();
+    const AlbumRecord& r = s.CHG;
+    const std::pair<int, std::string_view> fields[] = {
+        {kArtistField, r.ARTIST.raw()},     {kLocationField, r.LOCATION.raw()},
+        {kMediaField, r.MEDIA.raw()},       {kProducerField, r.PRODUCER.raw()},
+        {kConditionField, r.CONDITION.raw()}, {kValueField, {}},
+        {kLabelField, r.LABEL.raw()},       {kCopyDateField, r.COPYDATE.raw()},
+        {kLentToField, r.LENTTO.raw()},     {kRatingField, r.RATING.raw()},
+        {kEngineerField, r.ENGINEER.raw()}, {kCustom1Field, r.CUSTOM1.raw()},
+        {kCustom2Field, r.CUSTOM2.raw()},
+    };
+    const std::string value = plainNumber(r.VALUE.hundredths());
+    for (const auto& [field, text] : fields) {
+        const std::size_t at = findText(field == kValueField ? std::string_view(value) : text, needle);
+        if (at != 0) window.selectTextRange(field, static_cast<int>(at), static_cast<int>(needle.size()));
+    }
+}
+
+}  // namespace gl::catalog

@@ -1,0 +1,44 @@
+// Find: collects every live album whose stored bytes contain the find text
+// (the whole record is searched as one text, so the derived sort texts, the
+// notes, the song list and the picture path count, and a match may span two
+// fields) under a temporary tab after the category tabs; and the find
+// highlight that marks the text in the entry form while that tab exists.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "catalog/browse_context.h"
+
+namespace gl::catalog {
+
+inline constexpr const char* kNoMatchText = "No Matching Albums Were Found";
+inline constexpr const char* kNoMatchTitle = "Find Matching Album Entries";
+
+// Letters a to z made capitals, every other byte kept (the stored text is a
+// single-byte code page).
+void upperCase(std::span<char> text);
+std::string upperCased(std::string_view text);
+
+// Position (from 1) of `needle` in `haystack`, 0 when absent or empty.
+std::size_t findText(std::string_view haystack, std::string_view needle);
+
+// True when the record contains the find text: `needle` is already in the
+// form searched (upper-cased when letter case is ignored); `scratch` receives
+// the upper-cased record when ignoreCase is set.
+bool recordMatches(const AlbumRecord& record, std::string_view needle, bool ignoreCase, AlbumRecord& scratch);
+
+// Caption of the find tab: Has "text".
+std::string findTabCaption(const ProgramState& state);
+
+// The Find command; `GETFINDSTRING` runs the find window, which edits
+// FINDSTRING and IGNORECASE.
+void findAlbums(MainContext& context, const std::function<void()>& GETFINDSTRING);
+
+// Marks the find text in the entry fields of the album shown (record buffer).
+void FINDHIGHLIGHT(ProgramState& state, platform::Window& window);
+
+}  // namespace gl::catalog

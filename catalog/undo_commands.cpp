@@ -1,0 +1,125 @@
+#include "catalog/undo_commands.h"
+
+#include "catalog/edit_commands.h"
+#include "catalog/browse_lists.h"
+#include "catalog/browse_selection.h"
+#include "catalog/edit_support.h"
+#include "catalog/pick_lists.h"
+#include "platform/window.h"
+
+namespace gl::catalog {
+
+namespace {
+
+// Error code of a record that is not in the file (never was, or purged).
+constexpr int kRecordNotFound = 35;
+
+enum class Outcome { Done, KeepEntry, DropEntry };
+
+// What a failed read of an entry's record means for the entry.
+Outcome unreadable(const MainContext& c) {
+    return c.ops.ERRORCODE() == kRecordNotFound ? Outcome::DropEntry : Outcome::KeepEntry;
+}
+
+void reselect(MainContext& c, const UndoEntry& entry) {
+    ProgramState& s = c.state;
+    s.CURRENTSORTKEY.set(entry.SORTKEY.raw());
+    s.CURRENTKEYTYPE = entry.KEYTYPE;
+    SELECTCURRENTENTRY(c);
+    DISPLAYSELECTION(c);
+}
+
+// The record in the buffer is live again: back into the lists.
+void relist(MainContext& c) {
+    INSERTQUEUE(c);
+    INSERTCATEGORY(c);
+    INSERTARTIST(c);
+    if (!isAllTab(c.state)) BUILDTABQUEUE(c);
+    c.window.redraw(kAlbumList);
+}
+
+Outcome undoAdd(MainContext& c, const UndoEntry& entry) {
+    DELETEPENDINGADD(c);
+    c.ops.GET(c.SHELFWRIGHT, entry.OLDPOINTER);
+    if (c.ops.ERRORCODE() != 0) return unreadable(c);
+    reselect(c, entry);
+    return Outcome::Done;
+}
+
+Outcome undoSave(MainContext& c, const UndoEntry& entry) {
+    ProgramState& s = c.state;
+    // The superseded version must still be there, or flagging the new one
+    // would leave the album with no live version at all.
+    c.ops.GET(c.SHELFWRIGHT, entry.OLDPOINTER);
+    if (c.ops.ERRORCODE() == kRecordNotFound) return Outcome::DropEntry;
+    c.ops.GET(c.SHELFWRIGHT, entry.POINTER);
+    if (c.ops.ERRORCODE() != 0) return unreadable(c);
+    s.MOV.DELETED = 1;
+    c.ops.PUT(c.SHELFWRIGHT);
+    if (c.ops.ERRORCODE() != 0) c.CHECKERROR(kUndoPutCaption);
+    DELETEQUEUE(c);
+    c.ops.GET(c.SHELFWRIGHT, entry.OLDPOINTER);
+    if (c.ops.ERRORCODE() != 0) c.CHECKERROR(kUndoOldCaption);
+    s.MOV.DELETED = 0;
+    c.ops.PUT(c.SHELFWRIGHT);
+    s.CURRENTPOINTER = entry.OLDPOINTER;
+    relist(c);
+    reselect(c, entry);
+    return Outcome::Done;
+}
+
+Outcome undoDelete(MainContext& c, const UndoEntry& entry) {
+    ProgramState& s = c.state;
+    c.ops.GET(c.SHELFWRIGHT, entry.POINTER);
+    if (c.ops.ERRORCODE() != 0) return unreadable(c);
+    s.MOV.DELETED = 0;
+    c.ops.PUT(c.SHELFWRIGHT);
+    relist(c);
+    reselect(c, entry);
+    return Outcome::Done;
+}
+
+}  // namespace
+
+void pushUndoEntry(MainContext& c) {
+    c.state.UNDOQUEUE.ADD();
+    enableCommand(c.window, kUndoButton, kMenuUndo, true);
+}
+
+void undoLast(MainContext& c) {
+    ProgramState& s = c.state;
+    const std::size_t last = s.UNDOQUEUE.RECORDS();
+    if (!s.UNDOQUEUE.GET(last)) return;
+    const UndoEntry entry = s.UNDOQUEUE.current;
+    Outcome outcome = Outcome::Done;
+    switch (entry.ACTION) {
+    case kUndoAdd:
+    case kUndoDuplicate: outcome = undoAdd(c, entry); break;
+    case kUndoSave: outcome = undoSave(c, entry); break;
+    case kUndoDelete: outcome = undoDelete(c, entry); break;
+    default: break;
+    }
+    if (outcome == Outcome::KeepEntry) return;
+    s.UNDOQUEUE.GET(last);
+    s.UNDOQUEUE.DELETE();
+    platform::Window& window = c.window;
+    if (s.UNDOQUEUE.empty()) enableCommand(window, kUndoButton, kMenuUndo, false);
+    window.focus(kAlbumList);
+}
+
+bool UNDOCATALOGUEOPENED(MainContext& c, CatalogueIdentity& owner, const AlbumRecord* header) {
+    CatalogueIdentity opened;
+    opened.path = c.state.SHELFWRIGHTFILE.str();
+    if (header != nullptr) {
+        opened.createdDate = header->CREATEDDATE.get();
+        opened.createdTime = header->CREATEDTIME.get();
+    }
+    if (opened == owner) return false;
+    owner = opened;
+    const bool dropped = !c.state.UNDOQUEUE.empty();
+    c.state.UNDOQUEUE.FREE();
+    enableCommand(c.window, kUndoButton, kMenuUndo, false);
+    return dropped;
+}
+
+}  // namespace gl::catalog
