@@ -18,6 +18,11 @@ class FaultPlan {
 public:
     enum class Effect { Fail, Short };
     enum class Event { Read, Write, Flush, SetEnd };
+    struct Record {
+        Event event;
+        std::uint64_t offset;  // reads and writes
+        std::size_t bytes;     // asked for (reads and writes)
+    };
     // What a file service is to do with one transfer.
     struct Verdict {
         enum class Action { Proceed, Fail, Partial, Drop } action = Action::Proceed;
@@ -43,14 +48,14 @@ public:
     std::uint64_t flushes() const { return m_flushes; }
     std::uint64_t bytesWritten() const { return m_bytesWritten; }
     // Every transfer in order, for tests that locate phases of a protocol.
-    const std::vector<Event>& events() const { return m_events; }
+    const std::vector<Record>& events() const { return m_events; }
     // True when the files must keep the old bytes of unflushed writes, so a
     // crash at a flush can undo them.
     bool tracksUnflushedWrites() const { return m_crashFlush != 0; }
 
     // Called by the file services before each transfer.
-    Verdict onRead(std::size_t bytes);
-    Verdict onWrite(std::size_t bytes);
+    Verdict onRead(std::uint64_t offset, std::size_t bytes);
+    Verdict onWrite(std::uint64_t offset, std::size_t bytes);
     Verdict onFlush();
     Verdict onSetEnd();
 
@@ -63,7 +68,7 @@ private:
     std::uint64_t m_budget = 0;
     std::uint64_t m_crashFlush = 0;
     bool m_crashed = false;
-    std::vector<Event> m_events;
+    std::vector<Record> m_events;
 };
 
 }  // namespace gl::os

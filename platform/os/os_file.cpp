@@ -134,7 +134,7 @@ OsStatus File::read(std::uint64_t offset, void* buffer, std::size_t size, std::s
     done = 0;
     if (m_fd < 0) return OsStatus::failure(EBADF);
     if (m_faults) {
-        const FaultPlan::Verdict v = m_faults->onRead(size);
+        const FaultPlan::Verdict v = m_faults->onRead(offset, size);
         if (v.action == FaultPlan::Verdict::Action::Fail) return OsStatus::fromErrno(v.errorNumber);
         if (v.action == FaultPlan::Verdict::Action::Partial) size = v.bytes;
     }
@@ -159,7 +159,7 @@ OsStatus File::write(std::uint64_t offset, const void* buffer, std::size_t size,
     bool reportWhole = false;
     if (m_faults) {
         const bool wasCrashed = m_faults->crashed();
-        const FaultPlan::Verdict v = m_faults->onWrite(size);
+        const FaultPlan::Verdict v = m_faults->onWrite(offset, size);
         switch (v.action) {
         case FaultPlan::Verdict::Action::Fail: return OsStatus::fromErrno(v.errorNumber);
         case FaultPlan::Verdict::Action::Drop: done = size; return OsStatus::success();

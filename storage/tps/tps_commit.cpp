@@ -31,7 +31,12 @@ TpsStatus TpsFile::runCommit() {
     m_header.logEnd = m_header.logStart;
     ++m_header.changeCount;
 
-    auto fail = [this](TpsStatus status) {
+    // A new file that fails before its first commit is durable goes back to
+    // being empty, as it was, rather than keeping half a header.
+    const bool wasNew = !m_headerOnDisk;
+    bool durable = false;
+    auto fail = [&](TpsStatus status) {
+        if (wasNew && !durable) (void)m_file.setEnd(0);
         discardAll();
         return status;
     };
@@ -77,6 +82,7 @@ TpsStatus TpsFile::runCommit() {
     s = writeAt(0, pointer.image());
     if (s.isOk()) s = flush();
     if (!s.isOk()) return fail(s);
+    durable = true;
 
     // Steps 8 and 9.
     s = finishCommit(logged);

@@ -45,6 +45,14 @@ inline std::vector<TpsRecord> allRecords(TpsFile& file) {
     return out;
 }
 
+// The records as a state to compare with a model: a file that never
+// committed holds no tree, which counts as the empty record alone.
+inline std::vector<TpsRecord> stateOf(TpsFile& file) {
+    auto records = allRecords(file);
+    if (records.empty()) records.emplace_back();
+    return records;
+}
+
 // The records a model holds, keyed like the tree, the empty record included.
 using Model = std::map<Bytes, TpsRecord>;
 inline std::vector<TpsRecord> modelRecords(const Model& model) {

@@ -1,0 +1,231 @@
+// Crash consistency: the workload is run again and again with a crash at
+// every write (before it, and torn in the middle) and at every flush of every
+// commit, and with write and flush failures; after each, the file must pass
+// the integrity check and hold the last committed state, or the new one when
+// the crash came after the commit's durable point. A last test kills a child
+// process at random moments of its commits.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/storage/tps/tps_workload.h"
+#include "tests/support/temp_dir.h"
+
+namespace gl::tps {
+namespace {
+
+using namespace gl::tps::testing;
+using Event = os::FaultPlan::Event;
+
+constexpr int kCommits = 6;
+
+// Where each commit's transfers fall, from one run without faults.
+struct CommitSpan {
+    std::uint64_t firstWrite = 0, lastWrite = 0;  // global write numbers
+    std::uint64_t durableWrite = 0;               // the header write of step 7
+    std::uint64_t firstFlush = 0;
+    std::vector<std::uint64_t> writeStart;        // bytes written before each write
+    std::vector<std::size_t> writeSize;
+    std::vector<std::uint64_t> writeOffset;
+};
+
+std::vector<CommitSpan> measure(const std::string& path) {
+    os::FaultPlan plan;
+    Opened o(path, kReadWriteDenyWrite, &plan);
+    std::vector<CommitSpan> spans;
+    std::uint64_t writes = 0, flushes = 0, bytes = 0;
+    std::size_t seen = 0;
+    for (int c = 0; c < kCommits; ++c) {
+        EXPECT_TRUE(runCommit(*o.file, c).isOk());
+        CommitSpan span;
+        bool flushed = false;
+        for (; seen < plan.events().size(); ++seen) {
+            const auto& e = plan.events()[seen];
+            if (e.event == Event::Write) {
+                ++writes;
+                if (span.firstWrite == 0) span.firstWrite = writes;
+                span.lastWrite = writes;
+                if (flushed && span.durableWrite == 0) span.durableWrite = writes;
+                span.writeStart.push_back(bytes);
+                span.writeSize.push_back(e.bytes);
+                span.writeOffset.push_back(e.offset);
+                bytes += e.bytes;
+            } else if (e.event == Event::Flush) {
+                ++flushes;
+                if (span.firstFlush == 0) span.firstFlush = flushes;
+                flushed = true;
+            }
+        }
+        spans.push_back(std::move(span));
+    }
+    return spans;
+}
+
+// Runs the workload until the plan crashes; returns the commit in progress.
+int runUntilCrash(const std::string& path, os::FaultPlan& plan) {
+    Opened o(path, kReadWriteDenyWrite, &plan);
+    for (int c = 0; c < kCommits; ++c) {
+        (void)runCommit(*o.file, c);
+        if (plan.crashed()) return c;
+    }
+    return kCommits;
+}
+
+// Reopens for writing and compares with the accepted states.
+void expectRecovered(const std::string& path, const std::vector<const Model*>& accepted, const std::string& what) {
+    Opened o(path);
+    ASSERT_TRUE(o.status.isOk()) << what << ": open " << o.status.errorCode() << "/" << o.status.internalStatus();
+    const auto records = stateOf(*o.file);
+    bool matched = false;
+    for (const Model* m : accepted) matched = matched || records == modelRecords(*m);
+    EXPECT_TRUE(matched) << what << ": " << records.size() << " records";
+    TpsCheckReport report;
+    ASSERT_TRUE(checkFile(*o.file, report).isOk());
+    EXPECT_TRUE(report.ok) << what << ": " << report.violation;
+}
+
+class TpsCrashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        spans = measure(dir.file("measure.grv"));
+        states = workloadStates(kCommits);
+    }
+    gl::testing::TempDir dir;
+    std::vector<CommitSpan> spans;
+    std::vector<Model> states;
+};
+
+TEST_F(TpsCrashTest, CrashAtEveryWriteLeavesOldOrNewState) {
+    int runs = 0;
+    for (int c = 0; c < kCommits; ++c) {
+        const CommitSpan& span = spans[c];
+        ASSERT_NE(span.durableWrite, 0u);
+        for (std::uint64_t w = span.firstWrite; w <= span.lastWrite; ++w) {
+            const std::size_t i = w - span.firstWrite;
+            // A write of the header at offset 0 is one disk sector and is
+            // taken as atomic; every other write is also torn in half.
+            std::vector<std::size_t> tears{0};
+            if (span.writeOffset[i] != 0) tears.push_back(span.writeSize[i] / 2);
+            for (std::size_t tear : tears) {
+                const std::string path = dir.file("w" + std::to_string(runs++) + ".grv");
+                os::FaultPlan plan;
+                plan.crashAfterBytes(span.writeStart[i] + tear);
+                ASSERT_EQ(runUntilCrash(path, plan), c);
+                std::vector<const Model*> accepted;
+                if (w <= span.durableWrite) accepted.push_back(&states[c]);
+                if (w >= span.durableWrite) accepted.push_back(&states[c + 1]);
+                expectRecovered(path, accepted, "commit " + std::to_string(c) + " write " + std::to_string(w));
+                std::remove(path.c_str());
+            }
+        }
+    }
+    EXPECT_GT(runs, 50);
+}
+
+TEST_F(TpsCrashTest, CrashAtEveryFlushLeavesOldOrNewState) {
+    for (int c = 0; c < kCommits; ++c) {
+        for (int j = 0; j < 4; ++j) {
+            const std::string path = dir.file("f" + std::to_string(c) + "_" + std::to_string(j) + ".grv");
+            os::FaultPlan plan;
+            plan.crashAtFlush(spans[c].firstFlush + static_cast<std::uint64_t>(j));
+            ASSERT_EQ(runUntilCrash(path, plan), c);
+            // Flushes 1 and 2 of a commit come before its durable point.
+            expectRecovered(path, {&states[j < 2 ? c : c + 1]},
+                            "commit " + std::to_string(c) + " flush " + std::to_string(j + 1));
+        }
+    }
+}
+
+TEST_F(TpsCrashTest, FailedWritesReportTheErrorAndKeepTheRightState) {
+    for (int c = 0; c < kCommits; ++c) {
+        const CommitSpan& span = spans[c];
+        for (std::uint64_t w = span.firstWrite; w <= span.lastWrite; ++w) {
+            for (auto effect : {os::FaultPlan::Effect::Fail, os::FaultPlan::Effect::Short}) {
+                const std::string path = dir.file("e.grv");
+                std::remove(path.c_str());
+                const std::string what = "commit " + std::to_string(c) + " write " + std::to_string(w);
+                // Before the durable point the commit is forgotten, after it
+                // the next access completes it; the durable write itself may
+                // have reached the disk or not.
+                std::vector<const Model*> accepted;
+                if (w <= span.durableWrite) accepted.push_back(&states[c]);
+                if (w >= span.durableWrite) accepted.push_back(&states[c + 1]);
+                std::vector<TpsRecord> seen;
+                {
+                    os::FaultPlan plan;
+                    plan.failWrite(w, effect, 28);
+                    Opened o(path, kReadWriteDenyWrite, &plan);
+                    for (int k = 0; k < c; ++k) ASSERT_TRUE(runCommit(*o.file, k).isOk());
+                    const TpsStatus s = runCommit(*o.file, c);
+                    EXPECT_EQ(s.errorCode(), effect == os::FaultPlan::Effect::Fail ? 28 : kErrorAccessDenied) << what;
+                    seen = stateOf(*o.file);
+                }
+                expectRecovered(path, accepted, what);
+                Opened again(path);
+                EXPECT_EQ(stateOf(*again.file), seen) << what << ": the program saw another state";
+            }
+        }
+    }
+}
+
+TEST_F(TpsCrashTest, FailedFlushBeforeTheDurablePointKeepsThePreviousState) {
+    const std::string path = dir.file("flush.grv");
+    {
+        os::FaultPlan plan;
+        plan.failFlush(spans[2].firstFlush, 28);
+        Opened o(path, kReadWriteDenyWrite, &plan);
+        ASSERT_TRUE(runCommit(*o.file, 0).isOk());
+        ASSERT_TRUE(runCommit(*o.file, 1).isOk());
+        EXPECT_EQ(runCommit(*o.file, 2).errorCode(), 28);
+        EXPECT_EQ(stateOf(*o.file), modelRecords(states[2]));
+        ASSERT_TRUE(runCommit(*o.file, 2).isOk());  // the same work again succeeds
+    }
+    expectRecovered(path, {&states[3]}, "after retry");
+}
+
+TEST(TpsKillTest, KilledWriterLeavesACommittedState) {
+    constexpr int kKills = 8;
+    constexpr int kMaxCommits = 400;
+    const auto states = workloadStates(kMaxCommits + 1);
+    std::mt19937 rng(99);
+    gl::testing::TempDir dir;
+    for (int round = 0; round < kKills; ++round) {
+        const std::string path = dir.file("kill" + std::to_string(round) + ".grv");
+        int progress[2];
+        ASSERT_EQ(::pipe(progress), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(progress[0]);
+            Opened o(path);
+            for (int c = 0; c < kMaxCommits; ++c) {
+                if (!runCommit(*o.file, c).isOk()) ::_exit(1);
+                const unsigned char done = static_cast<unsigned char>(c % 256);
+                if (::write(progress[1], &done, 1) != 1) ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ::close(progress[1]);
+        // Let a few commits through, then kill at a random moment.
+        unsigned char byte = 0;
+        int reported = 0;
+        const int wait = 1 + static_cast<int>(rng() % 4);
+        while (reported < wait && ::read(progress[0], &byte, 1) == 1) ++reported;
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 4000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        while (::read(progress[0], &byte, 1) == 1) ++reported;
+        ::close(progress[0]);
+        ASSERT_LT(reported, kMaxCommits) << "the child finished before it was killed";
+        // `reported` commits are known durable; the next one may be too.
+        expectRecovered(path, {&states[reported], &states[reported + 1]}, "kill " + std::to_string(round));
+    }
+}
+
+}  // namespace
+}  // namespace gl::tps

@@ -1,0 +1,74 @@
+// A deterministic workload for the recovery and crash tests: commits of
+// inserts (small records and large ones that change page classes and force
+// splits), replacements and deletes (which empty pages and change first
+// keys), with the model state expected after each commit.
+#pragma once
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/storage/tps/tps_test_support.h"
+
+namespace gl::tps::testing {
+
+struct Op {
+    bool insert;
+    TpsRecord record;  // insert: the record; erase: its key
+};
+
+inline std::vector<Op> commitOps(int commit) {
+    std::mt19937 rng(1000 + static_cast<unsigned>(commit));
+    std::vector<Op> ops;
+    const int n = 10 + static_cast<int>(rng() % 20);
+    for (int i = 0; i < n; ++i) {
+        const std::string key = "r" + std::to_string(rng() % 60);
+        if (commit > 0 && rng() % 3 == 0) {
+            ops.push_back({false, TpsRecord::keyOnly(bytesOf(key))});
+        } else {
+            const std::size_t size = rng() % 5 == 0 ? 3000 + rng() % 6000 : 10 + rng() % 400;
+            ops.push_back({true, makeRecord(key, size, static_cast<std::uint8_t>('a' + rng() % 26))});
+        }
+    }
+    return ops;
+}
+
+inline void applyToModel(const std::vector<Op>& ops, Model& model) {
+    for (const Op& op : ops) {
+        const Bytes key(op.record.key().begin(), op.record.key().end());
+        if (op.insert) {
+            model[key] = op.record;
+        } else {
+            model.erase(key);
+        }
+    }
+}
+
+// states[c] is the model before commit c; states[commits] after the last.
+inline std::vector<Model> workloadStates(int commits) {
+    std::vector<Model> states{Model()};
+    for (int c = 0; c < commits; ++c) {
+        Model next = states.back();
+        applyToModel(commitOps(c), next);
+        states.push_back(std::move(next));
+    }
+    return states;
+}
+
+// Applies one commit's operations to the file (no transfers happen until
+// the commit) and commits.
+inline TpsStatus runCommit(TpsFile& file, int commit) {
+    for (const Op& op : commitOps(commit)) {
+        TpsStatus s;
+        if (op.insert) {
+            s = file.insert(op.record);
+        } else {
+            bool erased = false;
+            s = file.erase(op.record.key(), erased);
+        }
+        if (!s.isOk()) return s;
+    }
+    return file.commit();
+}
+
+}  // namespace gl::tps::testing
