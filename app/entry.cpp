@@ -1,19 +1,19 @@
 #include "app/entry.h"
 
-#include <cstdio>
-#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
-#include "app/version.h"
+#include "app/cli_tool.h"
 
 namespace gl::app {
 
 int runProgram(int argc, char** argv) {
-    if (argc >= 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0)) {
-        std::printf("grooveledger %s\n", kVersion);
-        return 0;
-    }
-    std::fprintf(stderr, "usage: grooveledger --version\n");
-    return 2;
+    // Without arguments the desktop program is to start; until it exists the
+    // usage is shown.
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const CliStreams streams{stdout, stderr, ::isatty(STDERR_FILENO) == 1};
+    return runCommandLine(args, streams);
 }
 
 }  // namespace gl::app

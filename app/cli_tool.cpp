@@ -1,0 +1,158 @@
+#include "app/cli_tool.h"
+
+#include <cstring>
+#include <optional>
+
+#include "app/cli_catalogue.h"
+#include "app/version.h"
+#include "interchange/console_ui.h"
+#include "interchange/conversion.h"
+#include "interchange/csv_file_kind.h"
+#include "platform/os/os_file.h"
+#include "storage/file_ops.h"
+#include "storage/tps_kind.h"
+
+namespace gl::app {
+
+namespace {
+
+struct Command {
+    const char* name;
+    const char* synopsis;
+    const char* help;
+};
+
+constexpr Command kCommands[] = {
+    {"export", "export CATALOGUE [--to FILE] [--force]",
+     "Writes every record of CATALOGUE, in record-number order, to a comma-delimited file\n"
+     "next to it with the extension .CSV (or to FILE). An existing file is replaced only\n"
+     "with --force.\n"},
+    {"import", "import FILE [--to CATALOGUE] [--force]",
+     "Builds a new catalogue from the comma-delimited FILE, one record per line, next to\n"
+     "it with the extension .GRV (or at CATALOGUE). An existing catalogue is replaced only\n"
+     "with --force, and never while a program has it open.\n"},
+    {"check", "check CATALOGUE",
+     "Checks the catalogue's tree, regions and counts, every key against the data records\n"
+     "and the stored definition against the catalogue declaration. Exit status 0 when\n"
+     "sound, 1 when not, 2 when the file cannot be read.\n"},
+    {"list", "list CATALOGUE [--key KEYNAME] [--all]",
+     "Prints one line per album: record number, DELETED, title, artist and category,\n"
+     "separated by tabs. By default the live albums in record-number order; with --key\n"
+     "(TITLEKEYKEY, ARTISTKEYKEY, ...) in the order of that key; with --all the flagged\n"
+     "records and the header record too.\n"},
+};
+
+const Command* findCommand(const std::string& name) {
+    for (const Command& command : kCommands) {
+        if (name == command.name) return &command;
+    }
+    return nullptr;
+}
+
+// The arguments of one command: one name and the options it takes.
+struct Arguments {
+    std::string path;
+    std::optional<std::string> to;
+    std::optional<std::string> key;
+    bool force = false;
+    bool all = false;
+    bool help = false;
+};
+
+bool takesOption(const Command& command, const std::string& option) {
+    return std::strstr(command.synopsis, ("[" + option).c_str()) != nullptr;
+}
+
+// Parses args[1...]; prints the problem and returns false on a usage error.
+bool parseArguments(const Command& command, const std::vector<std::string>& args, Arguments& parsed, std::FILE* err) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            parsed.help = true;
+            return true;
+        }
+        const bool valued = arg == "--to" || arg == "--key";
+        if (arg.rfind("--", 0) == 0 && arg.size() > 2 && !takesOption(command, arg)) {
+            std::fprintf(err, "grooveledger %s: unknown option %s\n", command.name, arg.c_str());
+            return false;
+        }
+        if (valued) {
+            if (i + 1 >= args.size()) {
+                std::fprintf(err, "grooveledger %s: %s needs a value\n", command.name, arg.c_str());
+                return false;
+            }
+            (arg == "--to" ? parsed.to : parsed.key) = args[++i];
+        } else if (arg == "--force") {
+            parsed.force = true;
+        } else if (arg == "--all") {
+            parsed.all = true;
+        } else if (parsed.path.empty() && !arg.empty()) {
+            parsed.path = arg;
+        } else {
+            std::fprintf(err, "grooveledger %s: unexpected argument %s\n", command.name, arg.c_str());
+            return false;
+        }
+    }
+    if (parsed.path.empty()) {
+        std::fprintf(err, "usage: grooveledger %s\n", command.synopsis);
+        return false;
+    }
+    return true;
+}
+
+int convert(const Command& command, const Arguments& arguments, const CliStreams& streams) {
+    os::FileSystem files;
+    storage::TpsFileKind catalogueKind(files);
+    interchange::CsvFileKind csvKind(files);
+    storage::FileOps ops;
+    interchange::ConsoleDialogs dialogs(streams.err, arguments.force);
+    interchange::ConsoleProgress progress(streams.err, streams.showProgress);
+    interchange::SilentSound sound;
+    interchange::ConversionServices services{ops, catalogueKind, csvKind, files, {dialogs, progress, sound}};
+    const interchange::ConversionRequest request{arguments.path, arguments.to};
+    const bool exporting = std::strcmp(command.name, "export") == 0;
+    const interchange::ConversionOutcome outcome =
+        exporting ? interchange::TOCSV(services, request) : interchange::FROMCSV(services, request);
+    if (outcome.result != interchange::ConversionResult::Done) return kExitFailed;
+    std::fprintf(streams.out, "%d records written to %s\n", outcome.COUNT, outcome.TARGETNAME.c_str());
+    return kExitDone;
+}
+
+}  // namespace
+
+void printUsage(std::FILE* to) {
+    std::fprintf(to, "usage: grooveledger COMMAND ARGUMENTS\n\ncommands:\n");
+    for (const Command& command : kCommands) std::fprintf(to, "  grooveledger %s\n", command.synopsis);
+    std::fprintf(to,
+                 "  grooveledger --version\n\n"
+                 "\"grooveledger COMMAND --help\" tells more about each command.\n");
+}
+
+int runCommandLine(const std::vector<std::string>& args, const CliStreams& streams) {
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        printUsage(args.empty() ? streams.err : streams.out);
+        return args.empty() ? kExitUsage : kExitDone;
+    }
+    if (args[0] == "--version" || args[0] == "-v") {
+        std::fprintf(streams.out, "grooveledger %s\n", kVersion);
+        return kExitDone;
+    }
+    const Command* command = findCommand(args[0]);
+    if (command == nullptr) {
+        std::fprintf(streams.err, "grooveledger: unknown command %s\n", args[0].c_str());
+        printUsage(streams.err);
+        return kExitUsage;
+    }
+    Arguments arguments;
+    if (!parseArguments(*command, args, arguments, streams.err)) return kExitUsage;
+    if (arguments.help) {
+        std::fprintf(streams.out, "usage: grooveledger %s\n\n%s", command->synopsis, command->help);
+        return kExitDone;
+    }
+    const std::string name = command->name;
+    if (name == "check") return checkCatalogue(arguments.path, streams.out, streams.err);
+    if (name == "list") return listCatalogue({arguments.path, arguments.key, arguments.all}, streams.out, streams.err);
+    return convert(*command, arguments, streams);
+}
+
+}  // namespace gl::app

@@ -1,0 +1,138 @@
+// The command-line tool end to end on real files: import, check, list and
+// export of a small catalogue, their output, and the exit status of each way
+// a command can end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/cli_tool.h"
+#include "platform/os/os_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace gl::app {
+namespace {
+
+// Captures what a command prints on either stream.
+class Capture {
+public:
+    Capture() : m_file(std::tmpfile()) {}
+    ~Capture() { std::fclose(m_file); }
+    std::FILE* file() { return m_file; }
+    std::string text() {
+        std::fflush(m_file);
+        std::rewind(m_file);
+        std::string all;
+        for (int c = std::fgetc(m_file); c != EOF; c = std::fgetc(m_file)) all.push_back(static_cast<char>(c));
+        std::rewind(m_file);
+        return all;
+    }
+
+private:
+    std::FILE* m_file;
+};
+
+class CliToolTest : public ::testing::Test {
+protected:
+    CliToolTest() {
+        csv = dir.file("albums.csv");
+        std::ofstream(csv, std::ios::binary)
+            << "\"\",\"\",0.00,\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",0.00,\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",0,80000,1\r\n"
+            << "\"Zebra Songs\",\"\",9.99,\"\",\"\",\"Folk\",\"Anna Alder   \"\r\n"
+            << "\"Old Take\",\"\",1,\"\",\"\",\"Jazz\",\"Carl Crane\"" << std::string(14, ',') << "1\r\n"
+            << "\"Apple Tree\",\"\",5,\"\",\"\",\"Jazz\",\"Bea Birch\"\r\n";
+    }
+    int run(std::vector<std::string> args) {
+        out = std::make_unique<Capture>();
+        err = std::make_unique<Capture>();
+        return runCommandLine(args, CliStreams{out->file(), err->file(), false});
+    }
+
+    gl::testing::TempDir dir;
+    std::string csv;
+    std::unique_ptr<Capture> out, err;
+};
+
+TEST_F(CliToolTest, ImportCheckListExport) {
+    const std::string grv = dir.file("albums.GRV");
+    ASSERT_EQ(run({"import", csv}), kExitDone) << err->text();
+    EXPECT_EQ(out->text(), "4 records written to " + grv + "\n");
+
+    EXPECT_EQ(run({"check", grv}), kExitDone) << out->text() << err->text();
+    EXPECT_NE(out->text().find("4 records"), std::string::npos);
+
+    ASSERT_EQ(run({"list", grv}), kExitDone) << err->text();
+    std::vector<std::string> lines;
+    std::istringstream listed(out->text());
+    for (std::string line; std::getline(listed, line);) lines.push_back(line.substr(line.find('\t') + 1));
+    EXPECT_EQ(lines, (std::vector<std::string>{"0\tZebra Songs\tAnna Alder\tFolk", "0\tApple Tree\tBea Birch\tJazz"}));
+
+    ASSERT_EQ(run({"list", grv, "--key", "artistkeykey"}), kExitDone) << err->text();
+    const std::string byArtist = out->text();
+    EXPECT_LT(byArtist.find("Anna Alder"), byArtist.find("Bea Birch"));
+    EXPECT_EQ(byArtist.find("Old Take"), std::string::npos);
+
+    ASSERT_EQ(run({"list", grv, "--all"}), kExitDone);
+    const std::string all = out->text();
+    EXPECT_NE(all.find("\t1\tOld Take\tCarl Crane\tJazz\n"), std::string::npos);
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 4);
+
+    const std::string again = dir.file("again.csv");
+    ASSERT_EQ(run({"export", grv, "--to", again}), kExitDone) << err->text();
+    EXPECT_EQ(out->text(), "4 records written to " + again + "\n");
+}
+
+TEST_F(CliToolTest, ExitStatusOfEachWayOut) {
+    const std::string grv = dir.file("albums.GRV");
+    ASSERT_EQ(run({"import", csv}), kExitDone);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* error;  // a part of what standard error shows
+    };
+    const Case cases[] = {
+        {{"--version"}, kExitDone, ""},
+        {{"--help"}, kExitDone, ""},
+        {{"list", "--help"}, kExitDone, ""},
+        {{}, kExitUsage, "usage: grooveledger"},
+        {{"frobnicate"}, kExitUsage, "unknown command frobnicate"},
+        {{"export"}, kExitUsage, "usage: grooveledger export CATALOGUE"},
+        {{"list", grv, "--force"}, kExitUsage, "unknown option --force"},
+        {{"list", grv, "--key"}, kExitUsage, "--key needs a value"},
+        {{"list", grv, "--key", "NOSUCHKEY"}, kExitUsage, "ARTISTKEYKEY"},
+        {{"list", grv, "--key", "STARSKEY"}, kExitFailed, "Key File Must Be Rebuilt (46)"},
+        {{"import", csv}, kExitFailed, "exists; give --force to replace it"},
+        {{"import", csv, "--force"}, kExitDone, ""},
+        {{"export", dir.file("missing.grv")}, kExitFailed, "File Not Found (2)"},
+        {{"check", dir.file("missing.grv")}, kExitUsage, "File Not Found (2)"},
+        {{"check", csv}, kExitUsage, "Invalid Data File (36)"},
+        {{"list", dir.file("missing.grv")}, kExitFailed, "File Not Found (2)"},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args) joined += a + " ";
+        EXPECT_EQ(run(c.args), c.status) << joined;
+        EXPECT_NE(err->text().find(c.error), std::string::npos) << joined << ": " << err->text();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing.CSV")));
+}
+
+TEST_F(CliToolTest, CatalogueHeldOpenIsNotReplacedEvenWithForce) {
+    const std::string grv = dir.file("albums.GRV");
+    ASSERT_EQ(run({"import", csv}), kExitDone);
+    const auto before = std::filesystem::file_size(grv);
+    os::FileSystem files;
+    os::File held;
+    ASSERT_TRUE(files.open(grv, os::kAccessReadWrite | os::kShareDenyWrite, held).isOk());
+    EXPECT_EQ(run({"import", csv, "--force"}), kExitFailed);
+    EXPECT_NE(err->text().find("Access Denied (5)"), std::string::npos) << err->text();
+    held.close();
+    EXPECT_EQ(std::filesystem::file_size(grv), before);
+    EXPECT_EQ(run({"check", grv}), kExitDone);
+}
+
+}  // namespace
+}  // namespace gl::app
