@@ -1,0 +1,127 @@
+// Find over every byte of every live record, with and without letter case,
+// the find tab and its list, a find without match, and the find highlight.
+#include <QLineEdit>
+
+#include "tests/catalog/edit_fixture.h"
+
+namespace gl::catalog::testing {
+namespace {
+
+TEST(FindText, PositionsFromOne) {
+    EXPECT_EQ(findText("The Beatles", "Beat"), 5u);
+    EXPECT_EQ(findText("The Beatles", "beat"), 0u);
+    EXPECT_EQ(findText("abc", ""), 0u);
+    EXPECT_EQ(findText("ab", "abc"), 0u);
+    EXPECT_EQ(upperCased("Hey Jude! 123 \xE9"), "HEY JUDE! 123 \xE9");
+}
+
+TEST_F(EditTest, FindBeatlesWithAndWithoutIgnoreCase) {
+    addAlbum("The Beatles", "", "Rock");
+    addAlbum("BEATLES", "", "Rock");
+    addAlbum("Blue", "Joni Mitchell", "Folk");
+    showRow(1);
+
+    script.answerMessage(platform::kButtonOk, kNoMatchTitle);
+    findAlbums(ctx, findWindow("beatles", false));
+    EXPECT_EQ(s.PENDINGFIND, 0);
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages()[0].text, kNoMatchText);
+
+    findAlbums(ctx, findWindow("beatles", true));
+    EXPECT_EQ(s.FINDSTRING.str(), "BEATLES");
+    const int findTab = 2 + 48;  // two categories
+    EXPECT_EQ(s.PENDINGFIND, findTab);
+    EXPECT_EQ(s.CURRENTTAB, findTab);
+    EXPECT_EQ(window->text(findTab), "Has \"beatles\"");
+    EXPECT_EQ(s.CURRENTTEXT.str(), "Has \"beatles\"");
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"ALL", "Folk", "Rock", "Has \"beatles\""}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"BEATLES ()", "The Beatles ()"}));
+    EXPECT_EQ(window->selectedRow(kAlbumList), 1);
+    EXPECT_FALSE(window->isEnabled(kMenuSave));
+    EXPECT_FALSE(window->isEnabled(kUndoButton));
+}
+
+TEST_F(EditTest, FindSearchesEveryByteOfLiveRecordsOnly) {
+    addAlbum("Abbey Road", "The Beatles");
+    addAlbum("Blue", "Joni Mitchell");
+    showRow(2);
+    s.MOV.CONTENTS.set("recorded at Abbey Road studios");
+    s.MOV.GRAPHICFILE.set("/covers/joni.jpg");
+    ASSERT_TRUE(SAVERECORD(ctx));  // the old Blue stays flagged in the file
+    const struct {
+        const char* text;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"studios", {"Blue (Joni Mitchell)"}},                       // the notes
+        {"joni.jpg", {"Blue (Joni Mitchell)"}},                      // the picture path
+        {"Blue (Joni", {"Blue (Joni Mitchell)"}},                    // the derived sort text
+        {"Abbey Road", {"Abbey Road (The Beatles)", "Blue (Joni Mitchell)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        findAlbums(ctx, findWindow(c.text, false));
+        EXPECT_EQ(rows(), c.found);
+    }
+}
+
+TEST_F(EditTest, AMatchMaySpanTwoFields) {
+    s.MOV.clear();
+    s.MOV.TITLE.set(std::string(99, 'x') + "A");
+    s.MOV.LENDDATE.set("B");
+    s.MOV.BUILDKEYS();
+    ops.ADD(shelf);
+    INSERTQUEUE(ctx);
+    findAlbums(ctx, findWindow("AB", false));
+    EXPECT_EQ(s.TABQUEUE.RECORDS(), 1u);
+}
+
+TEST_F(EditTest, NoMatchOnACategoryTabLeavesItsList) {
+    addAlbum("Kind of Blue", "Miles Davis", "Jazz");
+    addAlbum("Blue Train", "John Coltrane", "Jazz");
+    addAlbum("Abbey Road", "The Beatles", "Rock");
+    showTab("Jazz");
+    const auto before = rows();
+    script.answerMessage(platform::kButtonOk, kNoMatchTitle);
+    findAlbums(ctx, findWindow("zeppelin", true));
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(selectedTabLabel(*window), "Jazz");
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"ALL", "Jazz", "Rock"}));
+}
+
+TEST_F(EditTest, ABlankFindStringDoesNothing) {
+    addAlbum("Abbey Road", "The Beatles");
+    findAlbums(ctx, findWindow("", false));
+    EXPECT_EQ(s.PENDINGFIND, 0);
+    EXPECT_TRUE(script.messages().empty());
+}
+
+TEST_F(EditTest, ANewFindReplacesTheFindTab) {
+    addAlbum("Abbey Road", "The Beatles");
+    addAlbum("Blue", "Joni Mitchell");
+    findAlbums(ctx, findWindow("Abbey", false));
+    findAlbums(ctx, findWindow("Blue", false));
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"ALL", "Has \"Blue\""}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Blue (Joni Mitchell)"}));
+}
+
+TEST_F(EditTest, FindHighlightMarksTheTextInTheFields) {
+    s.MOV.clear();
+    s.MOV.TITLE.set("Abbey Road");
+    s.MOV.ARTIST.set("The Beatles");
+    s.MOV.LOCATION.set("shelf of beatles");
+    s.MOV.BUILDKEYS();
+    ops.ADD(shelf);
+    INSERTQUEUE(ctx);
+    findAlbums(ctx, findWindow("beatles", true));
+    auto* artist = qobject_cast<QLineEdit*>(window->controlWidget(kArtistField));
+    auto* location = qobject_cast<QLineEdit*>(window->controlWidget(607));
+    auto* title = qobject_cast<QLineEdit*>(window->controlWidget(kFirstField));
+    ASSERT_TRUE(artist && location && title);
+    EXPECT_EQ(artist->selectionStart(), 4);
+    EXPECT_EQ(artist->selectedText().toStdString(), "Beatles");
+    EXPECT_EQ(location->selectedText().toStdString(), "beatles");
+    EXPECT_FALSE(title->hasSelectedText());
+}
+
+}  // namespace
+}  // namespace gl::catalog::testing
