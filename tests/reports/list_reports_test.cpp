@@ -1,0 +1,175 @@
+// The sorted list reports: their menu texts and captions, which albums each
+// lists and in which order, the value report's totals, cut titles, and the
+// growing notes and songs of the all-fields report.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "reports/list_reports.h"
+#include "tests/reports/report_fixture.h"
+
+namespace gl::reports {
+namespace {
+
+Captions defaultCaptions() {
+    return {"",          "Title",  "Category",       "Artist",   "Location", "Media",     "Rating",
+            "Length",    "Value",  "Label",          "CopyRight Date", "Engineer", "Producer", "Condition",
+            "Buy Price", "Lent to", "Lend Date",     "Custom1",  "Custom2"};
+}
+
+class ListReportTest : public testing::ReportFixture {
+protected:
+    ListReportTest() { captions = defaultCaptions(); }
+    void runReport(const char* procedure) {
+        const auto variant = listReportVariant(procedure, captions);
+        ASSERT_TRUE(variant.has_value()) << procedure;
+        run(*variant);
+    }
+    // The texts of the detail area (below the header) on every previewed page.
+    std::vector<std::string> detailTexts(int below = 2000) {
+        std::vector<std::string> out;
+        for (const platform::PageImage& page : host.previewed)
+            for (const platform::PageStep& step : page.steps())
+                if (step.kind == platform::PageStep::Kind::Text && step.rect.y() >= below && step.rect.y() < 10000)
+                    out.push_back(step.text.toStdString());
+        return out;
+    }
+    Captions captions;
+};
+
+TEST_F(ListReportTest, SixteenReportsInMenuOrderWithTheirMenuTexts) {
+    const std::vector<std::string> expected = {
+        "PRINTTITLELIST",    "JUSTTITLEREPORT",   "JUSTARTISTREPORT",  "JUSTCATEGORYREPORT",
+        "JUSTRATINGREPORT",  "JUSTLOCATIONREPORT", "JUSTDATEREPORT",   "JUSTMEDIAREPORT",
+        "JUSTLABELREPORT",   "JUSTCUSTOM1REPORT", "JUSTCUSTOM2REPORT", "JUSTVALUEREPORT",
+        "TITLEREPORT",       "TITLEREVIEWREPORT", "JUSTLENTTOREPORT",  "JUSTLENDDATEREPORT"};
+    EXPECT_EQ(listReportNames(), expected);
+    EXPECT_EQ(listReportMenuText("PRINTTITLELIST", captions), "Print Title List");
+    EXPECT_EQ(listReportMenuText("JUSTARTISTREPORT", captions), "Print Sorted by Artist - Short Report");
+    EXPECT_EQ(listReportMenuText("JUSTDATEREPORT", captions), "Print Sorted by CopyRight Date - Short Report");
+    EXPECT_EQ(listReportMenuText("TITLEREPORT", captions), "Print Sorted by Title - All Fields Included");
+    EXPECT_EQ(listReportMenuText("TITLEREVIEWREPORT", captions), "Print Sorted by Title - Review Included");
+    EXPECT_EQ(listReportMenuText("JUSTLENDDATEREPORT", captions), "Print Sorted by Lend Date - Short Report");
+    EXPECT_EQ(listReportMenuText("NOSUCHREPORT", captions), "");
+}
+
+TEST_F(ListReportTest, ChangedCaptionReachesMenuTitleAndColumnCaptionButNotTheField) {
+    captions[17] = "Composer";
+    EXPECT_EQ(listReportMenuText("JUSTCUSTOM1REPORT", captions), "Print Sorted by Composer - Short Report");
+    const std::int32_t n = add("Album", "Artist");
+    stored(n).CUSTOM1.set("Bach");
+    runReport("JUSTCUSTOM1REPORT");
+    ASSERT_EQ(host.previewed.size(), 1u);
+    const platform::PageImage& page = host.previewed[0];
+    const auto composer = stepsWith(page, "Composer");
+    ASSERT_EQ(composer.size(), 2u);  // beside the title and as the column caption
+    EXPECT_EQ(composer[0].font.points, 16);
+    EXPECT_EQ(composer[1].font.points, 9);
+    EXPECT_FALSE(hasText(page, "Custom1"));
+    EXPECT_TRUE(hasText(page, "Bach"));
+}
+
+TEST_F(ListReportTest, CaptionsArePrintedCutToTheirPicture) {
+    captions[3] = "Performers";  // ten characters: "s9" prints nine
+    add("Album", "Someone");
+    runReport("JUSTARTISTREPORT");
+    ASSERT_EQ(host.previewed.size(), 1u);
+    EXPECT_EQ(stepsWith(host.previewed[0], "Performer").size(), 2u);
+}
+
+TEST_F(ListReportTest, CategoryReportListsByCategoryThenTitleAndSkipsBlankCategories) {
+    auto album = [&](const char* title, const char* category) { stored(add(title, "A")).CATEGORY.set(category); };
+    album("Zed", "jazz");
+    album("Alpha", "Rock");
+    album("Beta", "Jazz");
+    album("NoCategory", "");
+    runReport("JUSTCATEGORYREPORT");
+    EXPECT_EQ(detailTexts(), (std::vector<std::string>{"Jazz", "Beta", "A", "jazz", "Zed", "A", "Rock", "Alpha", "A"}));
+    host.previewed.clear();
+    runReport("TITLEREPORT");
+    const auto all = detailTexts(2500);
+    EXPECT_NE(std::find(all.begin(), all.end(), "NoCategory"), all.end());
+}
+
+TEST_F(ListReportTest, ValueReportListsAndTotalsOnlyAlbumsWithAValue) {
+    auto album = [&](const char* title, int value, int buy) {
+        catalog::AlbumRecord& r = stored(add(title, "A"));
+        r.VALUE.setHundredths(value);
+        r.BUYPRICE.setHundredths(buy);
+    };
+    album("Cheap", 1000, 800);
+    album("Dear", 2050, 0);
+    album("PriceOnly", 0, 500);  // no value: absent, and its price not in the total
+    runReport("JUSTVALUEREPORT");
+    ASSERT_EQ(host.previewed.size(), 1u);
+    const platform::PageImage& page = host.previewed[0];
+    EXPECT_FALSE(hasText(page, "PriceOnly"));
+    EXPECT_TRUE(hasText(page, "Total Value of Collection:"));
+    const auto valueTotal = stepsWith(page, "$30.50");
+    ASSERT_EQ(valueTotal.size(), 1u);
+    EXPECT_EQ(valueTotal[0].font.weight, 700);
+    EXPECT_EQ(stepsWith(page, "$8.00").size(), 2u);  // the album's price and the price total
+    // Dear's price of zero shows blank.
+    EXPECT_EQ(detailTexts(), (std::vector<std::string>{"$10.00", "$8.00", "Cheap", "A", "$20.50", "",
+                                                       "Dear", "A", "Total Value of Collection:", "$30.50",
+                                                       "Total Purchase Price of Collection:", "$8.00"}));
+}
+
+TEST_F(ListReportTest, SixtyCharacterTitleIsCutTo45InShortReportsButNotInTheTitleList) {
+    const std::string title(60, 'T');
+    add(title, "Artist");
+    runReport("JUSTTITLEREPORT");
+    ASSERT_EQ(host.previewed.size(), 1u);
+    EXPECT_TRUE(hasText(host.previewed[0], std::string(45, 'T')));
+    runReport("PRINTTITLELIST");
+    EXPECT_TRUE(hasText(host.previewed[0], title));
+}
+
+TEST_F(ListReportTest, LendDateReportShowsDatesInTitleOrder) {
+    auto lent = [&](const char* title, const char* serial) {
+        catalog::AlbumRecord& r = stored(add(title, "A"));
+        r.LENDDATE.set(serial);
+        r.LENTTO.set("Kim");
+    };
+    lent("B", "80000");
+    lent("A", "4");  // 1 January 1801
+    add("NotLent", "A");
+    runReport("JUSTLENDDATEREPORT");
+    const auto texts = detailTexts();
+    EXPECT_EQ(texts, (std::vector<std::string>{"01/01/1801", "Kim", "A", "A", texts[4], "Kim", "B", "A"}));
+}
+
+TEST_F(ListReportTest, AllFieldsReportPrintsSubheadsWithoutNotesAndPushesSongsBelowLongNotes) {
+    add("Empty", "A");
+    const std::int32_t n = add("Long", "B");
+    std::string notes;
+    for (int i = 0; i < 60; ++i) notes += "words of the notes ";
+    stored(n).CONTENTS.set(notes);
+    stored(n).SONGS.set("Song one");
+    runReport("TITLEREPORT");
+    ASSERT_FALSE(host.previewed.empty());
+    const platform::PageImage& page = host.previewed[0];
+    EXPECT_EQ(stepsWith(page, "Description:").size(), 2u);
+    const auto songs = stepsWith(page, "Songs:");
+    ASSERT_EQ(songs.size(), 2u);
+    int lastNotesLine = 0;
+    for (const platform::PageStep& step : page.steps())
+        if (step.text.startsWith("words")) lastNotesLine = std::max(lastNotesLine, step.rect.bottom());
+    EXPECT_GT(lastNotesLine, songs[0].rect.y() + 1000);  // several lines of notes
+    EXPECT_GE(songs[1].rect.y(), lastNotesLine);
+}
+
+TEST_F(ListReportTest, NotesReportGrowsItsBandWithTheNotes) {
+    std::string notes;
+    for (int i = 0; i < 40; ++i) notes += "more notes here ";
+    stored(add("First", "A")).CONTENTS.set(notes);
+    add("Second", "B");
+    runReport("TITLEREVIEWREPORT");
+    ASSERT_EQ(host.previewed.size(), 1u);
+    const auto second = stepsWith(host.previewed[0], "Second");
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_GT(second[0].rect.y(), 2000 + 521 + 52);  // pushed below the grown first band
+}
+
+}  // namespace
+}  // namespace gl::reports
