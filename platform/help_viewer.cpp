@@ -23,6 +23,28 @@ std::string lowered(std::string text) {
     return text;
 }
 
+// A topic as HTML: lines run together into paragraphs at blank lines; lines
+// that start with blanks stay lines of their own.
+QString topicHtml(const HelpTopic& topic) {
+    QString html = "<h3>" + QString::fromStdString(topic.title).toHtmlEscaped() + "</h3><p>";
+    std::istringstream in(topic.text);
+    bool paragraphEmpty = true;
+    for (std::string line; std::getline(in, line);) {
+        const QString text = QString::fromStdString(line).toHtmlEscaped();
+        if (line.find_first_not_of(' ') == std::string::npos) {
+            if (!paragraphEmpty) html += "</p><p>";
+            paragraphEmpty = true;
+        } else if (line.front() == ' ') {
+            html += (paragraphEmpty ? "" : "<br>") + QString("&nbsp;&nbsp;") + text.trimmed();
+            paragraphEmpty = false;
+        } else {
+            html += (paragraphEmpty ? "" : " ") + text;
+            paragraphEmpty = false;
+        }
+    }
+    return html + "</p>";
+}
+
 }  // namespace
 
 std::vector<HelpTopic> parseHelpText(const std::string& text) {
@@ -102,13 +124,12 @@ std::unique_ptr<QDialog> buildHelpViewer(const std::string& helpFile, HelpAction
     sideTabs->addTab(searchPage, "&Search");
     auto* page = new QTextBrowser(dialog.get());
     page->setObjectName("page");
-    layout->addWidget(sideTabs, 1);
-    layout->addWidget(page, 2);
+    layout->addWidget(sideTabs, 2);
+    layout->addWidget(page, 3);
 
     auto show = [topics, page](int index) {
         if (index < 0 || index >= static_cast<int>(topics.size())) return;
-        page->setPlainText(QString::fromStdString(topics[static_cast<std::size_t>(index)].title + "\n\n" +
-                                                  topics[static_cast<std::size_t>(index)].text));
+        page->setHtml(topicHtml(topics[static_cast<std::size_t>(index)]));
     };
     QObject::connect(contents, &QListWidget::currentRowChanged, page, show);
     QObject::connect(query, &QLineEdit::textChanged, results, [topics, results](const QString& text) {
