@@ -154,6 +154,8 @@ TpsStatus TpsFile::placeDirtyPages() {
             s = allocateSlot(k, slot);
             if (s.isOk()) s = movePage(page->ref, slot);
             if (!s.isOk()) return s;
+            // Overlapping regions (a damaged table) would place it forever.
+            if (m_header.classOf(slot) != k) return overreach();
         }
     }
     return TpsStatus::success();
