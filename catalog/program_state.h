@@ -103,6 +103,10 @@ struct ProgramState {
     std::int32_t GLOBALREQUEST = 0;
     std::int32_t GLOBALRESPONSE = 0;
     std::int32_t VCRREQUEST = 0;
+
+    // The catalogue the UNDOQUEUE entries were made in (its path and header
+    // stamp, as undo_commands.h forms it); empty while the list is empty.
+    std::string UNDOCATALOGUE;
 };
 
 // Widths of the caption slots: 9 characters, 15 for slot 10.

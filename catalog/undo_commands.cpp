@@ -82,12 +82,19 @@ Outcome undoDelete(MainContext& c, const UndoEntry& entry) {
 }  // namespace
 
 void pushUndoEntry(MainContext& c) {
-    c.state.UNDOQUEUE.ADD();
+    ProgramState& s = c.state;
+    if (s.UNDOQUEUE.empty()) {
+        const UndoEntry entry = s.UNDOQUEUE.current;
+        s.UNDOCATALOGUE = catalogueIdentity(c);
+        s.UNDOQUEUE.current = entry;
+    }
+    s.UNDOQUEUE.ADD();
     enableCommand(c.window, kUndoButton, kMenuUndo, true);
 }
 
 void undoLast(MainContext& c) {
     ProgramState& s = c.state;
+    if (dropForeignUndoEntries(c)) return;
     const std::size_t last = s.UNDOQUEUE.RECORDS();
     if (!s.UNDOQUEUE.GET(last)) return;
     const UndoEntry entry = s.UNDOQUEUE.current;
@@ -103,23 +110,34 @@ void undoLast(MainContext& c) {
     s.UNDOQUEUE.GET(last);
     s.UNDOQUEUE.DELETE();
     platform::Window& window = c.window;
-    if (s.UNDOQUEUE.empty()) enableCommand(window, kUndoButton, kMenuUndo, false);
+    if (s.UNDOQUEUE.empty()) {
+        s.UNDOCATALOGUE.clear();
+        enableCommand(window, kUndoButton, kMenuUndo, false);
+    }
     window.focus(kAlbumList);
 }
 
-bool UNDOCATALOGUEOPENED(MainContext& c, CatalogueIdentity& owner, const AlbumRecord* header) {
-    CatalogueIdentity opened;
-    opened.path = c.state.SHELFWRIGHTFILE.str();
-    if (header != nullptr) {
-        opened.createdDate = header->CREATEDDATE.get();
-        opened.createdTime = header->CREATEDTIME.get();
+std::string catalogueIdentity(MainContext& c) {
+    ProgramState& s = c.state;
+    const AlbumRecord buffer = s.MOV;
+    std::string identity = s.SHELFWRIGHTFILE.str();
+    c.ops.SET(c.SHELFWRIGHT);
+    c.ops.NEXT(c.SHELFWRIGHT);
+    if (c.ops.ERRORCODE() == 0) {
+        identity += "|" + std::to_string(s.MOV.CREATEDDATE.get()) + "|" + std::to_string(s.MOV.CREATEDTIME.get());
     }
-    if (opened == owner) return false;
-    owner = opened;
-    const bool dropped = !c.state.UNDOQUEUE.empty();
-    c.state.UNDOQUEUE.FREE();
+    if (s.CURRENTPOINTER != 0) c.ops.GET(c.SHELFWRIGHT, s.CURRENTPOINTER);
+    s.MOV = buffer;
+    return identity;
+}
+
+bool dropForeignUndoEntries(MainContext& c) {
+    ProgramState& s = c.state;
+    if (s.UNDOQUEUE.empty() || catalogueIdentity(c) == s.UNDOCATALOGUE) return false;
+    s.UNDOQUEUE.FREE();
+    s.UNDOCATALOGUE.clear();
     enableCommand(c.window, kUndoButton, kMenuUndo, false);
-    return dropped;
+    return true;
 }
 
 }  // namespace gl::catalog

@@ -57,15 +57,10 @@ protected:
         header.CREATEDTIME.set(stamp);
         t.records[t.nextNumber++].assign(header.bytes().begin(), header.bytes().end());
     }
-    // Closes and opens SHELFWRIGHTFILE as the main window does, telling the
-    // undo list which catalogue it is.
+    // Closes and opens SHELFWRIGHTFILE as the main window does.
     void reopen() {
         ops.CLOSE(shelf);
         OPENSHELFWRIGHT(ctx);
-        const auto it = disk.tables.find(s.SHELFWRIGHTFILE.str());
-        const bool has = it != disk.tables.end() && !it->second.records.empty();
-        const AlbumRecord header = has ? storedAlbum(it->second, it->second.records.begin()->first) : AlbumRecord{};
-        UNDOCATALOGUEOPENED(ctx, undoOwner, has ? &header : nullptr);
     }
 
     MemoryTable& table() { return disk.tables[s.SHELFWRIGHTFILE.str()]; }
@@ -180,7 +175,6 @@ protected:
     storage::FileDeclaration shelf = makeShelfwright(s, &kind);
     std::unique_ptr<platform::Window> window = makeWindow(desktop, s);
     MainContext ctx{s, ops, shelf, *window, settings};
-    CatalogueIdentity undoOwner;
 };
 
 }  // namespace gl::catalog::testing

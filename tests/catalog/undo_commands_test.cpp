@@ -126,10 +126,10 @@ TEST_F(EditTest, OpeningAnotherCatalogueDropsTheUndoList) {
         disk.tables[c.path].records[2].assign(other.bytes().begin(), other.bytes().end());
         s.SHELFWRIGHTFILE.set(c.path);
         reopen();
-        EXPECT_TRUE(s.UNDOQUEUE.empty());
-        EXPECT_FALSE(window->isEnabled(kMenuUndo));
         disk.tables[c.path].records[2].assign(other.bytes().begin(), other.bytes().end());
         undoLast(ctx);
+        EXPECT_TRUE(s.UNDOQUEUE.empty());
+        EXPECT_FALSE(window->isEnabled(kMenuUndo));
         EXPECT_EQ(storedAlbum(disk.tables[c.path], 2).DELETED, 1);
         EXPECT_TRUE(s.ALLQUEUE.empty());
     }
