@@ -109,8 +109,13 @@ struct MainRoutines {
     Routine DELETEPENDINGADD;  // discards a pending new album
     Routine SAVERECORD;        // saves the album shown as a new version
     Routine FINDHIGHLIGHT;     // marks the found text in the entry fields
+    Routine GETFINDSTRING;     // the find window
     Routine PRESSADD;          // the how-to-add window
     Routine NEWFILEOPENED;     // the first-start new-file window
+    // The texts derived from the field captions, in the order start-up runs them.
+    Routine FIELDPRINTMENU;    // report menu texts
+    Routine BUILDFIELDQUEUE;   // the sorted caption list
+    Routine FIELDCOMMA;        // the captions beside the fields
 };
 
 struct MainContext {

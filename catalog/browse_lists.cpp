@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "messages/standard_warning.h"
+
 namespace gl::catalog {
 
 namespace {
@@ -47,9 +49,7 @@ std::string ActListSource::text(int row) const {
 }
 
 void MainContext::CHECKERROR(const std::string& caption) {
-    if (ops.ERRORCODE() == 0) return;
-    window.desktop().messageBox("          " + ops.ERROR(), caption, platform::MessageIcon::Exclamation,
-                                platform::kButtonOk, platform::kButtonOk);
+    messages::CHECKERROR(messages::WarningContext{window.desktop(), ops.errors()}, caption);
 }
 
 std::size_t actRecords(const ProgramState& state) {

@@ -1,6 +1,7 @@
 #include "catalog/startup_catalogue.h"
 
 #include "catalog/catalogue_declaration.h"
+#include "messages/standard_warning.h"
 #include "platform/os/date_serial.h"
 
 namespace gl::catalog {
@@ -33,6 +34,15 @@ void createEmptyCatalogue(MainContext& ctx) {
     ops.CLOSE(ctx.SHELFWRIGHT);
     ctx.window.enable(kMenuNew, kMenuDuplicate);
     ctx.window.enable(kNewButton, kDuplicateButton);
+}
+
+CheckOpenWarnings standardWarnings(platform::Desktop& desktop, const storage::ErrorState& errors) {
+    return CheckOpenWarnings{
+        [&desktop, &errors](int warning, const std::string& text1) {
+            return messages::STANDARDWARNING(messages::WarningContext{desktop, errors}, warning, text1);
+        },
+        [&desktop](const std::string& text) { desktop.halt(text); },
+    };
 }
 
 void CHECKOPEN(storage::FileOps& ops, storage::FileDeclaration& file, int OVERRIDECREATE, int suppressNotFound,

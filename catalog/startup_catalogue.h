@@ -8,6 +8,7 @@
 
 #include "catalog/browse_context.h"
 #include "catalog/program_state.h"
+#include "platform/desktop.h"
 #include "storage/file_declaration.h"
 #include "storage/file_kind.h"
 #include "storage/file_ops.h"
@@ -30,6 +31,10 @@ struct CheckOpenWarnings {
     std::function<int(int warning, const std::string& text1)> STANDARDWARNING;
     std::function<void(const std::string& text)> halt;
 };
+
+// The standard warnings and the halt of the desktop, describing the error
+// state of `errors` (the FileOps that CHECKOPEN works through).
+CheckOpenWarnings standardWarnings(platform::Desktop& desktop, const storage::ErrorState& errors);
 
 // CHECKOPEN: opens the file in the shared read-write mode when useSharedMode
 // is set, else in OVERRIDEOPENMODE. A locked file (32) is sent "Recover=10"

@@ -60,7 +60,11 @@ public:
         performed.push_back(op);
         if (const auto it = failWith.find(op); it != failWith.end()) return KindOutcome::fail(it->second);
         auto& s = static_cast<State&>(*decl.kindState);
-        File* file = s.name.empty() ? nullptr : &files[s.name];
+        const auto found = s.name.empty() ? files.end() : files.find(s.name);
+        File* file = found == files.end() ? nullptr : &found->second;
+        const bool needsFile = op != Op::CREATE && op != Op::OPEN && op != Op::CLOSE && op != Op::SEND &&
+                               op != Op::BUILDfile;
+        if (needsFile && file == nullptr) return KindOutcome::fail(37);
         switch (op) {
         case Op::CREATE:
             files[decl.name()] = File{};

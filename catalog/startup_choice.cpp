@@ -1,0 +1,27 @@
+#include "catalog/startup_choice.h"
+
+#include <system_error>
+
+#include "catalog/startup_catalogue.h"
+
+namespace gl::catalog {
+
+bool chooseStartCatalogue(MainContext& ctx, const StartupFolders& folders, const std::filesystem::path& shipped) {
+    ProgramState& s = ctx.state;
+    s.SHELFWRIGHTFILE.set(ctx.settings.readEntry("CurrentFile", "ShelfwrightFile", "", "grooveledger.ini"));
+    if (!s.SHELFWRIGHTFILE.blank()) return false;
+
+    provideExample(folders.working, shipped);
+    s.SHELFWRIGHTFILE.set((folders.working / "Example.grv").string());
+    if (ctx.SHELFWRIGHT.state & storage::kOpen) ctx.ops.CLOSE(ctx.SHELFWRIGHT);
+    ctx.ops.OPEN(ctx.SHELFWRIGHT, storage::kProgramOpenMode);
+    if (ctx.ops.ERRORCODE() == 0) return false;
+
+    std::error_code ignored;
+    std::filesystem::create_directories(folders.working, ignored);
+    s.SHELFWRIGHTFILE.set((folders.working / "NewFile.grv").string());
+    createEmptyCatalogue(ctx);
+    return true;
+}
+
+}  // namespace gl::catalog

@@ -1,0 +1,147 @@
+#include "ui/main_window.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "catalog/browse_lists.h"
+#include "catalog/browse_open.h"
+#include "catalog/browse_selection.h"
+#include "catalog/pick_lists.h"
+#include "catalog/startup_captions.h"
+#include "catalog/startup_catalogue.h"
+#include "catalog/startup_choice.h"
+#include "ui/about.h"
+#include "ui/main_window_layout.h"
+#include "ui/splash.h"
+
+namespace gl::ui {
+
+using namespace gl::catalog;
+using platform::Event;
+using platform::EventKind;
+
+namespace {
+
+// Interval of the window timer while the window has the focus (0.2 s).
+constexpr int kFocusTimer = 20;
+
+QSize screenUnits(const platform::Window& window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return {};
+    return platform::pixelsToUnits(screen->availableGeometry().size(), window.baseUnits());
+}
+
+}  // namespace
+
+MainWindow::MainWindow(platform::Desktop& desktop, MainWindowSetup setup)
+    : m_desktop(desktop),
+      m_setup(std::move(setup)),
+      m_settings(m_setup.folders.settings),
+      m_shelfwright(makeShelfwright(m_state, m_setup.catalogueKind)),
+      m_window(std::make_unique<platform::Window>(desktop, mainWindowDefinition(m_state))),
+      m_context(std::make_unique<MainContext>(m_state, m_ops, m_shelfwright, *m_window, m_settings)) {
+    m_window->setListSource(kCategoryField, &m_context->categories);
+    m_window->setListSource(kArtistField, &m_context->artists);
+    installHandlers();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::start() {
+    MainContext& ctx = *m_context;
+    platform::Window& w = *m_window;
+    m_desktop.setHelpFile("groove.hlp");
+    fillDefaultCaptions(m_state);
+    readCaptions(m_state, m_settings);
+    FILMSPLASH(m_desktop);
+
+    w.setIcon("jnotes.ico");
+    w.setSize(initialClientSize(screenUnits(w)).width(), initialClientSize(screenUnits(w)).height());
+    m_scaled = wantsScaledLayout(w.geometry().width());
+    if (m_scaled) RESOLUTION(w);
+
+    w.disable(kMenuUndo);
+    w.disable(kUndoButton);
+    ctx.run(ctx.routines.FIELDPRINTMENU);
+    ctx.run(ctx.routines.BUILDFIELDQUEUE);
+    ctx.run(ctx.routines.FIELDCOMMA);
+    w.selectTab(kAllTab);
+
+    const bool newFile = chooseStartCatalogue(ctx, m_setup.folders, m_setup.shippedExample);
+    OPENSHELFWRIGHT(ctx);
+    w.focus(kNewButton);
+    w.redraw();
+    if (newFile) ctx.run(ctx.routines.NEWFILEOPENED);
+}
+
+bool MainWindow::step() {
+    const auto event = m_window->waitEvent();
+    if (!event) return false;
+    m_dispatch.dispatch(*event);
+    return true;
+}
+
+void MainWindow::runEventLoop() {
+    while (step()) {
+    }
+}
+
+void MainWindow::finish() {
+    if (m_shelfwright.state & storage::kOpen) m_ops.CLOSE(m_shelfwright);
+    m_window->close();
+}
+
+void MainWindow::installHandlers() {
+    installBrowseHandlers();
+    // Not yet wired, each to come with its unit: the file commands (2, 3, 4),
+    // export and import (5, 6), New, Duplicate, Delete, Save, Undo and Find
+    // (9 ... 14, 574 ... 579), the picture, notes and song list commands
+    // (15, 16, 580, 581, 591, 592), the label and report procedures (17 ...
+    // 40) and the field names window (41). Until then these items do nothing.
+}
+
+void MainWindow::installBrowseHandlers() {
+    MainDispatch& d = m_dispatch;
+    MainContext& ctx = *m_context;
+    d.on(0, EventKind::GainFocus, [this](const Event&) { m_window->setTimer(kFocusTimer); });
+    d.on(0, EventKind::LoseFocus, [this](const Event&) { m_window->setTimer(0); });
+    d.on(kMenuExit, EventKind::Accepted, [this](const Event&) { m_window->close(); });
+    d.on(kSheet, EventKind::NewSelection, [&ctx](const Event&) { sheetNewSelection(ctx); });
+    d.on(kAlbumList, EventKind::NewSelection, [&ctx](const Event&) { listNewSelection(ctx); });
+    d.on(kAlbumList, EventKind::AlertKey, [&ctx](const Event& e) { listAlertKey(ctx, e.key); });
+    d.on(kLetterGroup, EventKind::Accepted, [&ctx](const Event&) { letterAccepted(ctx); });
+    d.on(kSortByArtist, EventKind::Accepted, [&ctx](const Event&) { sortByArtistAccepted(ctx); });
+    d.onRange(kFirstField, kLastField, EventKind::Selected, [this](const Event&) { fieldGainsFocus(); });
+    d.on(kMenuHomePage, EventKind::Accepted,
+         [this](const Event&) { m_desktop.openWebAddress(homePages(m_settings).product); });
+    d.on(kMenuMakerPage, EventKind::Accepted,
+         [this](const Event&) { m_desktop.openWebAddress(homePages(m_settings).maker); });
+    d.on(kMenuAbout, EventKind::Accepted,
+         [this](const Event&) { ABOUTSHELFWRIGHT(m_desktop, homePages(m_settings).maker); });
+}
+
+void MainWindow::fieldGainsFocus() {
+    platform::Window& w = *m_window;
+    if (m_state.PENDINGFIND != 0) {
+        w.disable(kMenuSave);
+        w.disable(kSaveButton);
+    } else if (!m_state.ALLQUEUE.empty()) {
+        w.enable(kMenuSave);
+        w.enable(kSaveButton);
+        m_state.RECORDCHANGED = 1;
+    } else {
+        m_context->run(m_context->routines.PRESSADD);
+        // The window asks to press ADD; the focus goes there, so that the
+        // field getting it back does not bring the window up again at once.
+        w.focus(kNewButton);
+    }
+}
+
+void PICTUREMARSHAL(platform::Desktop& desktop, MainWindowSetup setup) {
+    MainWindow window(desktop, std::move(setup));
+    window.start();
+    window.runEventLoop();
+    window.finish();
+}
+
+}  // namespace gl::ui

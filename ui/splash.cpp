@@ -1,0 +1,48 @@
+#include "ui/splash.h"
+
+#include "platform/window.h"
+
+namespace gl::ui {
+
+platform::WindowDef splashDefinition() {
+    using namespace platform;
+    WindowDef def;
+    def.name = "FILMSPLASH";
+    def.width = 204;
+    def.height = 94;
+    def.centred = true;
+    def.closeBox = false;
+    def.timer = kSplashTimer;
+    def.alertKeys = {kMouseLeft, kMouseRight, kMouseLeft2};
+    def.controls = {
+        panel(1, 0, 0, 204, 95),
+        panel(2, 7, 6, 191, 83),
+        pictureBox(3, 25, 20, "RecKen.gif"),
+        text(4, 84, 29, "GrooveLedger").withFont(FontSpec{"Arial", 18, true, true}).withColour(Rgb{0, 0, 128}),
+        text(5, 91, 49, "Version 5.1", 95, 12).withFont(FontSpec{"Arial", 8}),
+        panel(6, 11, 62, 182, 12),
+        text(7, 11, 76, "Made by Quillon Software for music collectors.", 182, 12).asCentred(),
+    };
+    return def;
+}
+
+void FILMSPLASH(platform::Desktop& desktop) {
+    using platform::EventKind;
+    platform::Window window(desktop, splashDefinition());
+    while (const auto event = window.waitEvent()) {
+        switch (event->kind) {
+        case EventKind::Timer:
+        case EventKind::AlertKey:
+            window.close();
+            break;
+        case EventKind::OpenWindow:
+        case EventKind::GainFocus:
+            window.redraw();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+}  // namespace gl::ui
