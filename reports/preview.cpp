@@ -25,6 +25,9 @@ namespace {
 
 // Height of the toolbar strip above the page area, in dialog units.
 constexpr int kToolbarHeight = 18;
+// Designed size of the preview window, in dialog units.
+constexpr int kPreviewWidth = 480;
+constexpr int kPreviewHeight = 300;
 // Page images are drawn at their natural size at this resolution.
 constexpr int kScreenDpi = 96;
 
@@ -371,8 +374,8 @@ WindowDef previewWindow(PreviewModel& model) {
     def.name = "PREVIEW:WINDOW";
     def.caption = "Report Preview";
     def.font = FontSpec{"MS Sans Serif", 10, false, false};
-    def.width = 480;
-    def.height = 300;
+    def.width = kPreviewWidth;
+    def.height = kPreviewHeight;
     def.resizable = true;
     def.background = Rgb{128, 128, 128};
     def.statusParts = 3;
@@ -414,7 +417,7 @@ WindowDef previewWindow(PreviewModel& model) {
         spinBox(kPreviewDownSpin, 202, 3, 20, 12, "n2", bindNumber(model.PAGESDOWN))
             .withRange(1, 10)
             .withTip("Select the number of thumbnails in a column"),
-        panel(kPreviewPageArea, 0, kToolbarHeight, 480, 300 - kToolbarHeight),
+        panel(kPreviewPageArea, 0, kToolbarHeight, kPreviewWidth, kPreviewHeight - kToolbarHeight),
     };
     return def;
 }
@@ -479,13 +482,17 @@ private:
         m_window.disable(kPreviewZoomMenu, kPreview300Item);
         m_window.setStatusText(kPreviewPageTextPart, "No pages in the chosen range");
         m_window.setStatusText(kPreviewZoomTextPart, "");
+        fitPageArea();
         m_surface->showNoPages();
     }
 
     // Returns whether the event is followed by a redisplay.
     bool handle(const Event& event) {
-        if (m_model.IMAGECOUNT == 0 && event.control != kPreviewExitItem && event.control != kPreviewExitButton)
-            return false;
+        if (m_model.IMAGECOUNT == 0) {
+            if (event.kind == EventKind::OpenWindow) m_window.setSize(kPreviewWidth, kPreviewHeight);
+            if (event.kind == EventKind::OpenWindow || event.kind == EventKind::Resized) showNoPages();
+            if (event.control != kPreviewExitItem && event.control != kPreviewExitButton) return false;
+        }
         switch (event.kind) {
             case EventKind::Accepted: return accepted(event.control);
             case EventKind::NewSelection:
@@ -497,6 +504,10 @@ private:
                 return false;
             case EventKind::Rejected: return rejected(event.control);
             case EventKind::AlertKey: return alert(event.control, event.key);
+            case EventKind::OpenWindow:
+                // Sized once shown: only then are its menu bar and status bar laid out.
+                m_window.setSize(kPreviewWidth, kPreviewHeight);
+                return true;
             case EventKind::Resized: return true;
             default: return false;
         }
@@ -566,9 +577,15 @@ private:
         return false;
     }
 
-    void CHANGEDISPLAY() {
+    // The page area fills the window below the toolbar.
+    void fitPageArea() {
         const QSize window = windowUnits();
         m_window.setControlSize(kPreviewPageArea, window.width(), std::max(1, window.height() - kToolbarHeight));
+    }
+
+    void CHANGEDISPLAY() {
+        const QSize window = windowUnits();
+        fitPageArea();
         if (m_model.thumbnailView()) {
             m_model.ZOOMPRESENT = 0;
             m_model.rebuildThumbnails();

@@ -309,6 +309,38 @@ TEST_F(PreviewWindowTest, ClickingTheThirdThumbnailFromPageFiveShowsPageSevenAtP
     EXPECT_EQ(response, 2);
 }
 
+TEST_F(PreviewWindowTest, ThumbnailsAreDrawnWhereTheGridArithmeticPutsThem) {
+    layOut(10);
+    script.then([](Window& w) { spin(w, kPreviewAcrossSpin)->setValue(2); })
+        .then([](Window& w) { spin(w, kPreviewDownSpin)->setValue(2); })
+        .then([](Window& w) { w.post(EventKind::AlertKey, 0, platform::kPageDownKey); })
+        .then([](Window& w) { w.post(EventKind::AlertKey, 0, platform::kPageDownKey); })
+        .then([](Window& w) {
+            ASSERT_EQ(status(w, kPreviewPageTextPart), "Pages 9-10 of 10");
+            PreviewModel model(10, letterUnits());
+            model.PAGESACROSS = 2;
+            model.PAGESDOWN = 2;
+            const std::vector<QRect> cells = model.POSITIONTHUMBNAILS(w.geometry().width(), w.geometry().height());
+            auto* surface = w.widget()->findChild<QWidget*>("previewSurface");
+            ASSERT_NE(surface, nullptr);
+            const QImage shot = surface->grab().toImage();
+            if (const char* out = std::getenv("GL_PREVIEW_SHOT")) w.widget()->grab().save(out);
+            auto px = [&](QPoint at) { return QColor(shot.pixel(at)); };
+            const QRect first = platform::unitsToPixels(cells[0], w.baseUnits());
+            const QRect second = platform::unitsToPixels(cells[1], w.baseUnits());
+            const QRect third = platform::unitsToPixels(cells[2], w.baseUnits());
+            // Thumbnails 1 and 2 show pages 9 and 10 on white sheets with a black outline.
+            EXPECT_EQ(px(first.topLeft() + QPoint(first.width() - 4, first.height() - 4)), QColor(Qt::white));
+            EXPECT_EQ(px(second.topLeft() + QPoint(second.width() - 4, second.height() - 4)), QColor(Qt::white));
+            EXPECT_EQ(px(first.topLeft()), QColor(Qt::black));
+            // Between them and where thumbnails 3 and 4 would be (beyond the last page): the gray background.
+            EXPECT_EQ(px(QPoint(first.right() + 2, first.center().y())), QColor(128, 128, 128));
+            EXPECT_EQ(px(third.center()), QColor(128, 128, 128));
+            w.post(EventKind::CloseWindow);
+        });
+    REPORTPREVIEW(script.desktop, list, response);
+}
+
 TEST_F(PreviewWindowTest, TypingFifteenIntoATenPageSpinBoxGivesTen) {
     layOut(10);
     script.then([](Window& w) { spin(w, kPreviewPageSpin)->setValue(15); })
