@@ -181,10 +181,11 @@ void addValueTotals(ReportVariant& variant) {
     totals.number = 2;
     totals.rect = {0, 0, kAuto, 510};
     const platform::ReportFont bold = arial(9, kBold);
-    totals.controls.push_back(ReportControl::constant(at(3521, 94, 1469, 208), "Total Value of Collection:", bold));
+    // The captions reach to where their sums begin, so that the colon is not cut off.
+    totals.controls.push_back(ReportControl::constant(at(3521, 94, 1500, 208), "Total Value of Collection:", bold));
     totals.controls.push_back(ReportControl::sum(at(5021, 94, 615, 167), "MOV:VALUE", 1, "N$9.2B", bold));
     totals.controls.push_back(
-        ReportControl::constant(at(2938, 271, 2052, 198), "Total Purchase Price of Collection:", bold));
+        ReportControl::constant(at(2938, 271, 2062, 198), "Total Purchase Price of Collection:", bold));
     // Right-aligned to the same edge as the value total.
     totals.controls.push_back(ReportControl::sum(at(5000, 271, 636, 198), "MOV:BUYPRICE", 1, "N$9.2B", bold));
     variant.layout.details.push_back(std::move(totals));
