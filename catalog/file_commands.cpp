@@ -1,0 +1,87 @@
+#include "catalog/file_commands.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "catalog/browse_open.h"
+#include "catalog/startup_catalogue.h"
+#include "catalog/undo_commands.h"
+#include "platform/window.h"
+
+namespace gl::catalog {
+
+namespace {
+
+// Asks before an existing file is replaced; true when it may be written.
+bool mayReplace(platform::Desktop& desktop, const std::string& path, const std::string& title) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return true;
+    return desktop.messageBox(replaceQuestion(path), title, platform::MessageIcon::Question,
+                              platform::kButtonYes + platform::kButtonNo, platform::kButtonNo) == platform::kButtonYes;
+}
+
+// Opens the catalogue now named by SHELFWRIGHTFILE; entries of the undo list
+// made in another catalogue go.
+void openChosen(MainContext& c) {
+    OPENSHELFWRIGHT(c);
+    dropForeignUndoEntries(c);
+}
+
+}  // namespace
+
+std::string replaceQuestion(const std::string& path) {
+    return "The file " + path + " already exists. Do you want to replace it?";
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error)) {
+        return std::filesystem::equivalent(a, b, error);
+    }
+    const auto resolved = [&error](const std::string& path) {
+        return std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    };
+    return resolved(a) == resolved(b);
+}
+
+void newCatalogue(MainContext& c) {
+    ProgramState& s = c.state;
+    platform::Desktop& desktop = c.window.desktop();
+    std::string path = s.SHELFWRIGHTFILE.str();
+    if (!desktop.fileDialog(kNewCatalogueTitle, path, kCatalogueFilter, true)) return;
+    if (!mayReplace(desktop, path, kNewCatalogueTitle)) return;
+    c.ops.CLOSE(c.SHELFWRIGHT);
+    s.SHELFWRIGHTFILE.set(path);
+    createEmptyCatalogue(c);
+    openChosen(c);
+}
+
+void openCatalogue(MainContext& c) {
+    ProgramState& s = c.state;
+    std::string path = s.SHELFWRIGHTFILE.str();
+    if (!c.window.desktop().fileDialog(kOpenCatalogueTitle, path, kCatalogueFilter, false)) return;
+    c.ops.CLOSE(c.SHELFWRIGHT);
+    s.SHELFWRIGHTFILE.set(path);
+    openChosen(c);
+}
+
+void saveCatalogueAs(MainContext& c) {
+    ProgramState& s = c.state;
+    platform::Desktop& desktop = c.window.desktop();
+    std::string path = s.CHANGEFILE.str();
+    if (!desktop.fileDialog(kSaveCatalogueAsTitle, path, kCatalogueFilter, true)) return;
+    s.CHANGEFILE.set(path);
+    if (sameFile(path, s.SHELFWRIGHTFILE.str())) {
+        desktop.messageBox(kSaveOntoItselfText, kSaveCatalogueAsTitle, platform::MessageIcon::Exclamation);
+        return;
+    }
+    if (!mayReplace(desktop, path, kSaveCatalogueAsTitle)) return;
+    c.ops.CLOSE(c.SHELFWRIGHT);
+    c.CHECKERROR("Can't Close GrooveLedger");
+    c.ops.COPY(c.SHELFWRIGHT, s.CHANGEFILE.str());
+    c.CHECKERROR("Can't Copy GrooveLedger");
+    s.SHELFWRIGHTFILE = s.CHANGEFILE;
+    openChosen(c);
+}
+
+}  // namespace gl::catalog

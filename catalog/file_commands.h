@@ -1,0 +1,32 @@
+// The catalogue file commands of the File menu: New (an empty catalogue at a
+// chosen path), Open (another catalogue) and Save As (a copy of the current
+// catalogue, which then becomes the current one). Each ends by opening the
+// chosen catalogue into the main window (OPENSHELFWRIGHT), which remembers
+// it in the settings file. A file that already exists is replaced only after
+// the user agrees, and Save As never copies a catalogue onto itself.
+#pragma once
+
+#include <string>
+
+#include "catalog/browse_context.h"
+
+namespace gl::catalog {
+
+inline constexpr const char* kCatalogueFilter = "GrooveLedger|*.grv|ALL|*.*";
+inline constexpr const char* kNewCatalogueTitle = "Create a New GrooveLedger File";
+inline constexpr const char* kOpenCatalogueTitle = "Open a Different GrooveLedger File";
+inline constexpr const char* kSaveCatalogueAsTitle = "Save GrooveLedger File As ...";
+
+// The question asked before an existing file is replaced.
+std::string replaceQuestion(const std::string& path);
+inline constexpr const char* kSaveOntoItselfText = "A GrooveLedger file cannot be saved as itself.";
+
+// True when both paths name one file (the same file through another
+// spelling or link, or the same path when neither exists yet).
+bool sameFile(const std::string& a, const std::string& b);
+
+void newCatalogue(MainContext& context);
+void openCatalogue(MainContext& context);
+void saveCatalogueAs(MainContext& context);
+
+}  // namespace gl::catalog
