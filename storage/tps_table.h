@@ -149,8 +149,13 @@ private:
     std::optional<tps::RecordNumber> recordOf(const Sequence& seq, const tps::TpsRecord& record) const;
 
     // Builds and whole-table work (tps_table_build.cpp).
+    struct KeyBuild;  // one key's build in progress (tps_table_build.cpp)
     TpsStatus buildFile(FileDeclaration& file, bool pack);
     TpsStatus buildKey(int key);
+    TpsStatus buildKeys(const std::vector<int>& keys);
+    TpsStatus prepareBuild(int key, std::optional<KeyBuild>& out);
+    TpsStatus collectEntries(std::vector<KeyBuild>& builds);
+    TpsStatus insertEntries(KeyBuild& build);
     TpsStatus buildDynamic(FileDeclaration& file, int key, const std::string& text);
     TpsStatus empty(FileDeclaration& file);
     TpsStatus replaceCollation();

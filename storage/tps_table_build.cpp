@@ -17,6 +17,10 @@ using tps::TpsStatus;
 
 // Commit a running build whenever this many pages are dirty.
 constexpr std::size_t kBuildCommitPages = 400;
+// Memory the entries of one batch of key builds may take, and the
+// bookkeeping of one entry beyond its value.
+constexpr std::uint64_t kBuildMemoryBudget = 96ull << 20;
+constexpr std::uint64_t kEntryOverhead = 9 + 24;
 
 bool startsWith(tps::ByteView bytes, const tps::Bytes& prefix) {
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
@@ -86,6 +90,16 @@ TpsStatus TpsTable::replaceCollation() {
     return m_file->insert(tps::makeRecord(tps::collationKey(m_table), m_collation.recordData()));
 }
 
+// One key's build: where it starts, the count so far, the entries made
+// from the data records and the lowest record refused by a unique key.
+struct TpsTable::KeyBuild {
+    int key = 0;
+    tps::RecordNumber start = 0;
+    std::uint32_t count = 0;
+    EntryBatch entries;
+    tps::RecordNumber remembered = 0;
+};
+
 TpsStatus TpsTable::buildFile(FileDeclaration& file, bool pack) {
     const bool openedHere = m_file == nullptr;
     if (openedHere) {
@@ -93,20 +107,17 @@ TpsStatus TpsTable::buildFile(FileDeclaration& file, bool pack) {
     }
     TpsStatus status;
     if (m_fullBuild) status = replaceCollation();
-    TpsStatus duplicate;
-    for (std::size_t i = 0; i < file.keys.size() && status.isOk(); ++i) {
-        if (file.keys[i].attributes & kKeyIndex) continue;
-        status = buildKey(static_cast<int>(i));
-        // A unique key that met equal values stays incomplete; the other
-        // keys are still built.
-        if (status.errorCode() == 40) {
-            duplicate = status;
-            status = TpsStatus::success();
-        }
+    std::vector<int> keys;
+    for (std::size_t i = 0; i < file.keys.size(); ++i) {
+        if (!(file.keys[i].attributes & kKeyIndex)) keys.push_back(static_cast<int>(i));
     }
-    if (status.isOk()) status = m_file->commit();
-    if (status.isOk() && pack) status = m_file->truncateToEnd();
-    if (status.isOk()) status = duplicate;
+    // A unique key that met equal values stays incomplete and fails the
+    // build with 40; the other keys are still built.
+    if (status.isOk()) status = buildKeys(keys);
+    if (status.isOk() || status.errorCode() == 40) {
+        const TpsStatus committed = pack ? m_file->truncateToEnd() : m_file->commit();
+        if (!committed.isOk()) status = committed;
+    }
     m_current = 0;
     m_sequence.reset();
     if (openedHere && !status.isInternal()) {
@@ -116,28 +127,66 @@ TpsStatus TpsTable::buildFile(FileDeclaration& file, bool pack) {
     return status;
 }
 
-TpsStatus TpsTable::buildKey(int keyNumber) {
-    if (isDynamic(keyNumber)) {
-        DynamicIndex& index = m_dynamic.at(keyNumber);
-        index.entries.clear();
+TpsStatus TpsTable::buildKey(int key) { return buildKeys({key}); }
+
+TpsStatus TpsTable::buildKeys(const std::vector<int>& keys) {
+    std::vector<KeyBuild> pending;
+    for (const int key : keys) {
+        std::optional<KeyBuild> build;
+        if (TpsStatus s = prepareBuild(key, build); !s.isOk()) return s;
+        if (build) pending.push_back(std::move(*build));
     }
-    const tps::KeyLayout& key = layoutOf(keyNumber);
+    std::optional<tps::Counts> table;
+    if (TpsStatus s = readCounts(tps::kTableCounts, table); !s.isOk()) return s;
+    const std::uint64_t records = table ? table->entries : 0;
+    // Keys are built together in batches whose entries fit the memory
+    // budget, so the data records are read once per batch, not per key.
+    bool duplicate = false;
+    for (std::size_t first = 0; first < pending.size();) {
+        std::size_t last = first;
+        std::uint64_t bytes = 0;
+        do {
+            bytes += records * (layoutOf(pending[last].key).valueSize() + kEntryOverhead);
+            ++last;
+        } while (last < pending.size() && bytes + records * (layoutOf(pending[last].key).valueSize() + kEntryOverhead) <=
+                                              kBuildMemoryBudget);
+        std::vector<KeyBuild> batch(std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(first)),
+                                    std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(last)));
+        if (TpsStatus s = collectEntries(batch); !s.isOk()) return s;
+        for (KeyBuild& build : batch) {
+            if (TpsStatus s = insertEntries(build); !s.isOk()) return s;
+            duplicate |= build.remembered != 0;
+        }
+        if (TpsStatus s = m_file->commit(); !s.isOk()) return s;
+        first = last;
+    }
+    return duplicate ? TpsStatus::error(40) : TpsStatus::success();
+}
+
+TpsStatus TpsTable::prepareBuild(int keyNumber, std::optional<KeyBuild>& out) {
+    out.reset();
     const bool inMemory = isDynamic(keyNumber);
+    const tps::KeyLayout& key = layoutOf(keyNumber);
     std::optional<tps::Counts> stored;
     if (!inMemory) {
         if (TpsStatus s = readCounts(key.number, stored); !s.isOk()) return s;
     }
-    tps::Counts counts = stored.value_or(tps::Counts{});
+    const tps::Counts counts = stored.value_or(tps::Counts{});
+    // A dynamic INDEX starts empty; FULLBUILD starts every key afresh; else
+    // the valid-below mark says where, 0 meaning the key is complete.
     const tps::RecordNumber start = (inMemory || m_fullBuild) ? 1 : counts.mark;
     if (start == 0) return TpsStatus::success();
-
-    const Bytes prefix = tps::kindPrefix(m_table, key.number);
-    std::uint32_t count = counts.entries;
+    KeyBuild build;
+    build.key = keyNumber;
+    build.start = start;
+    build.count = counts.entries;
     if (inMemory) {
-        count = 0;
+        m_dynamic.at(keyNumber).entries.clear();
+        build.count = 0;
     } else if (key.index() || m_fullBuild) {
         // Entries of records from the start on are made again.
-        count = 0;
+        build.count = 0;
+        const Bytes prefix = tps::kindPrefix(m_table, key.number);
         Bytes at = prefix;
         while (true) {
             std::optional<TpsRecord> next;
@@ -146,17 +195,23 @@ TpsStatus TpsTable::buildKey(int keyNumber) {
             at.assign(next->key().begin(), next->key().end());
             const auto record = tps::keyEntryRecord(next->key(), next->data(), key.dup());
             if (record && *record < start) {
-                ++count;
+                ++build.count;
                 continue;
             }
             bool erased = false;
             if (TpsStatus s = m_file->erase(at, erased); !s.isOk()) return s;
         }
     }
+    out = std::move(build);
+    return TpsStatus::success();
+}
 
-    EntryBatch batch;
+TpsStatus TpsTable::collectEntries(std::vector<KeyBuild>& builds) {
+    if (builds.empty()) return TpsStatus::success();
+    tps::RecordNumber from = builds.front().start;
+    for (const KeyBuild& build : builds) from = std::min(from, build.start);
     const Bytes dataPrefix = tps::kindPrefix(m_table, tps::kDataKind);
-    Bytes at = tps::dataKey(m_table, start);
+    Bytes at = tps::dataKey(m_table, from);
     std::optional<TpsRecord> next;
     if (TpsStatus s = m_file->findExact(at, next); !s.isOk()) return s;
     if (!next) {
@@ -167,44 +222,50 @@ TpsStatus TpsTable::buildKey(int keyNumber) {
         at.assign(next->key().begin(), next->key().end());
         if (const auto record = tps::dataRecordNumber(next->key())) {
             fromStored(next->data(), image);
-            if (auto entry = entryFor(key, image, *record)) batch.add(entry->key, *record);
+            for (KeyBuild& build : builds) {
+                if (*record < build.start) continue;
+                if (auto entry = entryFor(layoutOf(build.key), image, *record)) build.entries.add(entry->key, *record);
+            }
         }
         if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
     }
-    batch.sort();
+    for (KeyBuild& build : builds) build.entries.sort();
+    return TpsStatus::success();
+}
 
-    tps::RecordNumber remembered = 0;
-    auto mark = [&](tps::RecordNumber candidate) {
-        if (remembered == 0 || candidate < remembered) remembered = candidate;
+TpsStatus TpsTable::insertEntries(KeyBuild& build) {
+    const tps::KeyLayout& key = layoutOf(build.key);
+    const bool inMemory = isDynamic(build.key);
+    auto remember = [&build](tps::RecordNumber record) {
+        if (build.remembered == 0 || record < build.remembered) build.remembered = record;
     };
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        const Bytes entryKey = batch.key(i);
-        const tps::RecordNumber record = batch.record(i);
+    const EntryBatch& entries = build.entries;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Bytes entryKey = entries.key(i);
+        const tps::RecordNumber record = entries.record(i);
         const Bytes data = key.dup() ? Bytes{} : tps::bigEndian32(record);
         if (inMemory) {
-            const auto [it, added] = m_dynamic.at(keyNumber).entries.emplace(entryKey, data);
-            if (!added && !key.dup() && tps::keyEntryRecord(it->first, it->second, false) != record) mark(record);
+            const auto [it, added] = m_dynamic.at(build.key).entries.emplace(entryKey, data);
+            if (!added && !key.dup() && tps::keyEntryRecord(it->first, it->second, false) != record) remember(record);
             continue;
         }
         std::optional<TpsRecord> existing;
         if (TpsStatus s = m_file->findExact(entryKey, existing); !s.isOk()) return s;
         if (existing) {
-            if (!key.dup() && tps::keyEntryRecord(existing->key(), existing->data(), false) != record) mark(record);
+            if (!key.dup() && tps::keyEntryRecord(existing->key(), existing->data(), false) != record) remember(record);
             continue;
         }
         if (TpsStatus s = m_file->insert(tps::makeRecord(entryKey, data)); !s.isOk()) return s;
-        ++count;
+        ++build.count;
         if (m_file->dirtyPageCount() >= kBuildCommitPages) {
-            const tps::RecordNumber interim = remembered == 0 ? start : std::min(start, remembered);
-            if (TpsStatus s = writeCounts(key.number, tps::Counts{count, interim}); !s.isOk()) return s;
+            const tps::RecordNumber interim = build.remembered == 0 ? build.start : std::min(build.start, build.remembered);
+            if (TpsStatus s = writeCounts(key.number, tps::Counts{build.count, interim}); !s.isOk()) return s;
             if (TpsStatus s = m_file->commit(); !s.isOk()) return s;
         }
     }
-    if (!inMemory) {
-        if (TpsStatus s = writeCounts(key.number, tps::Counts{count, remembered}); !s.isOk()) return s;
-        if (TpsStatus s = m_file->commit(); !s.isOk()) return s;
-    }
-    return remembered != 0 ? TpsStatus::error(40) : TpsStatus::success();
+    build.entries = EntryBatch{};
+    if (inMemory) return TpsStatus::success();
+    return writeCounts(key.number, tps::Counts{build.count, build.remembered});
 }
 
 TpsStatus TpsTable::buildDynamic(FileDeclaration& file, int key, const std::string& text) {

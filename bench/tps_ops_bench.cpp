@@ -1,0 +1,510 @@
+// Keyed operations on a catalogue stored in a TPS file, against SQLite with
+// an equivalent table as the baseline in the same run: the 31 data fields of
+// the album as columns, an index for each of the 20 keys that have
+// components (NOCASE text where the key is NOCASE, partial where the key is
+// OPT), journal_mode=DELETE and synchronous=FULL.
+//
+//  - bulk load: STREAM + APPEND + BUILDfile against inserts in one
+//    transaction and the indexes built after them;
+//  - one album per transaction (LOGOUT / ADD / COMMIT), 1,000 times;
+//  - a full read in artist-key order;
+//  - 10,000 random reads by record number;
+//  - file sizes and peak memory of both loads (each load runs in a child
+//    process so its peak resident size is its own).
+//
+// GL_BENCH_ALBUMS sets the catalogue size (default 100,000); the files live
+// in GL_BENCH_DIR (default a folder under /tmp).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "bench/album_generator.h"
+#include "catalog/catalogue_declaration.h"
+#include "storage/file_ops.h"
+#include "storage/tps_kind.h"
+
+namespace gl::bench {
+namespace {
+
+using catalog::AlbumRecord;
+using Clock = std::chrono::steady_clock;
+
+struct Settings {
+    std::size_t albums = 100000;
+    std::filesystem::path dir;
+    std::string tpsLoaded() const { return (dir / "loaded.grv").string(); }
+    std::string sqliteLoaded() const { return (dir / "loaded.sqlite").string(); }
+};
+
+Settings settingsFromEnvironment() {
+    Settings s;
+    if (const char* n = std::getenv("GL_BENCH_ALBUMS")) s.albums = std::strtoul(n, nullptr, 10);
+    const char* d = std::getenv("GL_BENCH_DIR");
+    s.dir = d ? std::filesystem::path(d) : std::filesystem::temp_directory_path() / "gl_tps_ops_bench";
+    std::filesystem::create_directories(s.dir);
+    return s;
+}
+
+// ------------------------------------------------------------------ TPS side
+
+// A catalogue declaration over its own file services and file kind.
+class TpsCatalogue {
+public:
+    explicit TpsCatalogue(const std::string& path) {
+        m_name.fill(' ');
+        std::memcpy(m_name.data(), path.data(), std::min(path.size(), m_name.size()));
+        m_file = catalog::makeAlbumDeclaration(
+            {"SHELFWRIGHT", "MOV", std::span<const char>(m_name), &record, &m_kind, true, true});
+    }
+    storage::FileDeclaration& file() { return m_file; }
+    storage::FileOps& ops() { return m_ops; }
+    AlbumRecord record{};
+
+    void check(const char* what) {
+        if (m_ops.ERRORCODE() != 0) {
+            std::fprintf(stderr, "%s failed: %d %s %s\n", what, m_ops.ERRORCODE(), m_ops.ERROR().c_str(),
+                         m_ops.FILEERRORCODE().c_str());
+            std::abort();
+        }
+    }
+
+private:
+    os::FileSystem m_fs;
+    storage::TpsFileKind m_kind{m_fs};
+    storage::FileOps m_ops;
+    std::array<char, 260> m_name{};
+    storage::FileDeclaration m_file;
+};
+
+void loadTps(const std::string& path, std::size_t albums) {
+    std::filesystem::remove(path);
+    TpsCatalogue c(path);
+    auto& ops = c.ops();
+    ops.CREATE(c.file());
+    c.check("CREATE");
+    ops.OPEN(c.file());
+    c.check("OPEN");
+    ops.STREAM(c.file());
+    AlbumGenerator generator;
+    for (std::size_t i = 0; i < albums; ++i) {
+        generator.next(c.record, static_cast<std::int32_t>(i));
+        ops.APPEND(c.file());
+        c.check("APPEND");
+    }
+    ops.BUILD(c.file());
+    c.check("BUILD");
+    ops.FLUSH(c.file());
+    ops.CLOSE(c.file());
+    c.check("CLOSE");
+}
+
+// --------------------------------------------------------------- SQLite side
+
+constexpr const char* kColumns[] = {
+    "title", "lenddate", "buyprice", "givento", "dategiven", "category", "artist", "lentto", "location", "length",
+    "media", "value", "label", "copydate", "engineer", "custom1", "producer", "custom2", "condition", "graphicfile",
+    "deleted", "createddate", "createdtime", "changeddate", "changedtime", "artistkey", "titlekey", "listbystars",
+    "contents", "rating", "songs"};
+constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
+
+const char* kSchema =
+    "CREATE TABLE album (id INTEGER PRIMARY KEY, title TEXT, lenddate TEXT, buyprice INTEGER, givento TEXT,"
+    " dategiven TEXT, category TEXT, artist TEXT, lentto TEXT, location TEXT, length TEXT, media TEXT,"
+    " value INTEGER, label TEXT, copydate TEXT, engineer TEXT, custom1 TEXT, producer TEXT, custom2 TEXT,"
+    " condition TEXT, graphicfile TEXT, deleted INTEGER, createddate INTEGER, createdtime INTEGER,"
+    " changeddate INTEGER, changedtime INTEGER, artistkey TEXT, titlekey TEXT, listbystars INTEGER,"
+    " contents TEXT, rating TEXT, songs TEXT)";
+
+// The 20 keys with components, as indexes: NOCASE text, OPT as a partial
+// index that leaves out records whose components are all empty.
+const char* kIndexes[] = {
+    "CREATE INDEX createdkey ON album(createddate, createdtime, deleted)",
+    "CREATE INDEX deletekey ON album(deleted) WHERE deleted <> 0",
+    "CREATE INDEX giventokey ON album(givento COLLATE NOCASE, title COLLATE NOCASE) WHERE givento <> '' OR title <> ''",
+    "CREATE INDEX dategivenkey ON album(dategiven COLLATE NOCASE, title COLLATE NOCASE) WHERE dategiven <> '' OR title <> ''",
+    "CREATE INDEX titlekeykey ON album(title COLLATE NOCASE, category COLLATE NOCASE, artist COLLATE NOCASE)"
+    " WHERE title <> '' OR category <> '' OR artist <> ''",
+    "CREATE INDEX artistkeykey ON album(artist COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE)"
+    " WHERE artist <> '' OR title <> '' OR category <> ''",
+    "CREATE INDEX locationkey ON album(location COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE)"
+    " WHERE location <> '' OR title <> '' OR category <> ''",
+    "CREATE INDEX mediakey ON album(media COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE)"
+    " WHERE media <> '' OR title <> '' OR category <> ''",
+    "CREATE INDEX copydatekey ON album(copydate COLLATE NOCASE, title COLLATE NOCASE) WHERE copydate <> '' OR title <> ''",
+    "CREATE INDEX categorykey ON album(category COLLATE NOCASE, title COLLATE NOCASE) WHERE category <> '' OR title <> ''",
+    "CREATE INDEX lenttokey ON album(lentto COLLATE NOCASE, title COLLATE NOCASE) WHERE lentto <> '' OR title <> ''",
+    "CREATE INDEX custom2key ON album(custom2 COLLATE NOCASE, title COLLATE NOCASE) WHERE custom2 <> '' OR title <> ''",
+    "CREATE INDEX lengthkey ON album(length COLLATE NOCASE, title COLLATE NOCASE) WHERE length <> '' OR title <> ''",
+    "CREATE INDEX producerkey ON album(producer COLLATE NOCASE, title COLLATE NOCASE) WHERE producer <> '' OR title <> ''",
+    "CREATE INDEX engineerkey ON album(engineer COLLATE NOCASE, title COLLATE NOCASE) WHERE engineer <> '' OR title <> ''",
+    "CREATE INDEX labelkey ON album(label COLLATE NOCASE, title COLLATE NOCASE) WHERE label <> '' OR title <> ''",
+    "CREATE INDEX custom1key ON album(custom1 COLLATE NOCASE, title COLLATE NOCASE) WHERE custom1 <> '' OR title <> ''",
+    "CREATE INDEX conditionkey ON album(condition COLLATE NOCASE, title COLLATE NOCASE) WHERE condition <> '' OR title <> ''",
+    "CREATE INDEX ratingkey ON album(rating COLLATE NOCASE, title COLLATE NOCASE, artist COLLATE NOCASE)"
+    " WHERE rating <> '' OR title <> '' OR artist <> ''",
+    "CREATE INDEX valuekey ON album(value, title COLLATE NOCASE) WHERE value <> 0 OR title <> ''",
+};
+
+const char* kArtistOrder =
+    "SELECT * FROM album WHERE artist <> '' OR title <> '' OR category <> ''"
+    " ORDER BY artist COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE";
+
+void sql(sqlite3* db, const char* text) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, text, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s: %s\n", text, message ? message : "?");
+        std::abort();
+    }
+}
+
+sqlite3* openSqlite(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
+    sql(db, "PRAGMA journal_mode=DELETE");
+    sql(db, "PRAGMA synchronous=FULL");
+    return db;
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* text) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, text, -1, &statement, nullptr) != SQLITE_OK) std::abort();
+    return statement;
+}
+
+sqlite3_stmt* prepareInsert(sqlite3* db) {
+    std::string text = "INSERT INTO album VALUES (NULL";
+    for (int i = 0; i < kColumnCount; ++i) text += ",?";
+    return prepare(db, (text + ")").c_str());
+}
+
+void bindAlbum(sqlite3_stmt* s, const AlbumRecord& r) {
+    int column = 0;
+    auto text = [&](const auto& field) {
+        const std::string value = field.str();
+        sqlite3_bind_text(s, ++column, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    };
+    auto number = [&](std::int64_t value) { sqlite3_bind_int64(s, ++column, value); };
+    text(r.TITLE);
+    text(r.LENDDATE);
+    number(r.BUYPRICE.hundredths());
+    text(r.GIVENTO);
+    text(r.DATEGIVEN);
+    text(r.CATEGORY);
+    text(r.ARTIST);
+    text(r.LENTTO);
+    text(r.LOCATION);
+    text(r.LENGTH);
+    text(r.MEDIA);
+    number(r.VALUE.hundredths());
+    text(r.LABEL);
+    text(r.COPYDATE);
+    text(r.ENGINEER);
+    text(r.CUSTOM1);
+    text(r.PRODUCER);
+    text(r.CUSTOM2);
+    text(r.CONDITION);
+    text(r.GRAPHICFILE);
+    number(r.DELETED);
+    number(r.CREATEDDATE.get());
+    number(r.CREATEDTIME.get());
+    number(r.CHANGEDDATE.get());
+    number(r.CHANGEDTIME.get());
+    text(r.ARTISTKEY);
+    text(r.TITLEKEY);
+    number(r.LISTBYSTARS);
+    text(r.CONTENTS);
+    text(r.RATING);
+    text(r.SONGS);
+}
+
+// Reads every column of the current row, as a program filling its record
+// buffer would.
+std::size_t readRow(sqlite3_stmt* s) {
+    std::size_t bytes = 0;
+    for (int i = 0; i < kColumnCount + 1; ++i) {
+        if (sqlite3_column_type(s, i) == SQLITE_TEXT) {
+            bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, i));
+            benchmark::DoNotOptimize(sqlite3_column_text(s, i));
+        } else {
+            benchmark::DoNotOptimize(sqlite3_column_int64(s, i));
+        }
+    }
+    return bytes;
+}
+
+void createSqlite(const std::string& path, bool withIndexes) {
+    std::filesystem::remove(path);
+    sqlite3* db = openSqlite(path);
+    sql(db, kSchema);
+    if (withIndexes) {
+        for (const char* index : kIndexes) sql(db, index);
+    }
+    sqlite3_close(db);
+}
+
+void loadSqlite(const std::string& path, std::size_t albums) {
+    createSqlite(path, false);
+    sqlite3* db = openSqlite(path);
+    sqlite3_stmt* insert = prepareInsert(db);
+    AlbumGenerator generator;
+    AlbumRecord record{};
+    sql(db, "BEGIN");
+    for (std::size_t i = 0; i < albums; ++i) {
+        generator.next(record, static_cast<std::int32_t>(i));
+        bindAlbum(insert, record);
+        if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+        sqlite3_reset(insert);
+    }
+    sql(db, "COMMIT");
+    sqlite3_finalize(insert);
+    sql(db, "BEGIN");
+    for (const char* index : kIndexes) sql(db, index);
+    sql(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+// ------------------------------------------------------------ measurements
+
+struct ChildRun {
+    double seconds = 0;
+    long peakKilobytes = 0;
+};
+
+// Runs `work` in a child process: its time and its own peak resident size.
+ChildRun inChild(const std::function<void()>& work) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) std::abort();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const auto start = Clock::now();
+        work();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (write(pipeEnds[1], &seconds, sizeof seconds) != sizeof seconds) _exit(2);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    ChildRun run;
+    if (read(pipeEnds[0], &run.seconds, sizeof run.seconds) != sizeof run.seconds) std::abort();
+    close(pipeEnds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+    run.peakKilobytes = usage.ru_maxrss;
+    return run;
+}
+
+double megabytes(std::uintmax_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+void reportLoad(benchmark::State& state, const ChildRun& run, const std::string& path, std::size_t albums) {
+    state.SetIterationTime(run.seconds);
+    state.counters["file_MB"] = megabytes(std::filesystem::file_size(path));
+    state.counters["peak_RSS_MB"] = static_cast<double>(run.peakKilobytes) / 1024.0;
+    state.counters["albums_per_s"] = static_cast<double>(albums) / run.seconds;
+}
+
+void ensureLoaded(const Settings& s) {
+    if (!std::filesystem::exists(s.tpsLoaded())) loadTps(s.tpsLoaded(), s.albums);
+    if (!std::filesystem::exists(s.sqliteLoaded())) loadSqlite(s.sqliteLoaded(), s.albums);
+}
+
+// ------------------------------------------------------------- benchmarks
+
+void generateOnly(benchmark::State& state, const Settings& s) {
+    for (auto _ : state) {
+        const ChildRun run = inChild([&] {
+            AlbumGenerator generator;
+            AlbumRecord record{};
+            for (std::size_t i = 0; i < s.albums; ++i) {
+                generator.next(record, static_cast<std::int32_t>(i));
+                benchmark::DoNotOptimize(record);
+            }
+        });
+        state.SetIterationTime(run.seconds);
+        state.counters["peak_RSS_MB"] = static_cast<double>(run.peakKilobytes) / 1024.0;
+    }
+}
+
+void bulkLoadTps(benchmark::State& state, const Settings& s) {
+    for (auto _ : state) {
+        const ChildRun run = inChild([&] { loadTps(s.tpsLoaded(), s.albums); });
+        reportLoad(state, run, s.tpsLoaded(), s.albums);
+    }
+}
+
+void bulkLoadSqlite(benchmark::State& state, const Settings& s) {
+    for (auto _ : state) {
+        const ChildRun run = inChild([&] { loadSqlite(s.sqliteLoaded(), s.albums); });
+        reportLoad(state, run, s.sqliteLoaded(), s.albums);
+    }
+}
+
+constexpr int kTransactions = 1000;
+
+void addPerTransactionTps(benchmark::State& state, const Settings& s) {
+    const std::string path = (s.dir / "single.grv").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(path);
+        TpsCatalogue c(path);
+        c.ops().CREATE(c.file());
+        c.ops().OPEN(c.file());
+        c.check("OPEN");
+        AlbumGenerator generator(77);
+        state.ResumeTiming();
+        for (int i = 0; i < kTransactions; ++i) {
+            generator.next(c.record, i);
+            c.ops().LOGOUT(1, {&c.file()});
+            c.ops().ADD(c.file());
+            c.check("ADD");
+            c.ops().COMMIT();
+            c.check("COMMIT");
+        }
+        state.PauseTiming();
+        c.ops().CLOSE(c.file());
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kTransactions);
+}
+
+void addPerTransactionSqlite(benchmark::State& state, const Settings& s) {
+    const std::string path = (s.dir / "single.sqlite").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        createSqlite(path, true);
+        sqlite3* db = openSqlite(path);
+        sqlite3_stmt* insert = prepareInsert(db);
+        AlbumGenerator generator(77);
+        AlbumRecord record{};
+        state.ResumeTiming();
+        for (int i = 0; i < kTransactions; ++i) {
+            generator.next(record, i);
+            sql(db, "BEGIN");
+            bindAlbum(insert, record);
+            if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+            sqlite3_reset(insert);
+            sql(db, "COMMIT");
+        }
+        state.PauseTiming();
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kTransactions);
+}
+
+void readArtistOrderTps(benchmark::State& state, const Settings& s) {
+    ensureLoaded(s);
+    TpsCatalogue c(s.tpsLoaded());
+    c.ops().OPEN(c.file());
+    c.check("OPEN");
+    std::size_t read = 0;
+    for (auto _ : state) {
+        read = 0;
+        c.ops().SETKEY(c.file(), catalog::ARTISTKEYKEY);
+        for (c.ops().NEXT(c.file()); c.ops().ERRORCODE() == 0; c.ops().NEXT(c.file())) ++read;
+        benchmark::DoNotOptimize(c.record);
+    }
+    state.counters["albums"] = static_cast<double>(read);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(read));
+    c.ops().CLOSE(c.file());
+}
+
+void readArtistOrderSqlite(benchmark::State& state, const Settings& s) {
+    ensureLoaded(s);
+    sqlite3* db = openSqlite(s.sqliteLoaded());
+    sqlite3_stmt* select = prepare(db, kArtistOrder);
+    std::size_t read = 0;
+    for (auto _ : state) {
+        read = 0;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            readRow(select);
+            ++read;
+        }
+        sqlite3_reset(select);
+    }
+    state.counters["albums"] = static_cast<double>(read);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(read));
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+}
+
+constexpr int kRandomReads = 10000;
+
+std::vector<std::int32_t> randomPointers(std::size_t albums) {
+    std::mt19937 random(42);
+    std::uniform_int_distribution<std::int32_t> pick(0, static_cast<std::int32_t>(albums) - 1);
+    std::vector<std::int32_t> pointers(kRandomReads);
+    for (std::int32_t& p : pointers) p = pick(random);
+    return pointers;
+}
+
+void randomGetTps(benchmark::State& state, const Settings& s) {
+    ensureLoaded(s);
+    TpsCatalogue c(s.tpsLoaded());
+    c.ops().OPEN(c.file());
+    c.check("OPEN");
+    const std::vector<std::int32_t> pointers = randomPointers(s.albums);
+    for (auto _ : state) {
+        // The catalogue's table took number 1, so its records are 2 onwards.
+        for (const std::int32_t p : pointers) {
+            c.ops().GET(c.file(), p + 2);
+            c.check("GET");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRandomReads);
+    c.ops().CLOSE(c.file());
+}
+
+void randomGetSqlite(benchmark::State& state, const Settings& s) {
+    ensureLoaded(s);
+    sqlite3* db = openSqlite(s.sqliteLoaded());
+    sqlite3_stmt* select = prepare(db, "SELECT * FROM album WHERE id = ?");
+    const std::vector<std::int32_t> pointers = randomPointers(s.albums);
+    for (auto _ : state) {
+        for (const std::int32_t p : pointers) {
+            sqlite3_bind_int(select, 1, p + 1);
+            if (sqlite3_step(select) != SQLITE_ROW) std::abort();
+            readRow(select);
+            sqlite3_reset(select);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRandomReads);
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+}
+
+}  // namespace
+}  // namespace gl::bench
+
+int main(int argc, char** argv) {
+    using namespace gl::bench;
+    const Settings settings = settingsFromEnvironment();
+    auto add = [&settings](const char* name, void (*run)(benchmark::State&, const Settings&)) {
+        return benchmark::RegisterBenchmark(name, [run, &settings](benchmark::State& st) { run(st, settings); });
+    };
+    add("GenerateOnly", generateOnly)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+    add("BulkLoad/TPS", bulkLoadTps)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+    add("BulkLoad/SQLite", bulkLoadSqlite)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+    add("AddPerTransaction/TPS", addPerTransactionTps)->Iterations(1)->Unit(benchmark::kMillisecond);
+    add("AddPerTransaction/SQLite", addPerTransactionSqlite)->Iterations(1)->Unit(benchmark::kMillisecond);
+    add("ReadArtistOrder/TPS", readArtistOrderTps)->Iterations(3)->Unit(benchmark::kMillisecond);
+    add("ReadArtistOrder/SQLite", readArtistOrderSqlite)->Iterations(3)->Unit(benchmark::kMillisecond);
+    add("RandomGet/TPS", randomGetTps)->Iterations(3)->Unit(benchmark::kMillisecond);
+    add("RandomGet/SQLite", randomGetSqlite)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
