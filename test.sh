@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs every test; then builds again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more;
-# then fuzzes the TPS file reader for about a minute (clang only).
+# then fuzzes the TPS file reader for about a minute and the comma-delimited
+# reader with the import for half a minute (clang only).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
@@ -30,6 +31,11 @@ if command -v clang++-14 >/dev/null 2>&1; then
   mkdir -p build-fuzz/corpus
   build-fuzz/tests/tps_fuzz -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix=build-fuzz/ build-fuzz/corpus tests/fuzz/corpus
+  echo "== fuzz the comma-delimited reader and the import (bounded run)"
+  cmake --build build-fuzz --target csv_fuzz -j "$jobs"
+  mkdir -p build-fuzz/csv_corpus
+  build-fuzz/tests/csv_fuzz -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix=build-fuzz/ build-fuzz/csv_corpus tests/fuzz/csv_corpus
 else
   echo "clang++-14 is not installed: fuzz run skipped"
 fi

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,30 @@ TEST(CsvReaderTest, NumberParsersFollowTheCConversions) {
         {"-99999999999", -2147483647 - 1}, {"- 1", 0},
     };
     for (const auto& [text, value] : integers) EXPECT_EQ(parseCsvInteger(text), value) << text;
+}
+
+}  // namespace
+}  // namespace gl::interchange
+
+namespace gl::interchange {
+namespace {
+
+// Random bytes, mostly the ones the format gives a meaning to: whatever they
+// are, reading ends, and the records do not depend on the window's size.
+TEST(CsvReaderTest, ArbitraryBytesReadTheSameThroughAnyWindow) {
+    std::mt19937 random(20261220);
+    const std::string alphabet = "\",\r\n\x1a 9.-eTx";
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes(random() % 600, ' ');
+        for (char& c : bytes) c = random() % 4 ? alphabet[random() % alphabet.size()] : static_cast<char>(random());
+        const std::vector<AlbumRecord> wide = readAll(bytes, 1 << 16);
+        const std::vector<AlbumRecord> narrow = readAll(bytes, 16);
+        ASSERT_EQ(wide.size(), narrow.size()) << round;
+        ASSERT_LE(wide.size(), bytes.size()) << "every record consumes a byte";
+        for (std::size_t i = 0; i < wide.size(); ++i) {
+            ASSERT_EQ(std::memcmp(wide[i].bytes().data(), narrow[i].bytes().data(), AlbumRecord::kSize), 0) << round;
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+// libFuzzer target: arbitrary bytes read as a comma-delimited file, first
+// straight through the record reader (with a window size taken from the first
+// byte, so that values cross window boundaries), then through the whole import
+// into a new catalogue. Whatever the bytes, nothing may crash, hang or trip a
+// sanitizer; every read ends in a record or the end of the file, and the
+// import finishes with one record per line read.
+//
+// ./test.sh runs it for a bounded time from the seed corpus. A longer run:
+//   build-fuzz/tests/csv_fuzz -max_total_time=3600 -timeout=10 build-fuzz/csv_corpus tests/fuzz/csv_corpus
+// and copy any input that found a fault into tests/fuzz/csv_corpus.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "catalog/album_record.h"
+#include "catalog/catalogue_declaration.h"
+#include "interchange/conversion.h"
+#include "interchange/csv_file_kind.h"
+#include "interchange/csv_format.h"
+#include "storage/tps_kind.h"
+
+namespace {
+
+using namespace gl;
+
+void require(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "violated: %s\n", what);
+        std::abort();
+    }
+}
+
+class BytesSource : public interchange::CsvByteSource {
+public:
+    BytesSource(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    int read(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& done) override {
+        done = offset >= m_size ? 0 : std::min<std::size_t>(size, m_size - offset);
+        if (done > 0) std::memcpy(buffer, m_data + offset, done);
+        return 0;
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+};
+
+std::size_t readAll(const std::uint8_t* data, std::size_t size) {
+    const char name[] = "fuzz.csv";
+    catalog::AlbumRecord CSV;
+    const storage::FileDeclaration file = catalog::makeAlbumDeclaration(
+        {"FILMCSV", "CSV", std::span<const char>(name), &CSV, nullptr, false, false});
+    std::vector<interchange::CsvColumn> columns;
+    require(interchange::csvColumns(file, columns) == 0, "album columns");
+    BytesSource source(data, size);
+    interchange::CsvReader reader(size > 0 ? 16 + data[0] * 64 : 16);
+    std::size_t records = 0;
+    for (;;) {
+        const std::uint64_t before = reader.position();
+        const int code = reader.next(source, columns, CSV.bytes());
+        if (code == 33) return records;
+        require(code == 0, "a read ends in a record or the end");
+        require(reader.position() > before && reader.position() <= size, "every record consumes bytes");
+        ++records;
+    }
+}
+
+class Quiet : public interchange::ConversionDialogs, public interchange::ProgressWindow, public interchange::WarningSound {
+public:
+    std::optional<std::string> chooseFile(std::string_view, std::string_view) override { return std::nullopt; }
+    void reportError(std::string_view message, int code, std::string_view) override {
+        std::fprintf(stderr, "import reported %d %.*s\n", code, static_cast<int>(message.size()), message.data());
+        std::abort();
+    }
+    bool confirmReplace(std::string_view) override { return true; }
+    void prepare(std::string_view) override {}
+    void show() override {}
+    void setCount(std::int32_t) override {}
+    void close() override {}
+    void beep() override {}
+};
+
+void importAll(const std::uint8_t* data, std::size_t size, std::size_t lines) {
+    const auto folder = std::filesystem::temp_directory_path();
+    const std::string csv = (folder / ("csv-fuzz-" + std::to_string(::getpid()) + ".csv")).string();
+    const std::string grv = (folder / ("csv-fuzz-" + std::to_string(::getpid()) + ".grv")).string();
+    if (std::FILE* f = std::fopen(csv.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    {
+        os::FileSystem files;
+        storage::TpsFileKind catalogueKind(files);
+        interchange::CsvFileKind csvKind(files);
+        storage::FileOps ops;
+        Quiet quiet;
+        interchange::ConversionServices services{ops, catalogueKind, csvKind, files, {quiet, quiet, quiet}};
+        const interchange::ConversionOutcome outcome = interchange::FROMCSV(services, {csv, grv});
+        require(outcome.result == interchange::ConversionResult::Done, "the import finishes");
+        require(static_cast<std::size_t>(outcome.COUNT) == lines, "one record per line read");
+    }
+    std::remove(csv.c_str());
+    std::remove(grv.c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::size_t lines = readAll(data, size);
+    // The import writes (and syncs) a whole catalogue per input: run it for a
+    // quarter of the inputs, chosen by the first byte, and small ones only.
+    if (size <= 16 * 1024 && (size == 0 || (data[0] & 3) == 0)) importAll(data, size, lines);
+    return 0;
+}
