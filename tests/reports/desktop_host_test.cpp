@@ -1,0 +1,86 @@
+// The desktop program's report host: the progress window's caption, texts
+// and Cancel button, and a whole run through the page range and preview
+// windows.
+#include <gtest/gtest.h>
+
+#include "platform/test_driver.h"
+#include "reports/desktop_host.h"
+#include "reports/page_range.h"
+#include "reports/preview.h"
+#include "tests/reports/report_fixture.h"
+
+namespace gl::reports {
+namespace {
+
+using platform::EventKind;
+using platform::ScriptedInteraction;
+using platform::Window;
+
+ReportVariant oneLineList() {
+    ReportVariant variant;
+    variant.name = "TESTLIST";
+    variant.layout.detailArea = {1000, 1000, 6000, 8000};
+    platform::Band band;
+    band.number = 1;
+    band.rect = {0, 0, platform::kAutoSize, 250};
+    band.controls.push_back(platform::ReportControl::fieldText({0, 0, 6000, 200}, "MOV:TITLE", "s45", {}));
+    variant.layout.details.push_back(band);
+    variant.key = catalog::TITLEKEYKEY;
+    variant.filter = "MOV:Deleted = 0";
+    return variant;
+}
+
+class DesktopHostTest : public testing::ReportFixture {
+protected:
+    DesktopHostTest() : desktop(&script), desktopHost(desktop, ops) {
+        script.setReporter([](const std::string& problem) { ADD_FAILURE() << problem; });
+    }
+    void runOnDesktop() {
+        ReportContext context{state, CatalogueFile{ops, SHELFWRIGHT, used}, options, desktopHost};
+        runReport(context, oneLineList());
+    }
+    ScriptedInteraction script;
+    platform::Desktop desktop;
+    DesktopReportHost desktopHost;
+};
+
+TEST_F(DesktopHostTest, CancelInTheProgressWindowEndsTheRunWithoutPreview) {
+    for (int i = 0; i < 300; ++i) add("Album " + std::to_string(i));
+    script.onWindow("PRINTPAGE", ScriptedInteraction::post(EventKind::Accepted, kPrintPageOk));
+    script.onWindow("PROGRESSWINDOW", [](Window& w) {
+        EXPECT_EQ(w.caption(), "Generating Report");
+        EXPECT_EQ(w.text(kProgressPctText), "0% Completed");
+        w.post(EventKind::Accepted, kProgressCancel);
+    });
+    runOnDesktop();
+    EXPECT_EQ(state.GLOBALRESPONSE, 2);
+    EXPECT_EQ(catalogue.sent, (std::vector<std::string>{"QUICKSCAN=on", "QUICKSCAN=off"}));
+    EXPECT_EQ(used, 0);
+}
+
+TEST_F(DesktopHostTest, WholeRunThroughPageRangeProgressAndPreview) {
+    for (int i = 0; i < 30; ++i) add("Album " + std::to_string(i));
+    script.onWindow("PRINTPAGE", ScriptedInteraction::post(EventKind::Accepted, kPrintPageOk));
+    for (int i = 0; i < 3; ++i) script.onWindow("PROGRESSWINDOW", ScriptedInteraction::post(EventKind::Timer));
+    script.onWindow("PREVIEW:WINDOW", [](Window& w) {
+        EXPECT_EQ(w.statusText(kPreviewPageTextPart), "Page 1 of 1");
+        w.post(EventKind::Accepted, kPreviewExitButton);
+    });
+    runOnDesktop();
+    EXPECT_EQ(state.GLOBALRESPONSE, 1);
+    EXPECT_TRUE(script.problems().empty());
+}
+
+TEST_F(DesktopHostTest, ProgressWindowLayout) {
+    int thermometer = 0;
+    const platform::WindowDef def = progressWindow(thermometer);
+    EXPECT_EQ(def.caption, "Progress...");
+    EXPECT_EQ(def.width, 142);
+    EXPECT_EQ(def.height, 59);
+    EXPECT_EQ(def.timer, 1);
+    ASSERT_EQ(def.controls.size(), 4u);
+    EXPECT_EQ(def.controls[3].text, "Cancel");
+}
+
+}  // namespace
+}  // namespace gl::reports
