@@ -111,24 +111,24 @@ std::string formatDate(const EntryPicture& picture, double number) {
     return buffer;
 }
 
-std::optional<Value> parseNumber(const EntryPicture& picture, std::string_view typed) {
+std::optional<double> parseNumber(const EntryPicture& picture, std::string_view typed) {
     std::string digits;
     for (char c : typed) {
         if (c == ',' || c == '$' || c == ' ' || c == '\t') continue;
         digits += c;
     }
-    if (digits.empty()) return Value{0.0};
+    if (digits.empty()) return 0.0;
     double number = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number,
                                               std::chars_format::fixed);
     if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
     const double scale = std::pow(10.0, picture.decimals);
-    return Value{std::round(number * scale) / scale};
+    return std::round(number * scale) / scale;
 }
 
-std::optional<Value> parseDate(std::string_view typed) {
+std::optional<double> parseDate(std::string_view typed) {
     const std::string text = trimmed(typed);
-    if (text.empty()) return Value{0.0};
+    if (text.empty()) return 0.0;
     const auto slash1 = text.find('/');
     const auto slash2 = slash1 == std::string::npos ? std::string::npos : text.find('/', slash1 + 1);
     if (slash2 == std::string::npos) return std::nullopt;
@@ -141,7 +141,7 @@ std::optional<Value> parseDate(std::string_view typed) {
     if (year < 100) year += year < 50 ? 2000 : 1900;
     const std::int32_t serial = dateSerial(year, month, day);
     if (serial == 0) return std::nullopt;
-    return Value{static_cast<double>(serial)};
+    return static_cast<double>(serial);
 }
 
 }  // namespace
@@ -209,15 +209,16 @@ std::string formatValue(std::string_view picture, const Value& value) {
     return parsed ? formatValue(*parsed, value) : asText(value);
 }
 
-std::optional<Value> parseEntry(const EntryPicture& picture, std::string_view typed) {
-    switch (picture.kind) {
-        case EntryPicture::Kind::Number: return parseNumber(picture, typed);
-        case EntryPicture::Kind::Date: return parseDate(typed);
-        case EntryPicture::Kind::Text: break;
+bool parseEntry(const EntryPicture& picture, std::string_view typed, Value& value) {
+    if (picture.kind != EntryPicture::Kind::Text) {
+        const auto number = picture.kind == EntryPicture::Kind::Number ? parseNumber(picture, typed) : parseDate(typed);
+        if (number) value = *number;
+        return number.has_value();
     }
     std::string text(typed);
     if (static_cast<int>(text.size()) > picture.width) text.resize(static_cast<std::size_t>(picture.width));
-    return Value{text};
+    value = std::move(text);
+    return true;
 }
 
 }  // namespace gl::platform

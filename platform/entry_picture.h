@@ -37,10 +37,10 @@ std::optional<EntryPicture> parsePicture(std::string_view text);
 std::string formatValue(const EntryPicture& picture, const Value& value);
 std::string formatValue(std::string_view picture, const Value& value);
 
-// Reads typed text back through the picture: nullopt when the picture
-// rejects it (not a number, not a valid date). Blank text gives 0 for
-// numbers and dates.
-std::optional<Value> parseEntry(const EntryPicture& picture, std::string_view typed);
+// Reads typed text back through the picture into value: false (value
+// unchanged) when the picture rejects it (not a number, not a valid date).
+// Blank text gives 0 for numbers and dates.
+bool parseEntry(const EntryPicture& picture, std::string_view typed, Value& value);
 
 // Day numbers where 1 January 1801 is 4. 0 for an impossible date.
 std::int32_t dateSerial(int year, int month, int day);

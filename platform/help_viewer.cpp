@@ -78,8 +78,8 @@ std::vector<int> searchHelp(const std::vector<HelpTopic>& topics, const std::str
 }
 
 std::string locateHelpFile(const std::string& name) {
-    if (name.empty() || QFileInfo::exists(QString::fromStdString(name))) return name;
-    const QString file = QFileInfo(QString::fromStdString(name)).fileName();
+    const QString file = QString::fromStdString(name);
+    if (name.empty() || QFileInfo::exists(file) || file.contains('/')) return name;
     QStringList folders;
     if (const char* data = std::getenv("GL_DATA_DIR")) folders << QString::fromLocal8Bit(data);
     const QString app = QCoreApplication::applicationDirPath();

@@ -21,8 +21,9 @@ std::vector<HelpTopic> parseHelpText(const std::string& text);
 // Topics whose title or text contains every word of the query, letter case ignored.
 std::vector<int> searchHelp(const std::vector<HelpTopic>& topics, const std::string& query);
 
-// Where a help file name leads: the name itself if it exists, else the same
-// name in GL_DATA_DIR, or in the data folder beside or above the program.
+// Where a help file name leads: the name itself if it exists or has a folder
+// part, else the same name in GL_DATA_DIR, or in the data folder beside or
+// above the program.
 std::string locateHelpFile(const std::string& name);
 
 // The viewer window (not shown), opened at the contents or the search field.

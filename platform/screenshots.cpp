@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QScreen>
 #include <cstdio>
 
 #include "platform/help_viewer.h"
@@ -27,7 +28,13 @@ void settle(QWidget& widget) {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
-bool ScreenshotCatalogue::render(const std::string& name, const std::string& pngPath, std::string& error) const {
+bool grabToPng(QWidget& widget, const std::string& pngPath) {
+    settle(widget);
+    return widget.grab().save(QString::fromStdString(pngPath), "PNG");
+}
+
+bool ScreenshotCatalogue::render(const std::string& name, const std::string& pngPath, std::string& error,
+                                 bool wholeScreen) const {
     const auto it = m_scenes.find(name);
     if (it == m_scenes.end()) {
         error = "no window named " + name;
@@ -38,9 +45,14 @@ bool ScreenshotCatalogue::render(const std::string& name, const std::string& png
     bool grabbed = false;
     bool saved = false;
     it->second.scene(desktop, [&](QWidget& widget) {
-        settle(widget);
         grabbed = true;
-        saved = widget.grab().save(QString::fromStdString(pngPath), "PNG");
+        QScreen* screen = widget.screen();
+        if (wholeScreen && screen != nullptr) {
+            settle(widget);
+            saved = screen->grabWindow(0).save(QString::fromStdString(pngPath), "PNG");
+        } else {
+            saved = grabToPng(widget, pngPath);
+        }
     });
     if (!grabbed) {
         error = "the window " + name + " was not shown";
@@ -186,15 +198,16 @@ int runScreenshotCommand(const ScreenshotCatalogue& catalogue, const std::vector
         }
         return failures == 0 ? 0 : 1;
     }
-    if (arguments.size() == 3 && arguments[1] == "--out") {
+    const bool wholeScreen = arguments.size() == 4 && arguments[3] == "--whole-screen";
+    if ((arguments.size() == 3 || wholeScreen) && arguments[1] == "--out") {
         std::string error;
-        if (!catalogue.render(arguments[0], arguments[2], error)) {
+        if (!catalogue.render(arguments[0], arguments[2], error, wholeScreen)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: screenshot NAME --out FILE.png | --list | --all FOLDER\n");
+    std::fprintf(stderr, "usage: screenshot NAME --out FILE.png [--whole-screen] | --list | --all FOLDER\n");
     return 2;
 }
 

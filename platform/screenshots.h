@@ -31,7 +31,10 @@ public:
 
     // Renders one scene to a PNG file; false with the reason when the name is
     // unknown, the scene grabbed nothing or the file could not be written.
-    bool render(const std::string& name, const std::string& pngPath, std::string& error) const;
+    // With wholeScreen the picture is of the whole screen while the window
+    // shows (under a real X server: the window as the server draws it).
+    bool render(const std::string& name, const std::string& pngPath, std::string& error,
+                bool wholeScreen = false) const;
 
 private:
     struct Entry {
@@ -45,11 +48,13 @@ private:
 // definition with every kind of control, the help viewer, and message boxes.
 void addPlatformScreenshots(ScreenshotCatalogue& catalogue);
 
-// "NAME --out FILE.png", "--list", or "--all FOLDER" (one FILE per scene,
-// NAME.png). Prints to stdout/stderr; returns the exit status.
+// "NAME --out FILE.png [--whole-screen]", "--list", or "--all FOLDER" (one
+// FILE per scene, NAME.png). Prints to stdout/stderr; returns the exit status.
 int runScreenshotCommand(const ScreenshotCatalogue& catalogue, const std::vector<std::string>& arguments);
 
 // Shows a widget offscreen and lets it lay itself out before a grab.
 void settle(QWidget& widget);
+// Grabs a widget (a window's widget(), a dialog) to a PNG file.
+bool grabToPng(QWidget& widget, const std::string& pngPath);
 
 }  // namespace gl::platform

@@ -100,6 +100,13 @@ std::filesystem::path defaultSettingsFolder() {
     return std::filesystem::path(home != nullptr ? home : ".") / ".config" / "grooveledger";
 }
 
+std::filesystem::path defaultWorkingFolder() {
+    if (const char* dir = std::getenv("GL_WORK_DIR"); dir != nullptr && *dir != '\0') return dir;
+    std::error_code error;
+    const auto current = std::filesystem::current_path(error);
+    return error ? std::filesystem::path(".") : current;
+}
+
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& contents) {
     std::error_code error;
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");

@@ -8,7 +8,8 @@
 // "Grooveledger.ini") names one file, in lower case, in the settings folder;
 // a name with a folder part is used as it is.
 // The settings folder is $GL_SETTINGS_DIR if set, else
-// $XDG_CONFIG_HOME/grooveledger, else ~/.config/grooveledger.
+// $XDG_CONFIG_HOME/grooveledger, else ~/.config/grooveledger; the working
+// folder is $GL_WORK_DIR if set, else the current folder.
 // Plain C++ over POSIX; no state beyond the folder, so tests make their own.
 #pragma once
 
@@ -41,6 +42,10 @@ private:
 
 // The settings folder the environment names (see above).
 std::filesystem::path defaultSettingsFolder();
+
+// The working folder for first-start files: $GL_WORK_DIR if set, else the
+// process's current folder.
+std::filesystem::path defaultWorkingFolder();
 
 // Writes a whole file atomically: temporary file in the same folder, fsync,
 // rename over the target, fsync of the folder. Creates missing folders.

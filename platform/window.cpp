@@ -755,11 +755,12 @@ void Window::userAccepted(LiveControl& control) {
     if (kind == ControlKind::Entry || kind == ControlKind::Combo) {
         QLineEdit* line = kind == ControlKind::Entry ? static_cast<QLineEdit*>(widget)
                                                      : static_cast<QComboBox*>(widget)->lineEdit();
-        const auto value = control.picture ? parseEntry(*control.picture, line->text().toStdString())
-                                           : std::optional<Value>(Value{line->text().toStdString()});
-        if (!value) return post(EventKind::Rejected, control.def.number);
+        Value value{line->text().toStdString()};
+        if (control.picture && !parseEntry(*control.picture, line->text().toStdString(), value)) {
+            return post(EventKind::Rejected, control.def.number);
+        }
         line->setModified(false);
-        if (control.def.binding) control.def.binding.set(*value);
+        if (control.def.binding) control.def.binding.set(value);
         showValue(control, true);
     } else {
         writeBack(control);

@@ -51,23 +51,29 @@ TEST(EntryPictureTest, DateSerialsCountFromTheEighteenHundreds) {
     EXPECT_FALSE(civilDate(3));
 }
 
+// What typed text reads back as; "rejected" when the picture refuses it.
+std::string readBack(const char* picture, const char* typed) {
+    Value value{std::string("unchanged")};
+    if (!parseEntry(*parsePicture(picture), typed, value)) return "rejected";
+    if (const double* number = std::get_if<double>(&value)) return std::to_string(*number);
+    return std::get<std::string>(value);
+}
+
 TEST(EntryPictureTest, ReadsTypedTextBackOrRejectsIt) {
-    const auto money = *parsePicture("N$9.2B");
-    EXPECT_EQ(parseEntry(money, "$1,234.50"), Value{1234.5});
-    EXPECT_EQ(parseEntry(money, "  12.499 "), Value{12.5});
-    EXPECT_EQ(parseEntry(money, ""), Value{0.0});
-    EXPECT_FALSE(parseEntry(money, "abc"));
-    EXPECT_FALSE(parseEntry(money, "1.2.3"));
-
-    const auto date = *parsePicture("d2");
-    EXPECT_EQ(parseEntry(date, "12/25/2001"), Value{static_cast<double>(dateSerial(2001, 12, 25))});
-    EXPECT_EQ(parseEntry(date, " "), Value{0.0});
-    EXPECT_FALSE(parseEntry(date, "13/01/2001"));
-    EXPECT_FALSE(parseEntry(date, "02/30/2001"));
-    EXPECT_FALSE(parseEntry(date, "yesterday"));
-
-    const auto text = *parsePicture("s4");
-    EXPECT_EQ(parseEntry(text, "abcdef"), Value{std::string("abcd")});
+    const std::string christmas = std::to_string(static_cast<double>(dateSerial(2001, 12, 25)));
+    const struct {
+        const char* picture;
+        const char* typed;
+        std::string read;
+    } cases[] = {
+        {"N$9.2B", "$1,234.50", "1234.500000"}, {"N$9.2B", "  12.499 ", "12.500000"},
+        {"N$9.2B", "", "0.000000"},             {"N$9.2B", "abc", "rejected"},
+        {"N$9.2B", "1.2.3", "rejected"},        {"n6", "-42", "-42.000000"},
+        {"d2", "12/25/2001", christmas},        {"d2", " ", "0.000000"},
+        {"d2", "13/01/2001", "rejected"},       {"d2", "02/30/2001", "rejected"},
+        {"d2", "yesterday", "rejected"},        {"s4", "abcdef", "abcd"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readBack(c.picture, c.typed), c.read) << c.picture << " " << c.typed;
 }
 
 TEST(EntryPictureTest, UnknownPicturesAreRefused) {

@@ -109,6 +109,10 @@ TEST(SettingsFolderTest, EnvironmentChoosesTheFolder) {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(defaultSettingsFolder(), std::filesystem::path(config) / "grooveledger");
+    ::setenv("GL_WORK_DIR", "/tmp/gl-work-here", 1);
+    EXPECT_EQ(defaultWorkingFolder(), std::filesystem::path("/tmp/gl-work-here"));
+    ::unsetenv("GL_WORK_DIR");
+    EXPECT_EQ(defaultWorkingFolder(), std::filesystem::current_path());
 }
 
 }  // namespace

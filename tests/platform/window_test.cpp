@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QSpinBox>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -306,6 +307,97 @@ TEST_F(WindowTest, PictureControlTakesThePictureSize) {
     EXPECT_EQ(window.controlGeometry(590).size(), QSize(60, 80));
     EXPECT_FALSE(window.setPicture(590, "/nonexistent/cover.jpg"));
     EXPECT_EQ(window.controlGeometry(590).size(), QSize(0, 0));
+}
+
+TEST_F(WindowTest, WindowAlertKeysReportMouseActionsAnywhere) {
+    WindowDef def;
+    def.name = "SPLASH";
+    def.width = 204;
+    def.height = 94;
+    def.closeBox = false;
+    def.alertKeys = {kMouseLeft, kMouseRight, kMouseLeft2};
+    def.controls = {panel(1, 7, 6, 191, 83), text(2, 84, 29, "GrooveLedger")};
+    Window window(desktop, std::move(def));
+    script.onWindow("SPLASH", [](Window& w) {
+        QTest::mouseClick(w.controlWidget(2), Qt::RightButton);
+        QTest::mouseClick(w.widget()->findChild<QWidget*>("client"), Qt::LeftButton);
+    });
+    script.onWindow("SPLASH", ScriptedInteraction::endLoop());
+    EXPECT_EQ(drain(window), (std::vector<Event>{{EventKind::OpenWindow, 0},
+                                                 {EventKind::AlertKey, 0, kMouseRight},
+                                                 {EventKind::AlertKey, 0, kMouseLeft}}));
+}
+
+TEST_F(WindowTest, SpinBoxReportsValuesOutsideItsRange) {
+    std::int32_t page = 3;
+    WindowDef def;
+    def.name = "PREVIEW";
+    def.width = 120;
+    def.height = 30;
+    def.controls = {spinBox(5, 10, 5, 33, 12, "n4", bindNumber(page)).withRange(1, 10)};
+    Window window(desktop, std::move(def));
+    script.onWindow("PREVIEW", [](Window& w) {
+        auto* spin = static_cast<QAbstractSpinBox*>(w.controlWidget(5));
+        spin->selectAll();
+        QTest::keyClicks(spin, "15");
+    });
+    script.onWindow("PREVIEW", ScriptedInteraction::endLoop());
+    std::vector<Event> events;
+    std::vector<std::int32_t> pages;
+    while (auto e = window.waitEvent()) {
+        if (isFocusEvent(*e)) continue;
+        events.push_back(*e);
+        pages.push_back(page);
+        if (e->kind == EventKind::Rejected) {
+            page = 10;
+            window.redraw(5);
+        }
+    }
+    EXPECT_EQ(events, (std::vector<Event>{{EventKind::OpenWindow, 0}, {EventKind::NewSelection, 5}, {EventKind::Rejected, 5}}));
+    EXPECT_EQ(pages, (std::vector<std::int32_t>{3, 1, 1}));  // "1" is in range, "15" is not
+    EXPECT_EQ(static_cast<QSpinBox*>(window.controlWidget(5))->value(), 10);
+}
+
+TEST_F(WindowTest, CheckMenuItemsAndTextBoxesWriteTheirVariables) {
+    std::uint8_t zoom = 0;
+    std::string notes;
+    WindowDef def;
+    def.name = "NOTES";
+    def.width = 230;
+    def.height = 147;
+    def.controls = {menu(1, "&Zoom"), menuItem(2, 1, "No &Zoom").asCheckable().bound(bindNumber(zoom)),
+                    textBox(3, 10, 25, 210, 95, bindText(notes), 5)};
+    Window window(desktop, std::move(def));
+    EXPECT_FALSE(window.isChecked(2));
+    script.onWindow("NOTES", [](Window& w) {
+        w.widget()->findChild<QAction*>("ctl_2")->trigger();
+        QTest::keyClicks(w.controlWidget(3), "abcdefgh");
+    });
+    script.onWindow("NOTES", ScriptedInteraction::endLoop());
+    std::vector<Event> events;
+    while (auto e = window.waitEvent()) {
+        if (!isFocusEvent(*e)) events.push_back(*e);
+    }
+    EXPECT_EQ(events, (std::vector<Event>{{EventKind::OpenWindow, 0}, {EventKind::Accepted, 2}}));
+    EXPECT_EQ(zoom, 1);
+    EXPECT_EQ(notes, "abcde");
+    zoom = 0;
+    window.redraw();
+    EXPECT_FALSE(window.isChecked(2));
+}
+
+TEST_F(WindowTest, RunTimeWindowProperties) {
+    Window window(desktop, demoDefinition(v));
+    window.setCaption("Demo (x.grv)");
+    EXPECT_EQ(window.caption(), "Demo (x.grv)");
+    window.setSize(430, 260);
+    EXPECT_EQ(window.geometry().size(), QSize(430, 260));
+    window.setPosition(10, 8);
+    EXPECT_EQ(window.widget()->pos(), QPoint(15, 13));
+    window.setTimer(20);
+    EXPECT_EQ(window.timer(), 20);
+    window.setTimer(0);
+    EXPECT_EQ(window.timer(), 0);
 }
 
 TEST(WindowTimerTest, TimerPostsTimerEventsUntilSwitchedOff) {
