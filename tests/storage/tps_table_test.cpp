@@ -438,3 +438,61 @@ TEST_F(TpsTableTest, NameReportsTheFullNameWhenOpen) {
 
 }  // namespace
 }  // namespace gl::storage::testing
+
+namespace gl::storage::testing {
+namespace {
+
+TEST_F(TpsTableTest, FullBuildRebuildsEveryKeyAndPackKeepsTheRecords) {
+    add("b", 2, 1);
+    add("a", 1, 0);
+    EXPECT_EQ(ops.SEND(table.file, "FULLBUILD=ON"), "OFF");
+    ops.BUILD(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+    expectConsistent();
+    ops.call(Op::PACK, table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+    EXPECT_EQ(ops.RECORDSKEY(table.file, NAMEKEY), 2);
+    EXPECT_EQ(ops.RECORDSKEY(table.file, FLAGKEY), 1);
+    ops.SETKEY(table.file, NAMEKEY);
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"a", "b"}));
+    expectConsistent();
+}
+
+class TpsOemTableTest : public ::testing::Test {
+protected:
+    gl::testing::TempDir dir;
+    os::FileSystem fs;
+    TpsFileKind kind{fs};
+    FileOps ops;
+};
+
+TEST_F(TpsOemTableTest, TextIsStoredInTheOemCodePage) {
+    SmallTable oem(kind, dir.file("oem.tps"));
+    oem.file.attributes |= kFileOem;
+    ops.CREATE(oem.file);
+    ops.OPEN(oem.file);
+    ASSERT_EQ(ops.ERRORCODE(), 0);
+    oem.set("\xE9t\xE9", 1);  // "été" in the ANSI code page
+    ops.ADD(oem.file);
+    ASSERT_EQ(ops.ERRORCODE(), 0);
+
+    tps::TpsFile* file = static_cast<TpsTable&>(*oem.file.kindState).file();
+    std::optional<tps::TpsRecord> stored;
+    ASSERT_TRUE(file->findExact(tps::dataKey(1, 2), stored).isOk());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->data()[0], 0x82);  // e-acute in code page 437
+    EXPECT_EQ(stored->data()[1], 't');
+
+    oem.clear();
+    ops.GET(oem.file, 2);
+    EXPECT_EQ(oem.title(), "\xE9t\xE9");
+    oem.set("\xE9T\xC9", 0);  // NOCASE leaves non-ASCII letters alone
+    ops.GETKEY(oem.file, NAMEKEY);
+    EXPECT_EQ(ops.ERRORCODE(), 35);
+    oem.set("\xE9T\xE9", 0);
+    ops.GETKEY(oem.file, NAMEKEY);
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+}
+
+}  // namespace
+}  // namespace gl::storage::testing
