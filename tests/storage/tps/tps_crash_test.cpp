@@ -33,14 +33,14 @@ struct CommitSpan {
     std::vector<std::uint64_t> writeOffset;
 };
 
-std::vector<CommitSpan> measure(const std::string& path) {
+std::vector<CommitSpan> measure(const std::string& path, bool incompressible) {
     os::FaultPlan plan;
     Opened o(path, kReadWriteDenyWrite, &plan);
     std::vector<CommitSpan> spans;
     std::uint64_t writes = 0, flushes = 0, bytes = 0;
     std::size_t seen = 0;
     for (int c = 0; c < kCommits; ++c) {
-        EXPECT_TRUE(runCommit(*o.file, c).isOk());
+        EXPECT_TRUE(runCommit(*o.file, c, incompressible).isOk());
         CommitSpan span;
         bool flushed = false;
         for (; seen < plan.events().size(); ++seen) {
@@ -66,10 +66,10 @@ std::vector<CommitSpan> measure(const std::string& path) {
 }
 
 // Runs the workload until the plan crashes; returns the commit in progress.
-int runUntilCrash(const std::string& path, os::FaultPlan& plan) {
+int runUntilCrash(const std::string& path, os::FaultPlan& plan, bool incompressible) {
     Opened o(path, kReadWriteDenyWrite, &plan);
     for (int c = 0; c < kCommits; ++c) {
-        (void)runCommit(*o.file, c);
+        (void)runCommit(*o.file, c, incompressible);
         if (plan.crashed()) return c;
     }
     return kCommits;
@@ -88,18 +88,22 @@ void expectRecovered(const std::string& path, const std::vector<const Model*>& a
     EXPECT_TRUE(report.ok) << what << ": " << report.violation;
 }
 
-class TpsCrashTest : public ::testing::Test {
+// Parameter: whether the workload's records are incompressible. With
+// incompressible records, deletes free slots at the top of the page area
+// before the commit that places new pages there: those pages must still go
+// through the log, as the committed state owns those slots until step 7.
+class TpsCrashTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        spans = measure(dir.file("measure.grv"));
-        states = workloadStates(kCommits);
+        spans = measure(dir.file("measure.grv"), GetParam());
+        states = workloadStates(kCommits, GetParam());
     }
     gl::testing::TempDir dir;
     std::vector<CommitSpan> spans;
     std::vector<Model> states;
 };
 
-TEST_F(TpsCrashTest, CrashAtEveryWriteLeavesOldOrNewState) {
+TEST_P(TpsCrashTest, CrashAtEveryWriteLeavesOldOrNewState) {
     int runs = 0;
     for (int c = 0; c < kCommits; ++c) {
         const CommitSpan& span = spans[c];
@@ -114,7 +118,7 @@ TEST_F(TpsCrashTest, CrashAtEveryWriteLeavesOldOrNewState) {
                 const std::string path = dir.file("w" + std::to_string(runs++) + ".grv");
                 os::FaultPlan plan;
                 plan.crashAfterBytes(span.writeStart[i] + tear);
-                ASSERT_EQ(runUntilCrash(path, plan), c);
+                ASSERT_EQ(runUntilCrash(path, plan, GetParam()), c);
                 std::vector<const Model*> accepted;
                 if (w <= span.durableWrite) accepted.push_back(&states[c]);
                 if (w >= span.durableWrite) accepted.push_back(&states[c + 1]);
@@ -126,13 +130,13 @@ TEST_F(TpsCrashTest, CrashAtEveryWriteLeavesOldOrNewState) {
     EXPECT_GT(runs, 50);
 }
 
-TEST_F(TpsCrashTest, CrashAtEveryFlushLeavesOldOrNewState) {
+TEST_P(TpsCrashTest, CrashAtEveryFlushLeavesOldOrNewState) {
     for (int c = 0; c < kCommits; ++c) {
         for (int j = 0; j < 4; ++j) {
             const std::string path = dir.file("f" + std::to_string(c) + "_" + std::to_string(j) + ".grv");
             os::FaultPlan plan;
             plan.crashAtFlush(spans[c].firstFlush + static_cast<std::uint64_t>(j));
-            ASSERT_EQ(runUntilCrash(path, plan), c);
+            ASSERT_EQ(runUntilCrash(path, plan, GetParam()), c);
             // Flushes 1 and 2 of a commit come before its durable point.
             expectRecovered(path, {&states[j < 2 ? c : c + 1]},
                             "commit " + std::to_string(c) + " flush " + std::to_string(j + 1));
@@ -140,7 +144,7 @@ TEST_F(TpsCrashTest, CrashAtEveryFlushLeavesOldOrNewState) {
     }
 }
 
-TEST_F(TpsCrashTest, FailedWritesReportTheErrorAndKeepTheRightState) {
+TEST_P(TpsCrashTest, FailedWritesReportTheErrorAndKeepTheRightState) {
     for (int c = 0; c < kCommits; ++c) {
         const CommitSpan& span = spans[c];
         for (std::uint64_t w = span.firstWrite; w <= span.lastWrite; ++w) {
@@ -159,8 +163,8 @@ TEST_F(TpsCrashTest, FailedWritesReportTheErrorAndKeepTheRightState) {
                     os::FaultPlan plan;
                     plan.failWrite(w, effect, 28);
                     Opened o(path, kReadWriteDenyWrite, &plan);
-                    for (int k = 0; k < c; ++k) ASSERT_TRUE(runCommit(*o.file, k).isOk());
-                    const TpsStatus s = runCommit(*o.file, c);
+                    for (int k = 0; k < c; ++k) ASSERT_TRUE(runCommit(*o.file, k, GetParam()).isOk());
+                    const TpsStatus s = runCommit(*o.file, c, GetParam());
                     EXPECT_EQ(s.errorCode(), effect == os::FaultPlan::Effect::Fail ? 28 : kErrorAccessDenied) << what;
                     seen = stateOf(*o.file);
                 }
@@ -172,20 +176,23 @@ TEST_F(TpsCrashTest, FailedWritesReportTheErrorAndKeepTheRightState) {
     }
 }
 
-TEST_F(TpsCrashTest, FailedFlushBeforeTheDurablePointKeepsThePreviousState) {
+TEST_P(TpsCrashTest, FailedFlushBeforeTheDurablePointKeepsThePreviousState) {
     const std::string path = dir.file("flush.grv");
     {
         os::FaultPlan plan;
         plan.failFlush(spans[2].firstFlush, 28);
         Opened o(path, kReadWriteDenyWrite, &plan);
-        ASSERT_TRUE(runCommit(*o.file, 0).isOk());
-        ASSERT_TRUE(runCommit(*o.file, 1).isOk());
-        EXPECT_EQ(runCommit(*o.file, 2).errorCode(), 28);
+        ASSERT_TRUE(runCommit(*o.file, 0, GetParam()).isOk());
+        ASSERT_TRUE(runCommit(*o.file, 1, GetParam()).isOk());
+        EXPECT_EQ(runCommit(*o.file, 2, GetParam()).errorCode(), 28);
         EXPECT_EQ(stateOf(*o.file), modelRecords(states[2]));
-        ASSERT_TRUE(runCommit(*o.file, 2).isOk());  // the same work again succeeds
+        ASSERT_TRUE(runCommit(*o.file, 2, GetParam()).isOk());  // the same work again succeeds
     }
     expectRecovered(path, {&states[3]}, "after retry");
 }
+
+INSTANTIATE_TEST_SUITE_P(Records, TpsCrashTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Incompressible" : "BlankPadded"; });
 
 TEST(TpsKillTest, KilledWriterLeavesACommittedState) {
     constexpr int kKills = 8;
