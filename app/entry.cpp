@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "app/cli_tool.h"
+#include "app/desktop_start.h"
 
 namespace gl::app {
 
 int runProgram(int argc, char** argv) {
-    // Without arguments the desktop program is to start; until it exists the
-    // usage is shown.
+    // Without arguments the desktop program starts; "screenshot" renders a
+    // window offscreen; every other first word is a command-line tool.
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (args.empty()) return runDesktop(argc, argv);
+    if (args.front() == "screenshot") return runScreenshots(argc, argv, std::vector<std::string>(args.begin() + 1, args.end()));
     const CliStreams streams{stdout, stderr, ::isatty(STDERR_FILENO) == 1};
     return runCommandLine(args, streams);
 }

@@ -6,8 +6,8 @@ namespace gl::ui {
 
 HomePages homePages(const platform::SettingsFiles& settings) {
     return HomePages{
-        settings.readEntry("HomePages", "GrooveLedger", "https://grooveledger.example.org/", "grooveledger.ini"),
-        settings.readEntry("HomePages", "Quillon", "https://quillon.example.com/", "grooveledger.ini"),
+        settings.readEntry("HomePages", "GrooveLedger", kDefaultProductAddress, "grooveledger.ini"),
+        settings.readEntry("HomePages", "Quillon", kDefaultMakerAddress, "grooveledger.ini"),
     };
 }
 

@@ -17,6 +17,10 @@ struct HomePages {
     std::string maker;    // the maker's home page (Help, item 44, and the about window)
 };
 
+// Placeholder addresses of our own, used while the settings name none.
+inline constexpr const char* kDefaultProductAddress = "https://grooveledger.example.org/";
+inline constexpr const char* kDefaultMakerAddress = "https://quillon.example.com/";
+
 HomePages homePages(const platform::SettingsFiles& settings);
 
 // Control numbers of the about window.

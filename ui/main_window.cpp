@@ -56,7 +56,8 @@ void MainWindow::start() {
     FILMSPLASH(m_desktop);
 
     w.setIcon("jnotes.ico");
-    w.setSize(initialClientSize(screenUnits(w)).width(), initialClientSize(screenUnits(w)).height());
+    const QSize size = m_setup.clientSize.value_or(initialClientSize(screenUnits(w)));
+    w.setSize(size.width(), size.height());
     m_scaled = wantsScaledLayout(w.geometry().width());
     if (m_scaled) RESOLUTION(w);
 

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "catalog/browse_context.h"
 #include "catalog/program_state.h"
@@ -27,6 +28,9 @@ struct MainWindowSetup {
     storage::FileKind* catalogueKind = nullptr;  // serves SHELFWRIGHT; not owned
     catalog::StartupFolders folders;
     std::filesystem::path shippedExample;        // copied at first start; empty: none
+    // The client size, in dialog units, the window opens with; absent: the
+    // scaled size when the screen holds it, else the designed size.
+    std::optional<QSize> clientSize;
 };
 
 class MainWindow {

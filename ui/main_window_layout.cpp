@@ -113,7 +113,8 @@ void addMenus(std::vector<ControlDef>& c) {
     c.push_back(menuItem(kMenuNew, kMenuAlbum, "&New", "Ctrl N"));
     c.push_back(menuItem(kMenuDuplicate, kMenuAlbum, "Duplicate", "Ctrl M"));
     c.push_back(menuItem(kMenuDelete, kMenuAlbum, "&Delete", "Ctrl D"));
-    c.push_back(menuItem(kMenuSave, kMenuAlbum, "&Save", "Ctrl S"));
+    // Save stays disabled until a field of the form is entered.
+    c.push_back(menuItem(kMenuSave, kMenuAlbum, "&Save", "Ctrl S").asDisabled());
     c.push_back(menuItem(kMenuUndo, kMenuAlbum, "&Undo", "Ctrl U"));
     c.push_back(menuItem(kMenuFind, kMenuAlbum, "&Find", "Ctrl F"));
 
@@ -194,6 +195,7 @@ platform::WindowDef mainWindowDefinition(ProgramState& state) {
     for (int i = 0; i < 8; ++i) {
         const ToolButton& b = kToolButtons[static_cast<std::size_t>(i)];
         ControlDef tool = button(kNewButton + i, 205 + 25 * i, 20, 25, 25).withTip(b.tip);
+        if (kNewButton + i == kSaveButton) tool.asDisabled();
         if (b.picture) {
             tool.withPicture(b.image);
         } else {
