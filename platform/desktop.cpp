@@ -1,6 +1,7 @@
 #include "platform/desktop.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -104,6 +105,8 @@ bool Desktop::fileDialog(const std::string& title, std::string& path, const std:
     path = *chosen;
     return true;
 }
+
+int Desktop::popupMenu(const std::string& items) { return m_interaction->popupMenu(items, QCursor::pos()); }
 
 void Desktop::halt(const std::string& text) {
     m_interaction->messageBox(MessageRequest{text, "Halt", MessageIcon::Stop, kButtonOk, kButtonOk});

@@ -104,6 +104,8 @@ public:
     // Opens a web address in the system's browser (xdg-open), not waiting.
     bool openWebAddress(const std::string& address) { return startProgram("xdg-open", {address}); }
     void beep() { m_interaction->beep(); }
+    // Pop-up menu at the mouse: see Interaction::popupMenu.
+    int popupMenu(const std::string& items);
 
 private:
     std::unique_ptr<QtInteraction> m_real;

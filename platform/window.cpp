@@ -28,7 +28,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <climits>
 
 #include "platform/pictures.h"
 
@@ -151,6 +150,7 @@ struct LiveControl {
     QRect units;  // x, y, width, height in dialog units (-1: default size)
     std::string shown;  // the bound value as last shown
     const ListSource* source = nullptr;
+    int optionValue = 0;  // option buttons: the value they give their group
     bool hidden = false;
     bool disabled = false;
 };
@@ -447,7 +447,7 @@ void Window::buildControl(const ControlDef& def) {
                                   return entry.second->def.kind == ControlKind::OptionButton &&
                                          entry.second->def.parent == groupNumber;
                               })) + 1;
-            c.def.low = index;
+            c.optionValue = index;
             QObject::connect(tool, &QToolButton::clicked, m_frame.get(), [this, groupNumber, index](bool) {
                 LiveControl* groupControl = find(groupNumber);
                 if (groupControl == nullptr || m_programChange != 0) return;
@@ -825,7 +825,7 @@ void Window::showValue(LiveControl& control, bool force) {
             const int chosen = static_cast<int>(numberOf(value));
             for (auto& [n, other] : m_controls) {
                 if (other->def.kind != ControlKind::OptionButton || other->def.parent != control.def.number) continue;
-                if (auto* tool = qobject_cast<QToolButton*>(other->widget.data())) tool->setChecked(other->def.low == chosen);
+                if (auto* tool = qobject_cast<QToolButton*>(other->widget.data())) tool->setChecked(other->optionValue == chosen);
             }
             break;
         }
@@ -988,6 +988,33 @@ bool Window::isHidden(int control) const {
 }
 
 bool Window::exists(int control) const { return find(control) != nullptr; }
+
+void Window::create(const ControlDef& definition) {
+    if (definition.number != 0 && find(definition.number) != nullptr) return;
+    ++m_programChange;
+    buildControl(definition);
+    if (LiveControl* live = find(definition.number); live != nullptr && live->def.binding) showValue(*live, true);
+    --m_programChange;
+}
+
+void Window::setTip(int control, const std::string& tip) {
+    LiveControl* live = find(control);
+    if (live == nullptr) return;
+    live->def.tip = tip;
+    if (live->widget) live->widget->setToolTip(qs(tip));
+    if (live->action) live->action->setStatusTip(qs(tip));
+}
+
+void Window::setRange(int control, int low, int high) {
+    LiveControl* live = find(control);
+    if (live == nullptr) return;
+    live->def.low = low;
+    live->def.high = high;
+    ++m_programChange;
+    if (auto* bar = qobject_cast<QProgressBar*>(live->widget.data())) bar->setRange(low, high);
+    if (live->def.kind == ControlKind::Spin && live->widget) static_cast<RangeSpinBox*>(live->widget.data())->setLogicalRange(low, high);
+    --m_programChange;
+}
 
 void Window::destroy(int control) {
     const auto it = m_controls.find(control);

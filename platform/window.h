@@ -95,12 +95,18 @@ public:
     bool isEnabled(int control) const;
     bool isHidden(int control) const;
     bool exists(int control) const;
+    // Adds a control at run time (numbers must be new); it shows at once
+    // unless defined hidden.
+    void create(const ControlDef& definition);
     void destroy(int control);
 
     void setText(int control, const std::string& text);
     std::string text(int control) const;
     void setControlPosition(int control, int x, int y);
     void setControlSize(int control, int width, int height);
+    void setTip(int control, const std::string& tip);
+    // Range of a spin box or progress bar.
+    void setRange(int control, int low, int high);
     QRect controlGeometry(int control) const;
 
     // --- sheets: tabs are addressed by their own numbers; positions are 1-based

@@ -311,6 +311,17 @@ TEST(PcxTest, EgaPlanesUseTheHeaderPalette) {
     }
 }
 
+TEST(PcxTest, FourBitPackedPixelsUseTheHeaderPalette) {
+    // 5 x 1: two pixels per byte, high nibble first.
+    QByteArray bytes = pcxHeader(4, 1, 5, 1, 4, egaPalette());
+    pcxEncode(bytes, {0x12, 0x3F, 0xE0, 0x00});
+    const QImage image = decodePcx(bytes);
+    ASSERT_EQ(image.size(), QSize(5, 1));
+    const auto palette = egaPalette();
+    const int expected[] = {1, 2, 3, 15, 14};
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(image.pixel(x, 0), palette[static_cast<std::size_t>(expected[x])]) << x;
+}
+
 TEST(PcxTest, MonochromeSetBitsAreWhite) {
     const QImage image = decodePicture(pcxMono(10, 2));
     ASSERT_EQ(image.size(), QSize(10, 2));

@@ -386,6 +386,24 @@ TEST_F(WindowTest, CheckMenuItemsAndTextBoxesWriteTheirVariables) {
     EXPECT_FALSE(window.isChecked(2));
 }
 
+TEST_F(WindowTest, ControlsCreatedAtRunTimeBehaveLikeDefinedOnes) {
+    std::int32_t page = 5;
+    Window window(desktop, demoDefinition(v));
+    window.create(panel(700, 1, 1, 60, 80));
+    window.create(spinBox(701, 85, 3, 33, 12, "n4", bindNumber(page)).withRange(1, 1));
+    window.create(pictureBox(702, 1, 1, "noimage.gif"));
+    EXPECT_TRUE(window.exists(700));
+    EXPECT_EQ(static_cast<QSpinBox*>(window.controlWidget(701))->value(), 5);
+    window.setRange(701, 1, 10);
+    window.setTip(701, "Enter a page number from 1 to 10");
+    EXPECT_EQ(window.controlWidget(701)->toolTip(), "Enter a page number from 1 to 10");
+    window.destroy(700);
+    window.destroy(701);
+    EXPECT_FALSE(window.exists(700));
+    EXPECT_EQ(window.controlWidget(701), nullptr);
+    EXPECT_EQ(window.controlGeometry(702).size(), QSize(53, 62));
+}
+
 TEST_F(WindowTest, RunTimeWindowProperties) {
     Window window(desktop, demoDefinition(v));
     window.setCaption("Demo (x.grv)");
