@@ -58,10 +58,6 @@ tps::TableDescription describe(const FileDeclaration& file) {
     return tps::TableDescription{file.recordLength, file.fields, file.keys, file.memos};
 }
 
-bool startsWith(tps::ByteView bytes, const tps::Bytes& prefix) {
-    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
-}
-
 // Operations that work only on an open table (the frame normally refuses
 // them before they get here).
 bool needsOpenTable(Op op) {
@@ -142,7 +138,7 @@ TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, Op
     case Op::ADD: status = add(file, false); break;
     case Op::APPEND: status = add(file, true); break;
     case Op::PUT: status = put(file); break;
-    case Op::DELETE: status = erase(file); break;
+    case Op::DELETE: status = erase(); break;
     case Op::EMPTY: status = empty(file); break;
     case Op::GETfileptr:
     case Op::GETkeyptr: {
@@ -252,11 +248,14 @@ TpsStatus TpsTable::settle(bool failed, bool keepPartial) {
         m_inTransaction ||
         (m_streaming && m_file->dirtyPageCount() < kStreamDirtyPages && m_opsSinceCommit + 1 < kStreamOperations);
     if (failed && !keepPartial) {
-        // Only a failure outside any deferral can drop the cache: deferred
-        // changes of earlier operations must survive (the failed operation
-        // has undone its own).
-        if (!deferred) m_file->rollback();
-        return TpsStatus::success();
+        // The failed operation has undone its own changes; dropping the
+        // cache also drops what it touched on the way (the number counter),
+        // but only when nothing else can have changes waiting in it:
+        // deferred operations, or another table open on the same file.
+        if (!deferred && m_file->useCount() == 1) {
+            m_file->rollback();
+            return TpsStatus::success();
+        }
     }
     if (deferred) {
         ++m_opsSinceCommit;
@@ -331,7 +330,7 @@ TpsStatus TpsTable::readDefinitionStream(Bytes& stream) {
     while (true) {
         std::optional<TpsRecord> next;
         if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
-        if (!next || !startsWith(next->key(), prefix)) break;
+        if (!next || !tps::hasPrefix(next->key(), prefix)) break;
         at.assign(next->key().begin(), next->key().end());
         if (at.size() != prefix.size() + 2) continue;
         const auto chunk = static_cast<std::uint16_t>(at[prefix.size()] | (at[prefix.size() + 1] << 8));
@@ -453,7 +452,7 @@ TpsStatus TpsTable::erasePrefix(const Bytes& prefix, std::size_t& erased) {
     while (true) {
         std::optional<TpsRecord> next;
         if (TpsStatus s = m_file->findNext(prefix, next); !s.isOk()) return s;
-        if (!next || !startsWith(next->key(), prefix)) return TpsStatus::success();
+        if (!next || !tps::hasPrefix(next->key(), prefix)) return TpsStatus::success();
         bool was = false;
         if (TpsStatus s = m_file->erase(next->key(), was); !s.isOk()) return s;
         if (!was) return TpsStatus::internal(tps::kStatusEntriesMismatch);
@@ -504,7 +503,7 @@ TpsStatus TpsTable::put(FileDeclaration& file) {
     return TpsStatus::success();
 }
 
-TpsStatus TpsTable::erase(FileDeclaration&) {
+TpsStatus TpsTable::erase() {
     std::optional<Bytes> stored;
     if (TpsStatus s = storedImage(m_current, stored); !s.isOk()) return s;
     if (!stored) return TpsStatus::error(33);
@@ -610,7 +609,7 @@ TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
         while (true) {
             std::optional<TpsRecord> next;
             if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
-            if (!next || !startsWith(next->key(), dataPrefix)) return TpsStatus::success();
+            if (!next || !tps::hasPrefix(next->key(), dataPrefix)) return TpsStatus::success();
             at.assign(next->key().begin(), next->key().end());
             const auto record = tps::dataRecordNumber(next->key());
             if (!record) continue;
@@ -658,7 +657,7 @@ TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
         while (true) {
             std::optional<TpsRecord> next;
             if (TpsStatus found = m_file->findNext(at, next); !found.isOk()) return found;
-            if (!next || !startsWith(next->key(), prefix)) break;
+            if (!next || !tps::hasPrefix(next->key(), prefix)) break;
             at.assign(next->key().begin(), next->key().end());
             ++entries;
             const auto it = expected.find(at);

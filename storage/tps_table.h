@@ -124,7 +124,7 @@ private:
     // Writing.
     TpsStatus add(FileDeclaration& file, bool appending);
     TpsStatus put(FileDeclaration& file);
-    TpsStatus erase(FileDeclaration& file);
+    TpsStatus erase();
     TpsStatus maintainKeys(tps::RecordNumber record, const Bytes* oldImage, const Bytes* newImage, bool appending);
     TpsStatus undoKeyChanges(const std::vector<KeyChange>& changes);
     std::optional<tps::KeyEntry> entryFor(const tps::KeyLayout& key, const Bytes& image, tps::RecordNumber record) const;

@@ -22,10 +22,6 @@ constexpr std::size_t kBuildCommitPages = 400;
 constexpr std::uint64_t kBuildMemoryBudget = 96ull << 20;
 constexpr std::uint64_t kEntryOverhead = 9 + 24;
 
-bool startsWith(tps::ByteView bytes, const tps::Bytes& prefix) {
-    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
-}
-
 // Entries of one build, their key parts packed in one buffer.
 class EntryBatch {
 public:
@@ -191,7 +187,7 @@ TpsStatus TpsTable::prepareBuild(int keyNumber, std::optional<KeyBuild>& out) {
         while (true) {
             std::optional<TpsRecord> next;
             if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
-            if (!next || !startsWith(next->key(), prefix)) break;
+            if (!next || !tps::hasPrefix(next->key(), prefix)) break;
             at.assign(next->key().begin(), next->key().end());
             const auto record = tps::keyEntryRecord(next->key(), next->data(), key.dup());
             if (record && *record < start) {
@@ -218,7 +214,7 @@ TpsStatus TpsTable::collectEntries(std::vector<KeyBuild>& builds) {
         if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
     }
     Bytes image(m_recordLength);
-    while (next && startsWith(next->key(), dataPrefix)) {
+    while (next && tps::hasPrefix(next->key(), dataPrefix)) {
         at.assign(next->key().begin(), next->key().end());
         if (const auto record = tps::dataRecordNumber(next->key())) {
             fromStored(next->data(), image);

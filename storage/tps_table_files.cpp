@@ -17,10 +17,6 @@ using tps::TpsStatus;
 constexpr unsigned kExclusiveMode = os::kAccessReadWrite | os::kShareDenyAll;
 constexpr unsigned kSharedMode = os::kAccessReadWrite | os::kShareDenyNone;
 
-bool startsWith(tps::ByteView bytes, const tps::Bytes& prefix) {
-    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
-}
-
 TpsStatus fromOs(os::OsStatus status) {
     return status.isOk() ? TpsStatus::success() : TpsStatus::error(status.code());
 }
@@ -139,7 +135,7 @@ TpsStatus TpsTable::copyTableRecords(const tps::TableName& from, const std::stri
         while (true) {
             std::optional<TpsRecord> next;
             if (TpsStatus s = source->findNext(at, next); !s.isOk()) return s;
-            if (!next || !startsWith(next->key(), prefix) || next->key().size() <= tps::kTableIdSize) break;
+            if (!next || !tps::hasPrefix(next->key(), prefix) || next->key().size() <= tps::kTableIdSize) break;
             at.assign(next->key().begin(), next->key().end());
             const TpsRecord copy = renumbered(*next, newId, raise, m_keys);
             if (const auto record = tps::dataRecordNumber(copy.key())) highest = std::max(highest, *record);

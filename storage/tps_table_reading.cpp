@@ -13,10 +13,6 @@ namespace {
 using tps::TpsRecord;
 using tps::TpsStatus;
 
-bool startsWith(tps::ByteView bytes, const tps::Bytes& prefix) {
-    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
-}
-
 constexpr tps::RecordNumber kAllOnes = 0xFFFFFFFF;
 
 }  // namespace
@@ -63,12 +59,12 @@ TpsStatus TpsTable::find(int dynamicKey, Find how, const Bytes& key, std::option
 bool TpsTable::belongs(const Sequence& seq, const TpsRecord& record) const {
     if (seq.order == Order::Record) {
         return record.key().size() == tps::kDataKeySize &&
-               startsWith(record.key(), tps::kindPrefix(m_table, tps::kDataKind));
+               tps::hasPrefix(record.key(), tps::kindPrefix(m_table, tps::kDataKind));
     }
     const tps::KeyLayout& key = layoutOf(seq.key);
     const std::size_t size = tps::kTableIdSize + 1 + key.valueSize() + (key.dup() ? 4 : 0);
     return record.key().size() == size &&
-           startsWith(record.key(), tps::kindPrefix(m_table, static_cast<std::uint8_t>(seq.key)));
+           tps::hasPrefix(record.key(), tps::kindPrefix(m_table, static_cast<std::uint8_t>(seq.key)));
 }
 
 std::optional<tps::RecordNumber> TpsTable::recordOf(const Sequence& seq, const TpsRecord& record) const {
@@ -108,7 +104,7 @@ TpsStatus TpsTable::getByKey(FileDeclaration& file, int key) {
     Sequence probe;
     probe.order = Order::Key;
     probe.key = key;
-    if (entry && startsWith(entry->key(), prefix) && belongs(probe, *entry)) {
+    if (entry && tps::hasPrefix(entry->key(), prefix) && belongs(probe, *entry)) {
         if (const auto record = recordOf(probe, *entry)) {
             if (TpsStatus s = readRecord(file, *record, std::nullopt, found); !s.isOk()) return s;
         }

@@ -1,5 +1,7 @@
 #include "storage/tps/records_layout.h"
 
+#include <algorithm>
+
 namespace gl::tps {
 
 void appendBigEndian32(Bytes& out, std::uint32_t value) {
@@ -18,6 +20,10 @@ Bytes bigEndian32(std::uint32_t value) {
     Bytes out;
     appendBigEndian32(out, value);
     return out;
+}
+
+bool hasPrefix(ByteView key, const Bytes& prefix) {
+    return key.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), key.begin());
 }
 
 TpsRecord makeRecord(const Bytes& key, const Bytes& data) {

@@ -46,6 +46,9 @@ void appendBigEndian32(Bytes& out, std::uint32_t value);
 std::uint32_t readBigEndian32(std::span<const std::uint8_t> bytes);
 Bytes bigEndian32(std::uint32_t value);
 
+// True when the key part begins with the prefix.
+bool hasPrefix(ByteView key, const Bytes& prefix);
+
 // A record of the tree from its key part and data part.
 TpsRecord makeRecord(const Bytes& key, const Bytes& data);
 

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,11 @@
 #include "tests/support/temp_dir.h"
 
 namespace gl::storage::testing {
+
+inline std::vector<char> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
 
 // Field offsets of the small record.
 inline constexpr std::uint16_t kNameAt = 0, kNameSize = 10;

@@ -12,11 +12,6 @@
 namespace gl::storage::testing {
 namespace {
 
-std::vector<char> fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
 class TpsOpenTest : public ::testing::Test {
 protected:
     gl::testing::TempDir dir;

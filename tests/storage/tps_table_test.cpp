@@ -15,11 +15,6 @@ std::string bytesText(std::initializer_list<int> values) {
     return text;
 }
 
-std::vector<char> fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_F(TpsTableTest, FirstRecordIsNumberTwo) {
     add("First", 1);
     EXPECT_EQ(ops.POINTER(table.file), 2);
