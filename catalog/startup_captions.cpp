@@ -22,10 +22,10 @@ void fillDefaultCaptions(ProgramState& state) {
     for (int slot = 1; slot <= kCaptionCount; ++slot) state.DEF[static_cast<std::size_t>(slot)] = defaultCaption(slot);
 }
 
-void readCaptions(ProgramState& state, const platform::SettingsFiles& settings) {
+void readCaptions(ProgramState& state, const platform::SettingsFiles& settings, const std::string& fileName) {
     for (int slot = 1; slot <= kCaptionCount; ++slot) {
         const std::string number = std::to_string(slot);
-        std::string caption = settings.readEntry("field" + number, "f" + number, "", "grooveledger.ini");
+        std::string caption = settings.readEntry("field" + number, "f" + number, "", fileName);
         caption = caption.substr(0, captionWidth(slot));
         state.FIELD[static_cast<std::size_t>(slot)] =
             isBlank(caption) ? state.DEF[static_cast<std::size_t>(slot)] : caption;

@@ -15,7 +15,9 @@ const std::string& defaultCaption(int slot);
 
 // Fills DEF1 ... DEF18.
 void fillDefaultCaptions(ProgramState& state);
-// Reads FIELD1 ... FIELD18 from "grooveledger.ini".
-void readCaptions(ProgramState& state, const platform::SettingsFiles& settings);
+// Reads FIELD1 ... FIELD18 from "grooveledger.ini", or from another settings
+// file (a path with a folder is read as it is).
+void readCaptions(ProgramState& state, const platform::SettingsFiles& settings,
+                  const std::string& fileName = "grooveledger.ini");
 
 }  // namespace gl::catalog

@@ -1,0 +1,212 @@
+#include "app/cli_report.h"
+
+#include <QString>
+#include <charconv>
+#include <optional>
+
+#include "catalog/catalogue_declaration.h"
+#include "catalog/program_state.h"
+#include "catalog/startup_captions.h"
+#include "messages/standard_warning.h"
+#include "platform/os/os_file.h"
+#include "platform/print_output.h"
+#include "platform/settings.h"
+#include "reports/report_procedures.h"
+#include "storage/file_ops.h"
+#include "storage/tps_kind.h"
+
+namespace gl::app {
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+constexpr const char* kSynopsis =
+    "usage: grooveledger report NAME CATALOGUE --pdf OUT.pdf [--pages FROM-TO] [--settings INI]\n"
+    "       grooveledger report --list [--settings INI]\n";
+
+struct ReportRequest {
+    bool list = false;
+    std::string name;
+    std::string catalogue;
+    std::string pdf;
+    std::optional<std::string> settings;
+    std::int32_t from = -1;
+    std::int32_t to = -1;
+};
+
+bool parsePageNumber(std::string_view text, std::int32_t& number) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() && number >= 0;
+}
+
+// "FROM-TO", both page numbers.
+bool parsePages(const std::string& text, std::int32_t& from, std::int32_t& to) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos) return false;
+    return parsePageNumber(std::string_view(text).substr(0, dash), from) &&
+           parsePageNumber(std::string_view(text).substr(dash + 1), to);
+}
+
+bool parseRequest(const std::vector<std::string>& args, ReportRequest& request, std::FILE* err) {
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--list") {
+            request.list = true;
+            continue;
+        }
+        if (arg == "--pdf" || arg == "--pages" || arg == "--settings") {
+            if (i + 1 >= args.size()) {
+                std::fprintf(err, "grooveledger report: %s needs a value\n", arg.c_str());
+                return false;
+            }
+            const std::string& value = args[++i];
+            if (arg == "--pdf") {
+                request.pdf = value;
+            } else if (arg == "--settings") {
+                request.settings = value;
+            } else if (!parsePages(value, request.from, request.to)) {
+                std::fprintf(err, "grooveledger report: --pages wants FROM-TO, not %s\n", value.c_str());
+                return false;
+            }
+            continue;
+        }
+        if (arg.rfind("--", 0) == 0) {
+            std::fprintf(err, "grooveledger report: unknown option %s\n", arg.c_str());
+            return false;
+        }
+        positional.push_back(arg);
+    }
+    if (request.list) return positional.empty();
+    if (positional.size() != 2 || request.pdf.empty()) return false;
+    request.name = positional[0];
+    request.catalogue = positional[1];
+    return true;
+}
+
+// The captions of the given settings file, or of the usual one.
+void loadCaptions(catalog::ProgramState& state, const std::optional<std::string>& settingsFile) {
+    catalog::fillDefaultCaptions(state);
+    const platform::SettingsFiles settings;
+    if (settingsFile) {
+        catalog::readCaptions(state, settings, std::filesystem::absolute(*settingsFile).string());
+    } else {
+        catalog::readCaptions(state, settings);
+    }
+}
+
+// Answers the run without windows: the page range from the command line,
+// warnings on the error stream, and the kept pages drawn straight into the
+// PDF file.
+class CommandLineHost : public reports::ReportHost {
+public:
+    CommandLineHost(storage::FileOps& ops, const ReportRequest& request, std::FILE* err)
+        : m_ops(ops), m_request(request), m_err(err) {}
+
+    void CHECKOPEN(storage::FileDeclaration& file) override { m_ops.OPEN(file, storage::kAccessRead | storage::kDenyNone); }
+    void STANDARDWARNING(int id, const std::string& text) override {
+        messages::Warning warning;
+        if (messages::describeWarning(m_ops.errors(), id, text, {}, warning)) {
+            std::fprintf(m_err, "grooveledger report: %s\n", warning.box.text.c_str());
+        }
+    }
+    void runProgressWindow(reports::ReportRun& run) override { reports::runProgressWithoutWindow(run); }
+    void showProgress(const reports::ProgressDisplay&) override {}
+    void PRINTPAGES(reports::PageRangeAnswer& answer) override {
+        answer.PRINTOK = 1;
+        answer.PRINTPROPFROM = m_request.from;
+        answer.PRINTPROPTO = m_request.to;
+    }
+    // The PDF file is made only once there is a report to keep pages of.
+    bool keepPages(platform::Report& report, platform::PageImageList&) override {
+        m_pdf.emplace(QString::fromStdString(m_request.pdf));
+        report.keepPagesIn(*m_pdf);
+        return true;
+    }
+    void REPORTPREVIEW(const platform::PageImageList&, std::int32_t& GLOBALRESPONSE) override { GLOBALRESPONSE = 1; }
+    void printKeptPages(const platform::PageImageList&) override { m_written = m_pdf && m_pdf->finish(); }
+
+    bool written() const { return m_written; }
+    int pages() const { return m_pdf ? m_pdf->pages() : 0; }
+    QString error() const { return m_pdf ? m_pdf->error() : QString(); }
+
+private:
+    storage::FileOps& m_ops;
+    const ReportRequest& m_request;
+    std::FILE* m_err;
+    std::optional<platform::PdfPageSink> m_pdf;
+    bool m_written = false;
+};
+
+int listReports(const ReportRequest& request, std::FILE* out) {
+    catalog::ProgramState state;
+    loadCaptions(state, request.settings);
+    for (const reports::ReportProcedure& procedure : reports::reportProcedures(state.FIELD)) {
+        std::fprintf(out, "%s\t%s\n", procedure.name.c_str(), procedure.menuText.c_str());
+    }
+    return kDone;
+}
+
+int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
+    catalog::ProgramState state;
+    loadCaptions(state, request.settings);
+    const std::optional<reports::ReportVariant> variant = reports::reportVariant(request.name, state.FIELD);
+    if (!variant) {
+        std::fprintf(err, "grooveledger report: unknown report %s (\"grooveledger report --list\" names them)\n",
+                     request.name.c_str());
+        return kUsage;
+    }
+    state.SHELFWRIGHTFILE.set(request.catalogue);
+    os::FileSystem files;
+    storage::TpsFileKind kind(files);
+    storage::FileOps ops;
+    storage::FileDeclaration SHELFWRIGHT = catalog::makeAlbumDeclaration(
+        {"SHELFWRIGHT", "MOV", std::span<const char>(state.SHELFWRIGHTFILE.bytes), &state.MOV, &kind, true, false});
+    ops.OPEN(SHELFWRIGHT, storage::kAccessRead | storage::kDenyNone);
+    if (ops.ERRORCODE() != 0) {
+        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.catalogue.c_str(), ops.ERROR().c_str(),
+                     ops.ERRORCODE());
+        return kFailed;
+    }
+    std::int32_t used = 1;  // this command holds the catalogue for the run
+    reports::ReportOptions options;
+    CommandLineHost host(ops, request, err);
+    reports::ReportContext context{state, reports::CatalogueFile{ops, SHELFWRIGHT, used}, options, host};
+    reports::runReport(context, *variant);
+    ops.CLOSE(SHELFWRIGHT);
+    if (state.GLOBALRESPONSE != 1) {
+        std::fprintf(err, "grooveledger report: no album passes the filter of %s; nothing written\n",
+                     request.name.c_str());
+        return kFailed;
+    }
+    if (!host.written()) {
+        std::fprintf(err, "grooveledger report: %s: %s\n", request.pdf.c_str(), host.error().toStdString().c_str());
+        return kFailed;
+    }
+    if (host.pages() == 0) {
+        std::fprintf(err, "grooveledger report: no page of %s lies in the range; nothing written\n",
+                     request.name.c_str());
+        return kFailed;
+    }
+    std::fprintf(out, "%d pages written to %s\n", host.pages(), request.pdf.c_str());
+    return kDone;
+}
+
+}  // namespace
+
+int runReportCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::fprintf(out, "%s", kSynopsis);
+        return kDone;
+    }
+    ReportRequest request;
+    if (!parseRequest(args, request, err)) {
+        std::fprintf(err, "%s", kSynopsis);
+        return kUsage;
+    }
+    return request.list ? listReports(request, out) : writeReport(request, out, err);
+}
+
+}  // namespace gl::app
