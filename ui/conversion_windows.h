@@ -1,0 +1,88 @@
+// The window forms of the export and import: the open-file dialog, the
+// local error box, the question before an existing target is replaced (the
+// catalogue open in the main window is never offered for replacing), the
+// progress windows "Converting File" and "Converting File from .CSV" with
+// their record count, and the warning sound; and the two File menu commands
+// that run TOCSV and FROMCSV through them.
+#pragma once
+
+#include <QElapsedTimer>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "interchange/conversion.h"
+#include "interchange/conversion_ui.h"
+#include "platform/desktop.h"
+#include "platform/window.h"
+#include "platform/window_definition.h"
+
+namespace gl::ui {
+
+inline constexpr const char* kReplaceTitle = "Replace File";
+inline constexpr const char* kOpenCatalogueText =
+    "This file is the catalogue open in the main window; it cannot be replaced.";
+
+enum ProgressControl : int { kProgressLabel = 1, kProgressCount = 2 };
+
+// PROGRESS / PROGRESS1: a caption, the label and COUNT through "n8".
+platform::WindowDef progressWindowDefinition(const std::string& caption, std::int32_t& count);
+
+class WindowDialogs : public interchange::ConversionDialogs {
+public:
+    // `openCatalogue`: the path of the catalogue the main window holds.
+    WindowDialogs(platform::Desktop& desktop, std::string openCatalogue)
+        : m_desktop(desktop), m_openCatalogue(std::move(openCatalogue)) {}
+    std::optional<std::string> chooseFile(std::string_view title, std::string_view filter) override;
+    void reportError(std::string_view message, int code, std::string_view path) override;
+    bool confirmReplace(std::string_view path) override;
+
+private:
+    platform::Desktop& m_desktop;
+    std::string m_openCatalogue;
+};
+
+class WindowProgress : public interchange::ProgressWindow {
+public:
+    explicit WindowProgress(platform::Desktop& desktop) : m_desktop(desktop) {}
+    void prepare(std::string_view title) override;
+    void show() override;
+    // The count is stored every record and painted at most every 50 ms, so
+    // the window stays current without slowing the loop down.
+    void setCount(std::int32_t count) override;
+    void close() override;
+
+    platform::Window* window() { return m_window.get(); }
+    std::int32_t COUNT = 0;
+
+private:
+    void paint();
+    platform::Desktop& m_desktop;
+    std::unique_ptr<platform::Window> m_window;
+    QElapsedTimer m_sincePaint;
+};
+
+class DesktopSound : public interchange::WarningSound {
+public:
+    explicit DesktopSound(platform::Desktop& desktop) : m_desktop(desktop) {}
+    void beep() override { m_desktop.beep(); }
+
+private:
+    platform::Desktop& m_desktop;
+};
+
+// What the two commands need: the engine's operation frame and kinds.
+struct ConversionSetup {
+    storage::FileOps& ops;
+    storage::FileKind& catalogueKind;
+    storage::FileKind& csvKind;
+    const os::FileSystem& files;
+};
+
+// File menu items 5 and 6.
+interchange::ConversionOutcome convertToCsv(platform::Desktop& desktop, const ConversionSetup& setup,
+                                            const std::string& openCatalogue);
+interchange::ConversionOutcome convertFromCsv(platform::Desktop& desktop, const ConversionSetup& setup,
+                                              const std::string& openCatalogue);
+
+}  // namespace gl::ui

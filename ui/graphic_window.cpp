@@ -1,0 +1,66 @@
+#include "ui/graphic_window.h"
+
+#include <algorithm>
+
+#include "platform/window.h"
+
+namespace gl::ui {
+
+namespace {
+
+constexpr int kMinimumWidth = 100;
+constexpr int kMinimumHeight = 60;
+constexpr int kButtonRow = 30;
+constexpr int kButtonWidth = 30;
+constexpr int kButtonHeight = 14;
+
+}  // namespace
+
+GraphicLayout graphicLayout(int pictureWidth, int pictureHeight) {
+    const int w = std::max(pictureWidth, kMinimumWidth);
+    const int h = std::max(pictureHeight, kMinimumHeight);
+    return GraphicLayout{w, h + kButtonRow, w / 2 - kButtonWidth / 2, h + 8};
+}
+
+platform::WindowDef graphicWindowDefinition() {
+    using namespace platform;
+    WindowDef def;
+    def.name = "VIEWGRAPHIC";
+    def.caption = "Display Graphic";
+    def.icon = "jnotes.ico";
+    def.width = kMinimumWidth;
+    def.height = kMinimumHeight + kButtonRow;
+    def.controls = {
+        pictureBox(kGraphicImage, 0, 0, ""),
+        button(kGraphicOk, 0, 0, kButtonWidth, kButtonHeight, "OK").asDefault(),
+    };
+    return def;
+}
+
+void layOutGraphicWindow(platform::Window& window, const catalog::AlbumRecord& album) {
+    window.setIcon("jnotes.ico");
+    const std::string path = album.GRAPHICFILE.str();
+    if (!path.empty()) window.setPicture(kGraphicImage, path);
+    const QRect picture = window.controlGeometry(kGraphicImage);
+    const GraphicLayout layout = graphicLayout(path.empty() ? 0 : picture.width(), path.empty() ? 0 : picture.height());
+    window.setSize(layout.width, layout.height);
+    window.setControlPosition(kGraphicOk, layout.buttonX, layout.buttonY);
+    window.centre();
+}
+
+void VIEWGRAPHIC(platform::Desktop& desktop, const catalog::AlbumRecord& album) {
+    platform::Window window(desktop, graphicWindowDefinition());
+    layOutGraphicWindow(window, album);
+    while (const auto event = window.waitEvent()) {
+        if (event->kind == platform::EventKind::Accepted && event->control == kGraphicOk) window.close();
+    }
+}
+
+bool pickGraphicFile(platform::Desktop& desktop, catalog::AlbumRecord& album) {
+    std::string path = album.GRAPHICFILE.str();
+    if (!desktop.fileDialog(kGraphicDialogTitle, path, kGraphicFilter, false)) return false;
+    album.GRAPHICFILE.set(path);
+    return true;
+}
+
+}  // namespace gl::ui
