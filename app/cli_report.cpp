@@ -1,7 +1,9 @@
 #include "app/cli_report.h"
 
+#include <QGuiApplication>
 #include <QString>
 #include <charconv>
+#include <cstdlib>
 #include <optional>
 
 #include "catalog/catalogue_declaration.h"
@@ -207,6 +209,12 @@ int runReportCommand(const std::vector<std::string>& args, std::FILE* out, std::
         return kUsage;
     }
     return request.list ? listReports(request, out) : writeReport(request, out, err);
+}
+
+int runReportProgram(int argc, char** argv, const std::vector<std::string>& args) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);  // no window is ever shown
+    QGuiApplication application(argc, argv);
+    return runReportCommand(args, stdout, stderr);
 }
 
 }  // namespace gl::app

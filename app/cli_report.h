@@ -16,7 +16,12 @@
 
 namespace gl::app {
 
-// args are the arguments after the word "report".
+// args are the arguments after the word "report". Needs a Qt application
+// object (pages are drawn with Qt's fonts).
 int runReportCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+// The program entry's form: makes a window-less Qt application for the run
+// and writes to the standard streams.
+int runReportProgram(int argc, char** argv, const std::vector<std::string>& args);
 
 }  // namespace gl::app

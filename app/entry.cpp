@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/cli_report.h"
 #include "app/cli_tool.h"
 #include "app/desktop_start.h"
 
@@ -14,6 +15,7 @@ int runProgram(int argc, char** argv) {
     // window offscreen; every other first word is a command-line tool.
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (args.empty()) return runDesktop(argc, argv);
+    if (args.front() == "report") return runReportProgram(argc, argv, std::vector<std::string>(args.begin() + 1, args.end()));
     if (args.front() == "screenshot") return runScreenshots(argc, argv, std::vector<std::string>(args.begin() + 1, args.end()));
     const CliStreams streams{stdout, stderr, ::isatty(STDERR_FILENO) == 1};
     return runCommandLine(args, streams);
