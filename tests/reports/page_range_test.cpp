@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/reports/window_script.h"
+#include "tests/reports/window_input.h"
 
 namespace gl::reports {
 namespace {
@@ -10,12 +10,14 @@ namespace {
 using platform::EventKind;
 using platform::Window;
 using testing::click;
+using testing::ScriptedDesktop;
 using testing::type;
-using testing::WindowScript;
+
+constexpr const char* kWindow = "PRINTPAGE";
 
 TEST(PrintPagesTest, OpensWithAllPagesAndTheEntriesDisabled) {
-    WindowScript script;
-    script.then([](Window& w) {
+    ScriptedDesktop ui;
+    ui.script.onWindow(kWindow, [](Window& w) {
         EXPECT_EQ(w.caption(), "Choose Pages to Print");
         EXPECT_FALSE(w.isEnabled(kPrintPageFromPage));
         EXPECT_FALSE(w.isEnabled(kPrintPageToPage));
@@ -24,50 +26,51 @@ TEST(PrintPagesTest, OpensWithAllPagesAndTheEntriesDisabled) {
         click(w, kPrintPageOk);
     });
     PageRangeAnswer answer;
-    PRINTPAGES(script.desktop, answer);
+    PRINTPAGES(ui.desktop, answer);
     EXPECT_EQ(answer.PRINTOK, 1);
     EXPECT_EQ(answer.PRINTPROPFROM, -1);
     EXPECT_EQ(answer.PRINTPROPTO, -1);
 }
 
 TEST(PrintPagesTest, RangeHandsOverTheTypedNumbers) {
-    WindowScript script;
-    script.then([](Window& w) { click(w, kPrintPageRange); })
-        .then([](Window& w) {
-            EXPECT_TRUE(w.isEnabled(kPrintPageFromPage));
-            EXPECT_TRUE(w.isEnabled(kPrintPageToPage));
-            type(w, kPrintPageFromPage, "2");
-        })
-        .then([](Window& w) { type(w, kPrintPageToPage, "3"); })
-        .then([](Window& w) { click(w, kPrintPageOk); });
+    ScriptedDesktop ui;
+    ui.script.onWindow(kWindow, [](Window& w) { click(w, kPrintPageRange); });
+    ui.script.onWindow(kWindow, [](Window& w) {
+        EXPECT_TRUE(w.isEnabled(kPrintPageFromPage));
+        EXPECT_TRUE(w.isEnabled(kPrintPageToPage));
+        type(w, kPrintPageFromPage, "2");
+    });
+    ui.script.onWindow(kWindow, [](Window& w) { type(w, kPrintPageToPage, "3"); });
+    ui.script.onWindow(kWindow, [](Window& w) { click(w, kPrintPageOk); });
     PageRangeAnswer answer;
-    PRINTPAGES(script.desktop, answer);
+    PRINTPAGES(ui.desktop, answer);
     EXPECT_EQ(answer.PRINTOK, 1);
     EXPECT_EQ(answer.PRINTPROPFROM, 2);
     EXPECT_EQ(answer.PRINTPROPTO, 3);
 }
 
 TEST(PrintPagesTest, RangeLeftAtZeroIsHandedOverUnchecked) {
-    WindowScript script;
-    script.then([](Window& w) { click(w, kPrintPageRange); }).then([](Window& w) { click(w, kPrintPageOk); });
+    ScriptedDesktop ui;
+    ui.script.onWindow(kWindow, [](Window& w) { click(w, kPrintPageRange); });
+    ui.script.onWindow(kWindow, [](Window& w) { click(w, kPrintPageOk); });
     PageRangeAnswer answer;
-    PRINTPAGES(script.desktop, answer);
+    PRINTPAGES(ui.desktop, answer);
     EXPECT_EQ(answer.PRINTOK, 1);
     EXPECT_EQ(answer.PRINTPROPFROM, 0);
     EXPECT_EQ(answer.PRINTPROPTO, 0);
 }
 
 TEST(PrintPagesTest, BackToAllPagesIgnoresTypedNumbers) {
-    WindowScript script;
-    script.then([](Window& w) { click(w, kPrintPageRange); })
-        .then([](Window& w) { type(w, kPrintPageFromPage, "4"); })
-        .then([](Window& w) { click(w, kPrintPageAllPages); })
-        .then([](Window& w) {
-            EXPECT_FALSE(w.isEnabled(kPrintPageFromPage));
-            click(w, kPrintPageOk);
-        });
+    ScriptedDesktop ui;
+    ui.script.onWindow(kWindow, [](Window& w) { click(w, kPrintPageRange); });
+    ui.script.onWindow(kWindow, [](Window& w) { type(w, kPrintPageFromPage, "4"); });
+    ui.script.onWindow(kWindow, [](Window& w) { click(w, kPrintPageAllPages); });
+    ui.script.onWindow(kWindow, [](Window& w) {
+        EXPECT_FALSE(w.isEnabled(kPrintPageFromPage));
+        click(w, kPrintPageOk);
+    });
     PageRangeAnswer answer;
-    PRINTPAGES(script.desktop, answer);
+    PRINTPAGES(ui.desktop, answer);
     EXPECT_EQ(answer.PRINTOK, 1);
     EXPECT_EQ(answer.PRINTPROPFROM, -1);
     EXPECT_EQ(answer.PRINTPROPTO, -1);
@@ -75,8 +78,8 @@ TEST(PrintPagesTest, BackToAllPagesIgnoresTypedNumbers) {
 
 TEST(PrintPagesTest, CancelOrCloseBoxAnswersNotToPrint) {
     for (const bool useCloseBox : {false, true}) {
-        WindowScript script;
-        script.then([useCloseBox](Window& w) {
+        ScriptedDesktop ui;
+        ui.script.onWindow(kWindow, [useCloseBox](Window& w) {
             if (useCloseBox) {
                 w.post(EventKind::CloseWindow);
             } else {
@@ -85,7 +88,7 @@ TEST(PrintPagesTest, CancelOrCloseBoxAnswersNotToPrint) {
         });
         PageRangeAnswer answer;
         answer.PRINTOK = 1;
-        PRINTPAGES(script.desktop, answer);
+        PRINTPAGES(ui.desktop, answer);
         EXPECT_EQ(answer.PRINTOK, 0) << (useCloseBox ? "close box" : "Cancel");
     }
 }

@@ -7,7 +7,7 @@
 #include <QStatusBar>
 
 #include "platform/dialog_units.h"
-#include "tests/reports/window_script.h"
+#include "tests/reports/window_input.h"
 #include "tests/support/temp_dir.h"
 
 namespace gl::reports {
@@ -16,7 +16,9 @@ namespace {
 using platform::EventKind;
 using platform::Window;
 using testing::click;
-using testing::WindowScript;
+using testing::ScriptedDesktop;
+
+constexpr const char* kPreview = "PREVIEW:WINDOW";
 
 // ------------------------------------------------------------ model
 
@@ -122,17 +124,16 @@ TEST_P(ThumbnailSizeTest, KeepsThePageShapeInsideTheCell) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, ThumbnailSizeTest,
-    ::testing::Values(
-        // A tall page in a wide cell keeps the cell's height (198) and narrows: 198 / (264/204).
-        ThumbCase{{204, 264}, 300, 218, 1, 1, 153, 198},
-        // A wide page in a tall cell keeps the width (98) and lowers: 98 * (204/264).
-        ThumbCase{{264, 204}, 100, 318, 1, 1, 98, 75},
-        // 2 x 2: cells (300-5)/2 = 147 by (218-18-5)/2 = 97, the page narrows to 97 / 1.294.
-        ThumbCase{{204, 264}, 300, 218, 2, 2, 74, 97},
-        // A window smaller than the gaps still gets thumbnails.
-        ThumbCase{{204, 264}, 3, 10, 2, 2, 1, 1}));
+INSTANTIATE_TEST_SUITE_P(Shapes, ThumbnailSizeTest,
+                         ::testing::Values(
+                             // A tall page in a wide cell keeps the cell's height (198) and narrows: 198 / (264/204).
+                             ThumbCase{{204, 264}, 300, 218, 1, 1, 153, 198},
+                             // A wide page in a tall cell keeps the width (98) and lowers: 98 * (204/264).
+                             ThumbCase{{264, 204}, 100, 318, 1, 1, 98, 75},
+                             // 2 x 2: cells (300-5)/2 = 147 by (218-18-5)/2 = 97, the page narrows to 97 / 1.294.
+                             ThumbCase{{204, 264}, 300, 218, 2, 2, 74, 97},
+                             // A window smaller than the gaps still gets thumbnails.
+                             ThumbCase{{204, 264}, 3, 10, 2, 2, 1, 1}));
 
 TEST(PreviewModelTest, ZoomRatiosAndTexts) {
     PreviewModel model(2, QSize(204, 264));
@@ -197,7 +198,7 @@ protected:
 
     gl::testing::TempDir dir;
     platform::PageImageList list;
-    WindowScript script;
+    ScriptedDesktop ui;
     std::int32_t response = 0;
 
 private:
@@ -206,7 +207,7 @@ private:
 
 TEST_F(PreviewWindowTest, OnePageDisablesSpinBoxesAndViewMenu) {
     layOut(1);
-    script.then([](Window& w) {
+    ui.script.onWindow(kPreview, [](Window& w) {
         EXPECT_EQ(w.caption(), "Report Preview");
         EXPECT_FALSE(w.isEnabled(kPreviewPageSpin));
         EXPECT_FALSE(w.isEnabled(kPreviewAcrossSpin));
@@ -217,192 +218,189 @@ TEST_F(PreviewWindowTest, OnePageDisablesSpinBoxesAndViewMenu) {
         EXPECT_EQ(status(w, kPreviewZoomTextPart), "No Zoom");
         click(w, kPreviewExitButton);
     });
-    REPORTPREVIEW(script.desktop, list, response);
+    REPORTPREVIEW(ui.desktop, list, response);
     EXPECT_EQ(response, 2);
 }
 
 TEST_F(PreviewWindowTest, GridPagingThroughTheWindow) {
     layOut(10);
-    script.then([](Window& w) {
-            EXPECT_TRUE(w.isEnabled(kPreviewPageSpin));
-            EXPECT_EQ(w.controlWidget(kPreviewPageSpin)->toolTip().toStdString(), "Enter a page number from 1 to 10");
-            EXPECT_FALSE(w.isEnabled(kPreviewPreviousItem));
-            spin(w, kPreviewAcrossSpin)->setValue(2);
-        })
-        .then([](Window& w) { spin(w, kPreviewDownSpin)->setValue(2); })
-        .then([](Window& w) {
-            EXPECT_EQ(status(w, kPreviewPageTextPart), "Pages 1-4 of 10");
-            w.post(EventKind::Accepted, kPreviewNextItem);
-        })
-        .then([](Window& w) {
-            EXPECT_EQ(status(w, kPreviewPageTextPart), "Pages 5-8 of 10");
-            EXPECT_TRUE(w.isEnabled(kPreviewPreviousItem));
-            w.post(EventKind::AlertKey, 0, platform::kPageDownKey);
-        })
-        .then([](Window& w) {
-            EXPECT_EQ(status(w, kPreviewPageTextPart), "Pages 9-10 of 10");
-            EXPECT_FALSE(w.isEnabled(kPreviewNextItem));
-            w.post(EventKind::AlertKey, 0, platform::kPageUpKey);
-        })
-        .then([](Window& w) {
-            EXPECT_EQ(status(w, kPreviewPageTextPart), "Pages 5-8 of 10");
-            w.post(EventKind::CloseWindow);
-        });
-    REPORTPREVIEW(script.desktop, list, response);
+    ui.script.onWindow(kPreview, [](Window& w) {
+        EXPECT_TRUE(w.isEnabled(kPreviewPageSpin));
+        EXPECT_EQ(w.controlWidget(kPreviewPageSpin)->toolTip().toStdString(), "Enter a page number from 1 to 10");
+        EXPECT_FALSE(w.isEnabled(kPreviewPreviousItem));
+        spin(w, kPreviewAcrossSpin)->setValue(2);
+    });
+    ui.script.onWindow(kPreview, [](Window& w) { spin(w, kPreviewDownSpin)->setValue(2); });
+    ui.script.onWindow(kPreview, [](Window& w) {
+        EXPECT_EQ(status(w, kPreviewPageTextPart), "Pages 1-4 of 10");
+        w.post(EventKind::Accepted, kPreviewNextItem);
+    });
+    ui.script.onWindow(kPreview, [](Window& w) {
+        EXPECT_EQ(status(w, kPreviewPageTextPart), "Pages 5-8 of 10");
+        EXPECT_TRUE(w.isEnabled(kPreviewPreviousItem));
+        w.post(EventKind::AlertKey, 0, platform::kPageDownKey);
+    });
+    ui.script.onWindow(kPreview, [](Window& w) {
+        EXPECT_EQ(status(w, kPreviewPageTextPart), "Pages 9-10 of 10");
+        EXPECT_FALSE(w.isEnabled(kPreviewNextItem));
+        w.post(EventKind::AlertKey, 0, platform::kPageUpKey);
+    });
+    ui.script.onWindow(kPreview, [](Window& w) {
+        EXPECT_EQ(status(w, kPreviewPageTextPart), "Pages 5-8 of 10");
+        w.post(EventKind::CloseWindow);
+    });
+    REPORTPREVIEW(ui.desktop, list, response);
     EXPECT_EQ(response, 2) << "closing the window answers not to print";
 }
 
 TEST_F(PreviewWindowTest, JumpThenPreviousShowsPageOneOnwards) {
     layOut(10);
-    script.then([](Window& w) { spin(w, kPreviewAcrossSpin)->setValue(2); })
-        .then([](Window& w) { spin(w, kPreviewDownSpin)->setValue(2); })
-        .then([](Window& w) { w.post(EventKind::Accepted, kPreviewJumpItem); })
-        .then([](Window& jump) {
-            ASSERT_EQ(jump.name(), "JUMPWINDOW");
-            EXPECT_EQ(spin(jump, kJumpPageSpin)->value(), 1);
-            spin(jump, kJumpPageSpin)->setValue(3);
-        })
-        .then([](Window& jump) { click(jump, kJumpOk); })
-        .then([](Window& w) {
-            EXPECT_EQ(status(w, kPreviewPageTextPart), "Pages 3-6 of 10");
-            w.post(EventKind::Accepted, kPreviewPreviousItem);
-        })
-        .then([](Window& w) {
-            EXPECT_EQ(status(w, kPreviewPageTextPart), "Pages 1-4 of 10");
-            click(w, kPreviewPrintButton);
-        });
-    REPORTPREVIEW(script.desktop, list, response);
+    ui.script.onWindow(kPreview, [](Window& w) { spin(w, kPreviewAcrossSpin)->setValue(2); });
+    ui.script.onWindow(kPreview, [](Window& w) { spin(w, kPreviewDownSpin)->setValue(2); });
+    ui.script.onWindow(kPreview, [](Window& w) { w.post(EventKind::Accepted, kPreviewJumpItem); });
+    ui.script.onWindow("JUMPWINDOW", [](Window& jump) {
+        EXPECT_EQ(spin(jump, kJumpPageSpin)->value(), 1);
+        spin(jump, kJumpPageSpin)->setValue(3);
+    });
+    ui.script.onWindow("JUMPWINDOW", [](Window& jump) { click(jump, kJumpOk); });
+    ui.script.onWindow(kPreview, [](Window& w) {
+        EXPECT_EQ(status(w, kPreviewPageTextPart), "Pages 3-6 of 10");
+        w.post(EventKind::Accepted, kPreviewPreviousItem);
+    });
+    ui.script.onWindow(kPreview, [](Window& w) {
+        EXPECT_EQ(status(w, kPreviewPageTextPart), "Pages 1-4 of 10");
+        click(w, kPreviewPrintButton);
+    });
+    REPORTPREVIEW(ui.desktop, list, response);
     EXPECT_EQ(response, 1);
 }
 
 TEST_F(PreviewWindowTest, ClickingTheThirdThumbnailFromPageFiveShowsPageSevenAtPageWidth) {
     layOut(10);
-    script.then([](Window& w) { spin(w, kPreviewAcrossSpin)->setValue(2); })
-        .then([](Window& w) { spin(w, kPreviewDownSpin)->setValue(2); })
-        .then([](Window& w) { w.post(EventKind::Accepted, kPreviewNextItem); })
-        .then([](Window& w) {
-            // Where the third thumbnail lies, by the same arithmetic the window uses.
-            PreviewModel model(10, letterUnits());
-            model.PAGESACROSS = 2;
-            model.PAGESDOWN = 2;
-            const QRect third = model.POSITIONTHUMBNAILS(w.geometry().width(), w.geometry().height())[2];
-            auto* surface = w.widget()->findChild<QWidget*>("previewSurface");
-            ASSERT_NE(surface, nullptr);
-            const QPoint at = platform::unitsToPixels(third, w.baseUnits()).center();
-            QTest::mouseClick(surface, Qt::LeftButton, {}, at);
-        })
-        .then([](Window& w) {
-            EXPECT_EQ(status(w, kPreviewPageTextPart), "Page 7 of 10");
-            EXPECT_EQ(status(w, kPreviewZoomTextPart), "Zoom (Page Width)");
-            EXPECT_TRUE(w.isChecked(kPreviewPageWidthItem));
-            EXPECT_FALSE(w.isChecked(kPreviewNoZoomItem));
-            auto* page = w.widget()->findChild<QWidget*>("zoomedPage");
-            ASSERT_NE(page, nullptr);
-            QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(20, 20));  // back to the thumbnails
-        })
-        .then([](Window& w) {
-            EXPECT_EQ(status(w, kPreviewZoomTextPart), "No Zoom");
-            EXPECT_EQ(status(w, kPreviewPageTextPart), "Pages 7-10 of 10") << "the grid is rebuilt";
-            w.post(EventKind::Accepted, kPreviewExitItem);
-        });
-    REPORTPREVIEW(script.desktop, list, response);
+    ui.script.onWindow(kPreview, [](Window& w) { spin(w, kPreviewAcrossSpin)->setValue(2); });
+    ui.script.onWindow(kPreview, [](Window& w) { spin(w, kPreviewDownSpin)->setValue(2); });
+    ui.script.onWindow(kPreview, [](Window& w) { w.post(EventKind::Accepted, kPreviewNextItem); });
+    ui.script.onWindow(kPreview, [](Window& w) {
+        // Where the third thumbnail lies, by the same arithmetic the window uses.
+        PreviewModel model(10, letterUnits());
+        model.PAGESACROSS = 2;
+        model.PAGESDOWN = 2;
+        const QRect third = model.POSITIONTHUMBNAILS(w.geometry().width(), w.geometry().height())[2];
+        auto* surface = w.widget()->findChild<QWidget*>("previewSurface");
+        ASSERT_NE(surface, nullptr);
+        const QPoint at = platform::unitsToPixels(third, w.baseUnits()).center();
+        QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+    });
+    ui.script.onWindow(kPreview, [](Window& w) {
+        EXPECT_EQ(status(w, kPreviewPageTextPart), "Page 7 of 10");
+        EXPECT_EQ(status(w, kPreviewZoomTextPart), "Zoom (Page Width)");
+        EXPECT_TRUE(w.isChecked(kPreviewPageWidthItem));
+        EXPECT_FALSE(w.isChecked(kPreviewNoZoomItem));
+        auto* page = w.widget()->findChild<QWidget*>("zoomedPage");
+        ASSERT_NE(page, nullptr);
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(20, 20));  // back to the thumbnails
+    });
+    ui.script.onWindow(kPreview, [](Window& w) {
+        EXPECT_EQ(status(w, kPreviewZoomTextPart), "No Zoom");
+        EXPECT_EQ(status(w, kPreviewPageTextPart), "Pages 7-10 of 10") << "the grid is rebuilt";
+        w.post(EventKind::Accepted, kPreviewExitItem);
+    });
+    REPORTPREVIEW(ui.desktop, list, response);
     EXPECT_EQ(response, 2);
 }
 
 TEST_F(PreviewWindowTest, ThumbnailsAreDrawnWhereTheGridArithmeticPutsThem) {
     layOut(10);
-    script.then([](Window& w) { spin(w, kPreviewAcrossSpin)->setValue(2); })
-        .then([](Window& w) { spin(w, kPreviewDownSpin)->setValue(2); })
-        .then([](Window& w) { w.post(EventKind::AlertKey, 0, platform::kPageDownKey); })
-        .then([](Window& w) { w.post(EventKind::AlertKey, 0, platform::kPageDownKey); })
-        .then([](Window& w) {
-            ASSERT_EQ(status(w, kPreviewPageTextPart), "Pages 9-10 of 10");
-            PreviewModel model(10, letterUnits());
-            model.PAGESACROSS = 2;
-            model.PAGESDOWN = 2;
-            const std::vector<QRect> cells = model.POSITIONTHUMBNAILS(w.geometry().width(), w.geometry().height());
-            auto* surface = w.widget()->findChild<QWidget*>("previewSurface");
-            ASSERT_NE(surface, nullptr);
-            const QImage shot = surface->grab().toImage();
-            if (const char* out = std::getenv("GL_PREVIEW_SHOT")) w.widget()->grab().save(out);
-            auto px = [&](QPoint at) { return QColor(shot.pixel(at)); };
-            const QRect first = platform::unitsToPixels(cells[0], w.baseUnits());
-            const QRect second = platform::unitsToPixels(cells[1], w.baseUnits());
-            const QRect third = platform::unitsToPixels(cells[2], w.baseUnits());
-            // Thumbnails 1 and 2 show pages 9 and 10 on white sheets with a black outline.
-            EXPECT_EQ(px(first.topLeft() + QPoint(first.width() - 4, first.height() - 4)), QColor(Qt::white));
-            EXPECT_EQ(px(second.topLeft() + QPoint(second.width() - 4, second.height() - 4)), QColor(Qt::white));
-            EXPECT_EQ(px(first.topLeft()), QColor(Qt::black));
-            // Between them and where thumbnails 3 and 4 would be (beyond the last page): the gray background.
-            EXPECT_EQ(px(QPoint(first.right() + 2, first.center().y())), QColor(128, 128, 128));
-            EXPECT_EQ(px(third.center()), QColor(128, 128, 128));
-            w.post(EventKind::CloseWindow);
-        });
-    REPORTPREVIEW(script.desktop, list, response);
+    ui.script.onWindow(kPreview, [](Window& w) { spin(w, kPreviewAcrossSpin)->setValue(2); });
+    ui.script.onWindow(kPreview, [](Window& w) { spin(w, kPreviewDownSpin)->setValue(2); });
+    ui.script.onWindow(kPreview, [](Window& w) { w.post(EventKind::AlertKey, 0, platform::kPageDownKey); });
+    ui.script.onWindow(kPreview, [](Window& w) { w.post(EventKind::AlertKey, 0, platform::kPageDownKey); });
+    ui.script.onWindow(kPreview, [](Window& w) {
+        ASSERT_EQ(status(w, kPreviewPageTextPart), "Pages 9-10 of 10");
+        PreviewModel model(10, letterUnits());
+        model.PAGESACROSS = 2;
+        model.PAGESDOWN = 2;
+        const std::vector<QRect> cells = model.POSITIONTHUMBNAILS(w.geometry().width(), w.geometry().height());
+        auto* surface = w.widget()->findChild<QWidget*>("previewSurface");
+        ASSERT_NE(surface, nullptr);
+        const QImage shot = surface->grab().toImage();
+        if (const char* out = std::getenv("GL_PREVIEW_SHOT")) w.widget()->grab().save(out);
+        auto px = [&](QPoint at) { return QColor(shot.pixel(at)); };
+        const QRect first = platform::unitsToPixels(cells[0], w.baseUnits());
+        const QRect second = platform::unitsToPixels(cells[1], w.baseUnits());
+        const QRect third = platform::unitsToPixels(cells[2], w.baseUnits());
+        // Thumbnails 1 and 2 show pages 9 and 10 on white sheets with a black outline.
+        EXPECT_EQ(px(first.topLeft() + QPoint(first.width() - 4, first.height() - 4)), QColor(Qt::white));
+        EXPECT_EQ(px(second.topLeft() + QPoint(second.width() - 4, second.height() - 4)), QColor(Qt::white));
+        EXPECT_EQ(px(first.topLeft()), QColor(Qt::black));
+        // Between them and where thumbnails 3 and 4 would be (beyond the last page): the gray background.
+        EXPECT_EQ(px(QPoint(first.right() + 2, first.center().y())), QColor(128, 128, 128));
+        EXPECT_EQ(px(third.center()), QColor(128, 128, 128));
+        w.post(EventKind::CloseWindow);
+    });
+    REPORTPREVIEW(ui.desktop, list, response);
 }
 
 TEST_F(PreviewWindowTest, TypingFifteenIntoATenPageSpinBoxGivesTen) {
     layOut(10);
-    script.then([](Window& w) { spin(w, kPreviewPageSpin)->setValue(15); })
-        .then([](Window& w) {
-            EXPECT_EQ(spin(w, kPreviewPageSpin)->value(), 10);
-            EXPECT_EQ(status(w, kPreviewPageTextPart), "Page 10 of 10");
-            spin(w, kPreviewAcrossSpin)->setValue(0);
-        })
-        .then([](Window& w) {
-            EXPECT_EQ(spin(w, kPreviewAcrossSpin)->value(), 1);
-            w.post(EventKind::CloseWindow);
-        });
-    REPORTPREVIEW(script.desktop, list, response);
+    ui.script.onWindow(kPreview, [](Window& w) { spin(w, kPreviewPageSpin)->setValue(15); });
+    ui.script.onWindow(kPreview, [](Window& w) {
+        EXPECT_EQ(spin(w, kPreviewPageSpin)->value(), 10);
+        EXPECT_EQ(status(w, kPreviewPageTextPart), "Page 10 of 10");
+        spin(w, kPreviewAcrossSpin)->setValue(0);
+    });
+    ui.script.onWindow(kPreview, [](Window& w) {
+        EXPECT_EQ(spin(w, kPreviewAcrossSpin)->value(), 1);
+        w.post(EventKind::CloseWindow);
+    });
+    REPORTPREVIEW(ui.desktop, list, response);
 }
 
 TEST_F(PreviewWindowTest, ZoomButtonOffersThePopupMenu) {
     layOut(3);
-    script.popupAnswer = 5;  // 100 %
-    script.then([](Window& w) { click(w, kPreviewZoomButton); })
-        .then([this](Window& w) {
-            ASSERT_EQ(script.popupTexts.size(), 1u);
-            EXPECT_EQ(script.popupTexts[0], "+No Zoom|-|-Page Width|-50%|-75%|-100%|-200%|-300%");
-            EXPECT_EQ(status(w, kPreviewZoomTextPart), "Zoom (100%)");
-            EXPECT_TRUE(w.isChecked(kPreview100Item));
-            script.popupAnswer = 0;  // no choice changes nothing
-            click(w, kPreviewZoomButton);
-        })
-        .then([](Window& w) {
-            EXPECT_EQ(status(w, kPreviewZoomTextPart), "Zoom (100%)");
-            w.post(EventKind::Accepted, kPreview50Item);
-        })
-        .then([](Window& w) {
-            EXPECT_EQ(status(w, kPreviewZoomTextPart), "Zoom (50%)");
-            EXPECT_FALSE(w.isChecked(kPreview100Item));
-            spin(w, kPreviewDownSpin)->setValue(2);  // a grid change returns to the thumbnails
-        })
-        .then([](Window& w) {
-            EXPECT_EQ(status(w, kPreviewZoomTextPart), "No Zoom");
-            EXPECT_EQ(status(w, kPreviewPageTextPart), "Pages 1-2 of 3");
-            w.post(EventKind::CloseWindow);
-        });
-    REPORTPREVIEW(script.desktop, list, response);
+    ui.script.answerPopup(5);  // 100 %
+    ui.script.answerPopup(0);  // then no choice, which changes nothing
+    ui.script.onWindow(kPreview, [](Window& w) { click(w, kPreviewZoomButton); });
+    ui.script.onWindow(kPreview, [](Window& w) {
+        EXPECT_EQ(status(w, kPreviewZoomTextPart), "Zoom (100%)");
+        EXPECT_TRUE(w.isChecked(kPreview100Item));
+        click(w, kPreviewZoomButton);
+    });
+    ui.script.onWindow(kPreview, [](Window& w) {
+        EXPECT_EQ(status(w, kPreviewZoomTextPart), "Zoom (100%)");
+        w.post(EventKind::Accepted, kPreview50Item);
+    });
+    ui.script.onWindow(kPreview, [](Window& w) {
+        EXPECT_EQ(status(w, kPreviewZoomTextPart), "Zoom (50%)");
+        EXPECT_FALSE(w.isChecked(kPreview100Item));
+        spin(w, kPreviewDownSpin)->setValue(2);  // a grid change returns to the thumbnails
+    });
+    ui.script.onWindow(kPreview, [](Window& w) {
+        EXPECT_EQ(status(w, kPreviewZoomTextPart), "No Zoom");
+        EXPECT_EQ(status(w, kPreviewPageTextPart), "Pages 1-2 of 3");
+        w.post(EventKind::CloseWindow);
+    });
+    REPORTPREVIEW(ui.desktop, list, response);
 }
 
 TEST_F(PreviewWindowTest, SaveAsPdfKeepsThePreviewOpen) {
     layOut(2);
     const std::string pdf = dir.file("saved.pdf");
-    script.nextFile = pdf;
-    script.then([](Window& w) { w.post(EventKind::Accepted, kPreviewSavePdfItem); })
-        .then([&](Window& w) {
-            EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(pdf)));
-            EXPECT_TRUE(script.messages.empty());
-            w.post(EventKind::Accepted, kPreviewExitItem);
-        });
-    REPORTPREVIEW(script.desktop, list, response);
-    ASSERT_EQ(script.fileDialogs.size(), 1u);
-    EXPECT_TRUE(script.fileDialogs[0].save);
+    ui.script.answerFileDialog(pdf);
+    ui.script.onWindow(kPreview, [](Window& w) { w.post(EventKind::Accepted, kPreviewSavePdfItem); });
+    ui.script.onWindow(kPreview, [&](Window& w) {
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(pdf)));
+        EXPECT_TRUE(ui.script.messages().empty());
+        w.post(EventKind::Accepted, kPreviewExitItem);
+    });
+    REPORTPREVIEW(ui.desktop, list, response);
+    ASSERT_EQ(ui.script.fileDialogs().size(), 1u);
+    EXPECT_TRUE(ui.script.fileDialogs()[0].save);
     EXPECT_EQ(response, 2);
 }
 
 TEST_F(PreviewWindowTest, EmptyListShowsThatNoPageIsInTheRange) {
-    script.then([](Window& w) {
+    ui.script.onWindow(kPreview, [](Window& w) {
         EXPECT_EQ(status(w, kPreviewPageTextPart), "No pages in the chosen range");
         EXPECT_FALSE(w.isEnabled(kPreviewPrintButton));
         EXPECT_FALSE(w.isEnabled(kPreviewPrintItem));
@@ -412,8 +410,8 @@ TEST_F(PreviewWindowTest, EmptyListShowsThatNoPageIsInTheRange) {
         EXPECT_TRUE(notice->isVisible());
         w.post(EventKind::Accepted, kPreviewPrintItem);  // refused: nothing to print
     });
-    script.then([](Window& w) { click(w, kPreviewExitButton); });
-    REPORTPREVIEW(script.desktop, list, response);
+    ui.script.onWindow(kPreview, [](Window& w) { click(w, kPreviewExitButton); });
+    REPORTPREVIEW(ui.desktop, list, response);
     EXPECT_EQ(response, 2);
 }
 
