@@ -1,4 +1,5 @@
-// The two-phase commit of a TpsFile. Invariants:
+// The two-phase commit of a TpsFile; its steps are numbered as in FORMAT.md,
+// section 8. Invariants:
 //  (1) No byte of the last committed state is overwritten until the commit
 //      log holding its replacement is on the disk and the header at offset
 //      0 points at that log (step 7, the durable point).
