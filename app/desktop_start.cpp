@@ -8,6 +8,7 @@
 #include "platform/desktop.h"
 #include "platform/dialog_units.h"
 #include "platform/os/os_file.h"
+#include "reports/preview.h"
 #include "storage/tps_kind.h"
 #include "ui/main_window.h"
 #include "ui/main_window_screenshots.h"
@@ -33,6 +34,7 @@ void addAllScreenshots(platform::ScreenshotCatalogue& catalogue) {
     platform::addPlatformScreenshots(catalogue);
     messages::addWarningScreenshots(catalogue);
     ui::addMainWindowScreenshots(catalogue);
+    reports::addPreviewScreenshots(catalogue);
 }
 
 int runScreenshots(int argc, char** argv, const std::vector<std::string>& arguments) {

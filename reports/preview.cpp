@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -14,8 +15,11 @@
 #include <optional>
 
 #include "platform/print_output.h"
+#include "platform/report_demo.h"
 #include "platform/report_page.h"
+#include "platform/test_driver.h"
 #include "platform/window.h"
+#include "reports/page_range.h"
 
 namespace gl::reports {
 
@@ -694,6 +698,62 @@ void PREVIEW_SELECTDISPLAY(Desktop& desktop, std::int32_t& across, std::int32_t&
         }
         if (event->kind == EventKind::Accepted && event->control == kSelectOk) window.close();
     }
+}
+
+namespace {
+
+using Grab = ScreenshotCatalogue::Grab;
+using ScreenshotStep = ScriptedInteraction::Step;
+
+// The demo report kept as page images, then the preview driven by steps
+// that end by grabbing the window and leaving it.
+void previewScene(Desktop& desktop, const Grab& grab, int albums, std::vector<ScreenshotStep> steps) {
+    auto* script = dynamic_cast<ScriptedInteraction*>(&desktop.interaction());
+    QTemporaryDir folder;
+    PageImageList list;
+    Report report(demoReportLayout());
+    if (script == nullptr || !folder.isValid() || !report.keepPageImages(list, folder.path())) return;
+    if (albums > 0 && !layOutDemoReport(report, albums)) return;
+    for (ScreenshotStep& step : steps) script->onWindow("PREVIEW:WINDOW", std::move(step));
+    script->onWindow("PREVIEW:WINDOW", [&grab](Window& window) {
+        grab(*window.widget());
+        window.post(EventKind::Accepted, kPreviewExitItem);
+    });
+    std::int32_t response = 0;
+    REPORTPREVIEW(desktop, list, response);
+}
+
+ScreenshotStep setSpin(int control, int value) {
+    return [control, value](Window& window) {
+        if (auto* spin = qobject_cast<QSpinBox*>(window.controlWidget(control))) spin->setValue(value);
+    };
+}
+
+}  // namespace
+
+void addPreviewScreenshots(ScreenshotCatalogue& catalogue) {
+    catalogue.add("preview", "the report preview with the demo report as a 2 x 2 grid of thumbnails",
+                  [](Desktop& desktop, const Grab& grab) {
+                      previewScene(desktop, grab, 100, {setSpin(kPreviewAcrossSpin, 2), setSpin(kPreviewDownSpin, 2)});
+                  });
+    catalogue.add("preview-zoom", "the report preview showing page 2 of the demo report at page width",
+                  [](Desktop& desktop, const Grab& grab) {
+                      previewScene(desktop, grab, 100,
+                                   {ScriptedInteraction::post(EventKind::Accepted, kPreviewNextItem),
+                                    ScriptedInteraction::post(EventKind::Accepted, kPreviewPageWidthItem)});
+                  });
+    catalogue.add("preview-empty", "the report preview when no page lies in the chosen range",
+                  [](Desktop& desktop, const Grab& grab) { previewScene(desktop, grab, 0, {}); });
+    catalogue.add("page-range", "Choose Pages to Print (PRINTPAGE) with a range typed in",
+                  [](Desktop& desktop, const Grab& grab) {
+                      PrintPageLocals locals;
+                      locals.choice = 2;
+                      locals.ALLPAGES = 0;
+                      locals.FROMPAGE = 2;
+                      locals.TOPAGE = 3;
+                      Window window(desktop, printPageWindow(locals));
+                      if (window.waitEvent()) grab(*window.widget());
+                  });
 }
 
 }  // namespace gl::reports

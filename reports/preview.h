@@ -15,6 +15,7 @@
 
 #include "platform/desktop.h"
 #include "platform/report_engine.h"
+#include "platform/screenshots.h"
 
 namespace gl::reports {
 
@@ -148,5 +149,10 @@ void PREVIEW_SELECTDISPLAY(platform::Desktop& desktop, std::int32_t& across, std
 // Control numbers of the two small windows.
 enum JumpControl : int { kJumpPageLabel = 1, kJumpPageSpin, kJumpOk, kJumpCancel };
 enum SelectControl : int { kSelectFrame = 1, kSelectAcrossGroup, kSelectAcrossSpin, kSelectDownGroup, kSelectDownSpin, kSelectOk };
+
+// Screenshot scenes of the demo report: "preview" (a 2 x 2 grid of
+// thumbnails), "preview-zoom" (a page at page width), "preview-empty" (no
+// page in the chosen range) and "page-range" (Choose Pages to Print).
+void addPreviewScreenshots(platform::ScreenshotCatalogue& catalogue);
 
 }  // namespace gl::reports
