@@ -86,7 +86,16 @@ private:
     storage::FileDeclaration m_file;
 };
 
-void loadTps(const std::string& path, std::size_t albums) {
+// Seconds of the two phases of a bulk load: adding the records, building
+// the keys.
+struct LoadPhases {
+    double records = 0;
+    double keys = 0;
+};
+
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+LoadPhases loadTps(const std::string& path, std::size_t albums) {
     std::filesystem::remove(path);
     TpsCatalogue c(path);
     auto& ops = c.ops();
@@ -96,16 +105,22 @@ void loadTps(const std::string& path, std::size_t albums) {
     c.check("OPEN");
     ops.STREAM(c.file());
     AlbumGenerator generator;
+    LoadPhases phases;
+    auto start = Clock::now();
     for (std::size_t i = 0; i < albums; ++i) {
         generator.next(c.record, static_cast<std::int32_t>(i));
         ops.APPEND(c.file());
         c.check("APPEND");
     }
+    ops.FLUSH(c.file());
+    phases.records = since(start);
+    start = Clock::now();
     ops.BUILD(c.file());
     c.check("BUILD");
-    ops.FLUSH(c.file());
     ops.CLOSE(c.file());
     c.check("CLOSE");
+    phases.keys = since(start);
+    return phases;
 }
 
 // --------------------------------------------------------------- SQLite side
@@ -252,12 +267,14 @@ void createSqlite(const std::string& path, bool withIndexes) {
     sqlite3_close(db);
 }
 
-void loadSqlite(const std::string& path, std::size_t albums) {
+LoadPhases loadSqlite(const std::string& path, std::size_t albums) {
     createSqlite(path, false);
     sqlite3* db = openSqlite(path);
     sqlite3_stmt* insert = prepareInsert(db);
     AlbumGenerator generator;
     AlbumRecord record{};
+    LoadPhases phases;
+    auto start = Clock::now();
     sql(db, "BEGIN");
     for (std::size_t i = 0; i < albums; ++i) {
         generator.next(record, static_cast<std::int32_t>(i));
@@ -267,35 +284,44 @@ void loadSqlite(const std::string& path, std::size_t albums) {
     }
     sql(db, "COMMIT");
     sqlite3_finalize(insert);
+    phases.records = since(start);
+    start = Clock::now();
     sql(db, "BEGIN");
     for (const char* index : kIndexes) sql(db, index);
     sql(db, "COMMIT");
     sqlite3_close(db);
+    phases.keys = since(start);
+    return phases;
 }
 
 // ------------------------------------------------------------ measurements
 
 struct ChildRun {
     double seconds = 0;
+    LoadPhases phases;
     long peakKilobytes = 0;
 };
 
-// Runs `work` in a child process: its time and its own peak resident size.
-ChildRun inChild(const std::function<void()>& work) {
+// Runs `work` in a child process: its time, the phases it reports and its
+// own peak resident size.
+ChildRun inChild(const std::function<LoadPhases()>& work) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) std::abort();
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
         const auto start = Clock::now();
-        work();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (write(pipeEnds[1], &seconds, sizeof seconds) != sizeof seconds) _exit(2);
+        const LoadPhases phases = work();
+        const double result[3] = {since(start), phases.records, phases.keys};
+        if (write(pipeEnds[1], result, sizeof result) != sizeof result) _exit(2);
         _exit(0);
     }
     close(pipeEnds[1]);
     ChildRun run;
-    if (read(pipeEnds[0], &run.seconds, sizeof run.seconds) != sizeof run.seconds) std::abort();
+    double result[3] = {};
+    if (read(pipeEnds[0], result, sizeof result) != sizeof result) std::abort();
+    run.seconds = result[0];
+    run.phases = LoadPhases{result[1], result[2]};
     close(pipeEnds[0]);
     int status = 0;
     rusage usage{};
@@ -312,6 +338,8 @@ void reportLoad(benchmark::State& state, const ChildRun& run, const std::string&
     state.counters["file_MB"] = megabytes(std::filesystem::file_size(path));
     state.counters["peak_RSS_MB"] = static_cast<double>(run.peakKilobytes) / 1024.0;
     state.counters["albums_per_s"] = static_cast<double>(albums) / run.seconds;
+    state.counters["records_s"] = run.phases.records;
+    state.counters["keys_s"] = run.phases.keys;
 }
 
 void ensureLoaded(const Settings& s) {
@@ -330,6 +358,7 @@ void generateOnly(benchmark::State& state, const Settings& s) {
                 generator.next(record, static_cast<std::int32_t>(i));
                 benchmark::DoNotOptimize(record);
             }
+            return LoadPhases{};
         });
         state.SetIterationTime(run.seconds);
         state.counters["peak_RSS_MB"] = static_cast<double>(run.peakKilobytes) / 1024.0;
@@ -338,14 +367,14 @@ void generateOnly(benchmark::State& state, const Settings& s) {
 
 void bulkLoadTps(benchmark::State& state, const Settings& s) {
     for (auto _ : state) {
-        const ChildRun run = inChild([&] { loadTps(s.tpsLoaded(), s.albums); });
+        const ChildRun run = inChild([&] { return loadTps(s.tpsLoaded(), s.albums); });
         reportLoad(state, run, s.tpsLoaded(), s.albums);
     }
 }
 
 void bulkLoadSqlite(benchmark::State& state, const Settings& s) {
     for (auto _ : state) {
-        const ChildRun run = inChild([&] { loadSqlite(s.sqliteLoaded(), s.albums); });
+        const ChildRun run = inChild([&] { return loadSqlite(s.sqliteLoaded(), s.albums); });
         reportLoad(state, run, s.sqliteLoaded(), s.albums);
     }
 }

@@ -17,16 +17,21 @@ using tps::TpsStatus;
 
 // Commit a running build whenever this many pages are dirty.
 constexpr std::size_t kBuildCommitPages = 400;
-// Memory the entries of one batch of key builds may take, and the
-// bookkeeping of one entry beyond its value.
-constexpr std::uint64_t kBuildMemoryBudget = 96ull << 20;
-constexpr std::uint64_t kEntryOverhead = 9 + 24;
+// Memory the entries of one batch of key builds may take.
+constexpr std::uint64_t kBuildMemoryBudget = 64ull << 20;
 
-// Entries of one build, their key parts packed in one buffer.
+// Entries of one build. The key parts of one key's entries all have the
+// same length, so they are packed end to end and sorted through 8-byte
+// slots.
 class EntryBatch {
 public:
+    EntryBatch() = default;
+    EntryBatch(std::size_t entrySize, std::size_t expected) : m_entrySize(entrySize) {
+        m_bytes.reserve(entrySize * expected);
+        m_items.reserve(expected);
+    }
     void add(const tps::Bytes& key, tps::RecordNumber record) {
-        m_items.push_back(Item{m_bytes.size(), key.size(), record});
+        m_items.push_back(Item{static_cast<std::uint32_t>(m_items.size()), record});
         m_bytes.insert(m_bytes.end(), key.begin(), key.end());
     }
     void sort() {
@@ -37,22 +42,26 @@ public:
         });
     }
     std::size_t size() const { return m_items.size(); }
-    tps::Bytes key(std::size_t i) const {
-        const auto view = keyOf(m_items[i]);
-        return tps::Bytes(view.begin(), view.end());
-    }
+    tps::ByteView key(std::size_t i) const { return keyOf(m_items[i]); }
     tps::RecordNumber record(std::size_t i) const { return m_items[i].record; }
 
 private:
     struct Item {
-        std::size_t offset;
-        std::size_t length;
+        std::uint32_t slot;
         tps::RecordNumber record;
     };
-    tps::ByteView keyOf(const Item& item) const { return tps::ByteView(m_bytes).subspan(item.offset, item.length); }
+    tps::ByteView keyOf(const Item& item) const {
+        return tps::ByteView(m_bytes).subspan(std::size_t{item.slot} * m_entrySize, m_entrySize);
+    }
+    std::size_t m_entrySize = 0;
     tps::Bytes m_bytes;
     std::vector<Item> m_items;
 };
+
+// Bytes one entry of a key takes in a batch: its key part and its slot.
+std::uint64_t batchEntryBytes(const tps::KeyLayout& key) {
+    return tps::kTableIdSize + 1 + key.valueSize() + (key.dup() ? 4 : 0) + 8;
+}
 
 std::string trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
@@ -94,6 +103,9 @@ struct TpsTable::KeyBuild {
     std::uint32_t count = 0;
     EntryBatch entries;
     tps::RecordNumber remembered = 0;
+    // No entry at all when the build began: nothing to look up before an
+    // insert.
+    bool startedEmpty = false;
 };
 
 TpsStatus TpsTable::buildFile(FileDeclaration& file, bool pack) {
@@ -142,10 +154,14 @@ TpsStatus TpsTable::buildKeys(const std::vector<int>& keys) {
         std::size_t last = first;
         std::uint64_t bytes = 0;
         do {
-            bytes += records * (layoutOf(pending[last].key).valueSize() + kEntryOverhead);
+            bytes += records * batchEntryBytes(layoutOf(pending[last].key));
             ++last;
-        } while (last < pending.size() && bytes + records * (layoutOf(pending[last].key).valueSize() + kEntryOverhead) <=
-                                              kBuildMemoryBudget);
+        } while (last < pending.size() &&
+                 bytes + records * batchEntryBytes(layoutOf(pending[last].key)) <= kBuildMemoryBudget);
+        for (std::size_t i = first; i < last; ++i) {
+            const tps::KeyLayout& key = layoutOf(pending[i].key);
+            pending[i].entries = EntryBatch(static_cast<std::size_t>(batchEntryBytes(key) - 8), records);
+        }
         std::vector<KeyBuild> batch(std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(first)),
                                     std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(last)));
         if (TpsStatus s = collectEntries(batch); !s.isOk()) return s;
@@ -198,6 +214,14 @@ TpsStatus TpsTable::prepareBuild(int keyNumber, std::optional<KeyBuild>& out) {
             if (TpsStatus s = m_file->erase(at, erased); !s.isOk()) return s;
         }
     }
+    if (inMemory) {
+        build.startedEmpty = true;
+    } else {
+        const Bytes prefix = tps::kindPrefix(m_table, key.number);
+        std::optional<TpsRecord> first;
+        if (TpsStatus s = m_file->findNext(prefix, first); !s.isOk()) return s;
+        build.startedEmpty = !first || !tps::hasPrefix(first->key(), prefix);
+    }
     out = std::move(build);
     return TpsStatus::success();
 }
@@ -237,19 +261,29 @@ TpsStatus TpsTable::insertEntries(KeyBuild& build) {
     };
     const EntryBatch& entries = build.entries;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Bytes entryKey = entries.key(i);
+        const tps::ByteView view = entries.key(i);
+        const Bytes entryKey(view.begin(), view.end());
         const tps::RecordNumber record = entries.record(i);
         const Bytes data = key.dup() ? Bytes{} : tps::bigEndian32(record);
-        if (inMemory) {
-            const auto [it, added] = m_dynamic.at(build.key).entries.emplace(entryKey, data);
-            if (!added && !key.dup() && tps::keyEntryRecord(it->first, it->second, false) != record) remember(record);
+        // Sorted, a unique key's equal values come one after the other.
+        if (i > 0 && !key.dup() && std::equal(view.begin(), view.end(), entries.key(i - 1).begin())) {
+            remember(record);
             continue;
         }
-        std::optional<TpsRecord> existing;
-        if (TpsStatus s = m_file->findExact(entryKey, existing); !s.isOk()) return s;
-        if (existing) {
-            if (!key.dup() && tps::keyEntryRecord(existing->key(), existing->data(), false) != record) remember(record);
+        if (inMemory) {
+            m_dynamic.at(build.key).entries.emplace(entryKey, data);
+            ++build.count;
             continue;
+        }
+        if (!build.startedEmpty) {
+            std::optional<TpsRecord> existing;
+            if (TpsStatus s = m_file->findExact(entryKey, existing); !s.isOk()) return s;
+            if (existing) {
+                if (!key.dup() && tps::keyEntryRecord(existing->key(), existing->data(), false) != record) {
+                    remember(record);
+                }
+                continue;
+            }
         }
         if (TpsStatus s = m_file->insert(tps::makeRecord(entryKey, data)); !s.isOk()) return s;
         ++build.count;
