@@ -9,8 +9,8 @@ namespace {
 constexpr int kPaintInterval = 50;  // milliseconds
 
 interchange::ConversionOutcome runConversion(platform::Desktop& desktop, const ConversionSetup& setup,
-                                             const std::string& openCatalogue, bool exporting) {
-    WindowDialogs dialogs(desktop, openCatalogue);
+                                             bool exporting) {
+    WindowDialogs dialogs(desktop);
     WindowProgress progress(desktop);
     DesktopSound sound(desktop);
     interchange::ConversionServices services{setup.ops, setup.catalogueKind, setup.csvKind, setup.files,
@@ -47,12 +47,7 @@ void WindowDialogs::reportError(std::string_view message, int, std::string_view)
 }
 
 bool WindowDialogs::confirmReplace(std::string_view path) {
-    const std::string target(path);
-    if (!m_openCatalogue.empty() && catalog::sameFile(target, m_openCatalogue)) {
-        m_desktop.messageBox(kOpenCatalogueText, kReplaceTitle, platform::MessageIcon::Exclamation);
-        return false;
-    }
-    return m_desktop.messageBox(catalog::replaceQuestion(target), kReplaceTitle, platform::MessageIcon::Question,
+    return m_desktop.messageBox(catalog::replaceQuestion(std::string(path)), kReplaceTitle, platform::MessageIcon::Question,
                                 platform::kButtonYes + platform::kButtonNo, platform::kButtonNo) == platform::kButtonYes;
 }
 
@@ -84,14 +79,12 @@ void WindowProgress::paint() {
     m_sincePaint.start();
 }
 
-interchange::ConversionOutcome convertToCsv(platform::Desktop& desktop, const ConversionSetup& setup,
-                                            const std::string& openCatalogue) {
-    return runConversion(desktop, setup, openCatalogue, true);
+interchange::ConversionOutcome convertToCsv(platform::Desktop& desktop, const ConversionSetup& setup) {
+    return runConversion(desktop, setup, true);
 }
 
-interchange::ConversionOutcome convertFromCsv(platform::Desktop& desktop, const ConversionSetup& setup,
-                                              const std::string& openCatalogue) {
-    return runConversion(desktop, setup, openCatalogue, false);
+interchange::ConversionOutcome convertFromCsv(platform::Desktop& desktop, const ConversionSetup& setup) {
+    return runConversion(desktop, setup, false);
 }
 
 }  // namespace gl::ui

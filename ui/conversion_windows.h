@@ -1,7 +1,7 @@
 // The window forms of the export and import: the open-file dialog, the
 // local error box, the question before an existing target is replaced (the
-// catalogue open in the main window is never offered for replacing), the
-// progress windows "Converting File" and "Converting File from .CSV" with
+// conversion core itself refuses a target that is held open, such as the
+// catalogue of the main window), the progress windows "Converting File" and "Converting File from .CSV" with
 // their record count, and the warning sound; and the two File menu commands
 // that run TOCSV and FROMCSV through them.
 #pragma once
@@ -20,8 +20,6 @@
 namespace gl::ui {
 
 inline constexpr const char* kReplaceTitle = "Replace File";
-inline constexpr const char* kOpenCatalogueText =
-    "This file is the catalogue open in the main window; it cannot be replaced.";
 
 enum ProgressControl : int { kProgressLabel = 1, kProgressCount = 2 };
 
@@ -30,16 +28,13 @@ platform::WindowDef progressWindowDefinition(const std::string& caption, std::in
 
 class WindowDialogs : public interchange::ConversionDialogs {
 public:
-    // `openCatalogue`: the path of the catalogue the main window holds.
-    WindowDialogs(platform::Desktop& desktop, std::string openCatalogue)
-        : m_desktop(desktop), m_openCatalogue(std::move(openCatalogue)) {}
+    explicit WindowDialogs(platform::Desktop& desktop) : m_desktop(desktop) {}
     std::optional<std::string> chooseFile(std::string_view title, std::string_view filter) override;
     void reportError(std::string_view message, int code, std::string_view path) override;
     bool confirmReplace(std::string_view path) override;
 
 private:
     platform::Desktop& m_desktop;
-    std::string m_openCatalogue;
 };
 
 class WindowProgress : public interchange::ProgressWindow {
@@ -80,9 +75,7 @@ struct ConversionSetup {
 };
 
 // File menu items 5 and 6.
-interchange::ConversionOutcome convertToCsv(platform::Desktop& desktop, const ConversionSetup& setup,
-                                            const std::string& openCatalogue);
-interchange::ConversionOutcome convertFromCsv(platform::Desktop& desktop, const ConversionSetup& setup,
-                                              const std::string& openCatalogue);
+interchange::ConversionOutcome convertToCsv(platform::Desktop& desktop, const ConversionSetup& setup);
+interchange::ConversionOutcome convertFromCsv(platform::Desktop& desktop, const ConversionSetup& setup);
 
 }  // namespace gl::ui

@@ -11,6 +11,7 @@
 #include "catalog/startup_catalogue.h"
 #include "catalog/startup_choice.h"
 #include "ui/about.h"
+#include "ui/edit_handlers.h"
 #include "ui/main_window_layout.h"
 #include "ui/splash.h"
 
@@ -94,11 +95,9 @@ void MainWindow::finish() {
 
 void MainWindow::installHandlers() {
     installBrowseHandlers();
-    // Not yet wired, each to come with its unit: the file commands (2, 3, 4),
-    // export and import (5, 6), New, Duplicate, Delete, Save, Undo and Find
-    // (9 ... 14, 574 ... 579), the picture, notes and song list commands
-    // (15, 16, 580, 581, 591, 592), the label and report procedures (17 ...
-    // 40) and the field names window (41). Until then these items do nothing.
+    installEditHandlers(*this);
+    // Not yet wired, to come with their unit: the label and report
+    // procedures (17 ... 40). Until then these items do nothing.
 }
 
 void MainWindow::installBrowseHandlers() {

@@ -130,7 +130,8 @@ TEST_F(MainWindowTest, MenuTextsAndShortcuts) {
     EXPECT_EQ(w.text(kMenuNew), "&New");
     EXPECT_EQ(w.text(kMenuSaveAs), "&Save GrooveLedger File As ...");
     EXPECT_EQ(w.text(17), "Print Audio Cassette (1.67\" x 3.5\")");
-    EXPECT_EQ(w.text(31), "Print Sorted by CopyRight date - Short Report");
+    // Items 26 ... 40 follow the captions once the window has started.
+    EXPECT_EQ(w.text(31), "Print Sorted by CopyRight Date - Short Report");
     EXPECT_EQ(w.text(kMenuAbout), "About GrooveLedger ...");
     auto* item = w.widget()->findChild<QAction*>("ctl_13");
     ASSERT_NE(item, nullptr);
