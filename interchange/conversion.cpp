@@ -2,6 +2,7 @@
 
 #include "catalog/catalogue_declaration.h"
 #include "catalog/fixed_fields.h"
+#include "storage/tps/table_name.h"
 
 namespace gl::interchange {
 
@@ -28,6 +29,7 @@ private:
     ConversionResult convert(const ConversionRequest& request);
     ConversionResult copyRecords(FileDeclaration& from, AlbumRecord& read, FileDeclaration& to, AlbumRecord& written);
     bool mayCreate(FileDeclaration& target);
+    std::string physicalPath(const FileDeclaration& file) const;
     void closeAll();
     int CHECKERROR();
     ConversionResult failed() {
@@ -132,8 +134,17 @@ ConversionResult Conversion::copyRecords(FileDeclaration& from, AlbumRecord& rea
     }
 }
 
+// The file a declaration's name stands for. A catalogue name may carry a
+// table name after "\!" and gets the default extension when it has none.
+std::string Conversion::physicalPath(const FileDeclaration& file) const {
+    if (&file == &FILMCSV) return file.name();
+    const tps::TableName name =
+        tps::splitTableName(file.name(), [this](const std::string& p) { return m_s.files.isDirectory(p); });
+    return m_s.files.fullPath(tps::withDefaultExtension(name.filePart));
+}
+
 bool Conversion::mayCreate(FileDeclaration& target) {
-    const std::string path = target.name();
+    const std::string path = physicalPath(target);
     if (!m_s.files.exists(path)) return true;
     // An open denying everyone else fails while any program has the file
     // open, this one included.

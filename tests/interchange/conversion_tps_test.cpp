@@ -19,10 +19,14 @@ using catalog::AlbumRecord;
 
 class QuietDialogs : public ConversionDialogs {
 public:
-    std::vector<std::string> errors;
+    std::vector<std::string> errors, asked;
+    bool replace = true;
     std::optional<std::string> chooseFile(std::string_view, std::string_view) override { return std::nullopt; }
     void reportError(std::string_view message, int, std::string_view) override { errors.emplace_back(message); }
-    bool confirmReplace(std::string_view) override { return true; }
+    bool confirmReplace(std::string_view path) override {
+        asked.emplace_back(path);
+        return replace;
+    }
 };
 
 class NoProgress : public ProgressWindow {
@@ -167,6 +171,18 @@ TEST_F(ConversionTpsTest, ImportCutShortLeavesAnOpenableCatalogue) {
     EXPECT_LE(kept.size(), static_cast<std::size_t>(imported.COUNT));
     for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].TITLE.str(), original[i].TITLE.str());
     EXPECT_EQ(cut.countByKey(catalog::CREATEDKEY), static_cast<int>(kept.size()));
+}
+
+TEST_F(ConversionTpsTest, ExistingCatalogueIsFoundUnderTheNameTheEngineGivesIt) {
+    // A catalogue named without extension is the file with the default one.
+    Catalogue(dir.file("plain.TPS")).create({album(1), album(2)});
+    ASSERT_EQ(convert(true, dir.file("plain.TPS"), dir.file("plain.csv")).result, ConversionResult::Done);
+    dialogs.replace = false;
+    EXPECT_EQ(convert(false, dir.file("plain.csv"), dir.file("plain")).result, ConversionResult::Declined);
+    EXPECT_EQ(dialogs.asked, (std::vector<std::string>{dir.file("plain.TPS")}));
+    std::vector<AlbumRecord> kept;
+    EXPECT_EQ(Catalogue(dir.file("plain.TPS")).readAll(kept), 0);
+    EXPECT_EQ(kept.size(), 2u);
 }
 
 }  // namespace
