@@ -341,6 +341,29 @@ TEST_F(PreviewWindowTest, ThumbnailsAreDrawnWhereTheGridArithmeticPutsThem) {
     REPORTPREVIEW(ui.desktop, list, response);
 }
 
+TEST_F(PreviewWindowTest, ResizingRedrawsTheThumbnailsForTheNewSize) {
+    layOut(3);
+    int widthBefore = 0;
+    ui.script.onWindow(kPreview, [&](Window& w) {
+        widthBefore = w.geometry().width();
+        w.widget()->resize(w.widget()->size() / 2);  // the user makes the window smaller
+    });
+    ui.script.onWindow(kPreview, [&](Window& w) {
+        ASSERT_LT(w.geometry().width(), widthBefore);
+        PreviewModel model(3, letterUnits());
+        const QRect cell = model.POSITIONTHUMBNAILS(w.geometry().width(), w.geometry().height())[0];
+        const QRect pixels = platform::unitsToPixels(cell, w.baseUnits());
+        auto* surface = w.widget()->findChild<QWidget*>("previewSurface");
+        ASSERT_NE(surface, nullptr);
+        ASSERT_GE(surface->width(), pixels.right() + 3);
+        const QImage shot = surface->grab().toImage();
+        EXPECT_EQ(QColor(shot.pixel(pixels.right() - 3, pixels.bottom() - 3)), QColor(Qt::white));
+        EXPECT_EQ(QColor(shot.pixel(pixels.right() + 3, pixels.center().y())), QColor(128, 128, 128));
+        w.post(EventKind::CloseWindow);
+    });
+    REPORTPREVIEW(ui.desktop, list, response);
+}
+
 TEST_F(PreviewWindowTest, TypingFifteenIntoATenPageSpinBoxGivesTen) {
     layOut(10);
     ui.script.onWindow(kPreview, [](Window& w) { spin(w, kPreviewPageSpin)->setValue(15); });
