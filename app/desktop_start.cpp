@@ -11,6 +11,7 @@
 #include "reports/preview.h"
 #include "storage/tps_kind.h"
 #include "ui/main_window.h"
+#include "ui/edit_screenshots.h"
 #include "ui/main_window_screenshots.h"
 
 namespace gl::app {
@@ -34,6 +35,7 @@ void addAllScreenshots(platform::ScreenshotCatalogue& catalogue) {
     platform::addPlatformScreenshots(catalogue);
     messages::addWarningScreenshots(catalogue);
     ui::addMainWindowScreenshots(catalogue);
+    ui::addEditWindowScreenshots(catalogue);
     reports::addPreviewScreenshots(catalogue);
 }
 

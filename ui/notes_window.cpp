@@ -19,7 +19,7 @@ platform::WindowDef textPage(const std::string& name, const std::string& caption
     def.height = 147;
     def.centred = true;
     def.controls = {
-        text(kPageTitle, 10, 5, "")
+        text(kPageTitle, 10, 5, "", 210, 12)
             .withPicture("s80")
             .bound(bindFixedText(album.TITLEKEY))
             .withFont(FontSpec{"MS Sans Serif", 10})
