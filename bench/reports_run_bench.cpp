@@ -1,0 +1,192 @@
+// Report runs over 10,000 and 100,000 generated albums: JUSTARTISTREPORT and
+// TITLEREPORT laid out to page image files, as the preview and printer get
+// them, beside the baseline of the same run: a plain read of the same albums
+// in the same key order. Reports albums and pages per second and the peak
+// resident memory during the run.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "bench/album_generator.h"
+#include "catalog/catalogue_declaration.h"
+#include "catalog/startup_catalogue.h"
+#include "platform/os/os_file.h"
+#include "reports/report_procedures.h"
+#include "storage/tps_kind.h"
+
+namespace {
+
+using namespace gl;
+
+long residentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return 0;
+}
+
+struct Folder {
+    std::filesystem::path path;
+    Folder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "reports-bench-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+Folder& folder() {
+    static Folder f;
+    return f;
+}
+
+// The generated catalogue of `albums` live albums, made once per size.
+std::string catalogueOf(int albums) {
+    static std::map<int, std::string> made;
+    if (auto it = made.find(albums); it != made.end()) return it->second;
+    const std::string path = (folder().path / ("albums-" + std::to_string(albums) + ".grv")).string();
+    catalog::ProgramState state;
+    state.SHELFWRIGHTFILE.set(path);
+    os::FileSystem files;
+    storage::TpsFileKind kind(files);
+    storage::FileDeclaration file = catalog::makeShelfwright(state, &kind);
+    storage::FileOps ops;
+    ops.CREATE(file);
+    ops.OPEN(file, storage::kProgramOpenMode);
+    state.MOV.clear();
+    ops.ADD(file);
+    bench::AlbumGenerator generator;
+    ops.LOGOUT(1, {&file});
+    for (int i = 1; i <= albums; ++i) {
+        generator.next(state.MOV, i);
+        ops.ADD(file);
+        if (i % 1000 == 0) {
+            ops.COMMIT();
+            ops.LOGOUT(1, {&file});
+        }
+    }
+    ops.COMMIT();
+    ops.CLOSE(file);
+    made[albums] = path;
+    return path;
+}
+
+// The catalogue opened for reading, as a report run finds it.
+struct OpenCatalogue {
+    explicit OpenCatalogue(const std::string& path) : kind(files) {
+        state.SHELFWRIGHTFILE.set(path);
+        file = catalog::makeShelfwright(state, &kind);
+    }
+    catalog::ProgramState state;
+    os::FileSystem files;
+    storage::TpsFileKind kind;
+    storage::FileDeclaration file;
+    storage::FileOps ops;
+};
+
+// Lays the run out to page image files, answers the preview with Exit, and
+// samples the resident memory after every group of albums.
+class BenchHost : public reports::ReportHost {
+public:
+    explicit BenchHost(storage::FileOps& ops) : m_ops(ops) {}
+    void CHECKOPEN(storage::FileDeclaration& file) override { m_ops.OPEN(file, storage::kAccessRead | storage::kDenyNone); }
+    void STANDARDWARNING(int, const std::string&) override { failed = true; }
+    void runProgressWindow(reports::ReportRun& run) override {
+        run.windowOpened();
+        while (run.windowOpen()) {
+            run.timer();
+            peakKb = std::max(peakKb, residentKilobytes());
+        }
+    }
+    void showProgress(const reports::ProgressDisplay&) override {}
+    void PRINTPAGES(reports::PageRangeAnswer& answer) override { answer = {1, -1, -1}; }
+    void REPORTPREVIEW(const platform::PageImageList& list, std::int32_t& GLOBALRESPONSE) override {
+        pages = static_cast<int>(list.size());
+        GLOBALRESPONSE = 2;
+    }
+    void printKeptPages(const platform::PageImageList&) override {}
+
+    int pages = 0;
+    long peakKb = 0;
+    bool failed = false;
+
+private:
+    storage::FileOps& m_ops;
+};
+
+void BM_Report(benchmark::State& state, const char* procedure) {
+    const int albums = static_cast<int>(state.range(0));
+    const std::string path = catalogueOf(albums);
+    int pages = 0;
+    long startKb = 0;
+    long peakKb = 0;
+    for (auto _ : state) {
+        OpenCatalogue catalogue(path);
+        for (int slot = 1; slot <= catalog::kCaptionCount; ++slot) catalogue.state.FIELD[slot] = "Caption";
+        std::int32_t used = 0;
+        reports::ReportOptions options;
+        BenchHost host(catalogue.ops);
+        reports::ReportContext context{catalogue.state, {catalogue.ops, catalogue.file, used}, options, host};
+        startKb = residentKilobytes();
+        reports::runReportProcedure(context, procedure);
+        if (host.failed || host.pages == 0) state.SkipWithError("the report failed");
+        pages = host.pages;
+        peakKb = std::max(startKb, host.peakKb);
+    }
+    state.counters["albums_per_s"] = benchmark::Counter(albums, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pages"] = pages;
+    state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
+    state.counters["rss_growth_MB"] = static_cast<double>(peakKb - startKb) / 1024.0;
+}
+
+// The baseline: the same albums read in the same key order, nothing laid out.
+void BM_KeyOrderRead(benchmark::State& state, int key) {
+    const int albums = static_cast<int>(state.range(0));
+    const std::string path = catalogueOf(albums);
+    for (auto _ : state) {
+        OpenCatalogue catalogue(path);
+        catalogue.ops.OPEN(catalogue.file, storage::kAccessRead | storage::kDenyNone);
+        catalogue.ops.SEND(catalogue.file, "QUICKSCAN=on");
+        catalogue.ops.SETKEY(catalogue.file, key);
+        int read = 0;
+        for (;;) {
+            catalogue.ops.NEXT(catalogue.file);
+            if (catalogue.ops.ERRORCODE() != 0) break;
+            read += catalogue.state.MOV.DELETED == 0;
+        }
+        catalogue.ops.CLOSE(catalogue.file);
+        if (read != albums) state.SkipWithError("not every album was read");
+    }
+    state.counters["albums_per_s"] = benchmark::Counter(albums, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK_CAPTURE(BM_KeyOrderRead, artist_key, catalog::ARTISTKEYKEY)
+    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Report, JUSTARTISTREPORT, "JUSTARTISTREPORT")
+    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_KeyOrderRead, title_key, catalog::TITLEKEYKEY)
+    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Report, TITLEREPORT, "TITLEREPORT")
+    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
