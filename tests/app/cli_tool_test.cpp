@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 
 #include "app/cli_tool.h"
 #include "platform/os/os_file.h"
+#include "storage/file_ops.h"
+#include "storage/tps_kind.h"
 #include "tests/support/temp_dir.h"
 
 namespace gl::app {
@@ -132,6 +135,29 @@ TEST_F(CliToolTest, CatalogueHeldOpenIsNotReplacedEvenWithForce) {
     held.close();
     EXPECT_EQ(std::filesystem::file_size(grv), before);
     EXPECT_EQ(run({"check", grv}), kExitDone);
+}
+
+TEST_F(CliToolTest, CheckTellsADefinitionThatIsNotTheCatalogues) {
+    // A record file of another layout under a catalogue's name.
+    std::string name = dir.file("other.grv");
+    std::array<std::uint8_t, 10> buffer{};
+    os::FileSystem files;
+    storage::TpsFileKind kind(files);
+    storage::FileDeclaration other;
+    other.label = "OTHER";
+    other.nameVariable = std::span<const char>(name.data(), name.size());
+    other.attributes = storage::kFileCreate;
+    other.recordLength = 10;
+    other.fields = {storage::FieldDeclaration{storage::FieldType::STRING, 0, 10, "OTH:NAME", 1, 0, "", 0}};
+    other.recordBuffer = std::span<std::uint8_t>(buffer);
+    other.kind = &kind;
+    storage::FileOps ops;
+    ops.CREATE(other);
+    ASSERT_EQ(ops.ERRORCODE(), 0) << ops.ERROR();
+
+    EXPECT_EQ(run({"check", name}), kExitFailed);
+    EXPECT_NE(out->text().find("not sound"), std::string::npos) << out->text();
+    EXPECT_NE(err->text().find("Invalid Record Declaration (47)"), std::string::npos) << err->text();
 }
 
 }  // namespace
