@@ -74,9 +74,10 @@ ConversionResult Conversion::convert(const ConversionRequest& request) {
     m_outcome.SOURCENAME = *chosen;
     m_outcome.TARGETNAME = target;
     // A path cut to the width of the path texts would name another file.
-    if (chosen->size() > kConversionPathWidth || target.size() > kConversionPathWidth) {
-        m_ops.errors().post(kInvalidFilename, chosen->size() > kConversionPathWidth ? "SOURCE" : "TARGET");
-        CHECKERROR();
+    const std::string& tooLong = chosen->size() > kConversionPathWidth ? *chosen : target;
+    if (tooLong.size() > kConversionPathWidth) {
+        m_ops.errors().post(kInvalidFilename, "");
+        m_s.ui.dialogs.reportError(m_ops.ERROR(), kInvalidFilename, tooLong);
         return failed();
     }
     SOURCENAME.set(*chosen);
@@ -170,10 +171,7 @@ int Conversion::CHECKERROR() {
     const int code = m_ops.ERRORCODE();
     if (code == 0) return 0;
     const std::string& failing = m_ops.ERRORFILE();
-    const std::string path = failing == "SHELFWRIGHT1" ? FILM1FILE.str()
-                             : failing == "FILMCSV"    ? CSVFILE.str()
-                             : failing == "SOURCE"     ? m_outcome.SOURCENAME
-                                                       : m_outcome.TARGETNAME;
+    const std::string path = failing == SHELFWRIGHT1.label ? FILM1FILE.str() : CSVFILE.str();
     m_s.ui.dialogs.reportError(m_ops.ERROR(), code, path);
     return code;
 }

@@ -250,6 +250,17 @@ TEST_F(ConversionTest, TargetNameKeepsFoldersWhole) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("my.music/Jazz.CSV")));
 }
 
+TEST_F(ConversionTest, APathLongerThanThePathTextsIsRefused) {
+    // Cut to 260 characters it would name another file.
+    const std::string longName = dir.file(std::string(250, 'n') + ".grv");
+    std::ofstream(longName).put('x');
+    const ConversionOutcome outcome = exportFrom(longName);
+    EXPECT_EQ(outcome.result, ConversionResult::Failed);
+    EXPECT_EQ(outcome.errorCode, 45);
+    EXPECT_EQ(dialogs.errors, (std::vector<std::string>{"Error: Invalid Filename #45"}));
+    EXPECT_TRUE(memory.performed.empty());
+}
+
 TEST_F(ConversionTest, CancellingTheDialogCreatesNothing) {
     dialogs.choice.reset();
     EXPECT_EQ(TOCSV(services).result, ConversionResult::Cancelled);
