@@ -83,6 +83,34 @@ bool recordMatches(const AlbumRecord& record, std::string_view needle, bool igno
     return findText(recordText(scratch), needle) != 0;
 }
 
+void collectFindMatches(storage::FileOps& ops, storage::FileDeclaration& catalogue, ProgramState& s) {
+    const std::string needle = s.FINDSTRING.str();
+    s.TABQUEUE.FREE();
+    ops.SET(catalogue);
+    ops.NEXT(catalogue);  // the catalogue header record
+    for (;;) {
+        ops.NEXT(catalogue);
+        if (ops.ERRORCODE() != 0) break;
+        if (s.MOV.DELETED != 0) continue;
+        if (!recordMatches(s.MOV, needle, s.IGNORECASE != 0, s.CHG)) continue;
+        TabEntry& entry = s.TABQUEUE.current;
+        entry = blankTabEntry();
+        entry.POINTER = ops.POINTER(catalogue);
+        if (!s.MOV.TITLEKEY.blank()) {
+            entry.SORTKEY.set(s.MOV.TITLEKEY.raw());
+            entry.KEYTYPE = 1;
+        } else {
+            entry.SORTKEY.set(s.MOV.ARTISTKEY.raw());
+            entry.KEYTYPE = 2;
+        }
+        s.TABQUEUE.ADD();
+    }
+    // One stable sort instead of a sorted insertion per match: the same
+    // order (equal texts stay in record order) without quadratic moves.
+    s.TABQUEUE.SORT(
+        [](const TabEntry& a, const TabEntry& b) { return compareText(a.SORTKEY.raw(), b.SORTKEY.raw()) < 0; });
+}
+
 std::string findTabCaption(const ProgramState& s) { return "Has \"" + s.FINDSTRING.str() + "\""; }
 
 void findAlbums(MainContext& c, const std::function<void()>& GETFINDSTRING) {
@@ -92,29 +120,7 @@ void findAlbums(MainContext& c, const std::function<void()>& GETFINDSTRING) {
     if (s.FINDSTRING.blank()) return;
     const std::string caption = findTabCaption(s);
     if (s.IGNORECASE) s.FINDSTRING.set(upperCased(s.FINDSTRING.raw()));
-    const std::string needle = s.FINDSTRING.str();
-
-    s.TABQUEUE.FREE();
-    c.ops.SET(c.SHELFWRIGHT);
-    c.ops.NEXT(c.SHELFWRIGHT);  // the catalogue header record
-    for (;;) {
-        c.ops.NEXT(c.SHELFWRIGHT);
-        if (c.ops.ERRORCODE() != 0) break;
-        if (s.MOV.DELETED != 0) continue;
-        if (!recordMatches(s.MOV, needle, s.IGNORECASE != 0, s.CHG)) continue;
-        TabEntry& entry = s.TABQUEUE.current;
-        entry = blankTabEntry();
-        entry.POINTER = c.ops.POINTER(c.SHELFWRIGHT);
-        if (!s.MOV.TITLEKEY.blank()) {
-            entry.SORTKEY.set(s.MOV.TITLEKEY.raw());
-            entry.KEYTYPE = 1;
-        } else {
-            entry.SORTKEY.set(s.MOV.ARTISTKEY.raw());
-            entry.KEYTYPE = 2;
-        }
-        s.TABQUEUE.ADDSORTED(
-            [](const TabEntry& a, const TabEntry& b) { return compareText(a.SORTKEY.raw(), b.SORTKEY.raw()) < 0; });
-    }
+    collectFindMatches(c.ops, c.SHELFWRIGHT, s);
 
     if (s.TABQUEUE.empty()) {
         window.desktop().messageBox(kNoMatchText, kNoMatchTitle, platform::MessageIcon::None, platform::kButtonOk,

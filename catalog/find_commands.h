@@ -31,6 +31,11 @@ std::size_t findText(std::string_view haystack, std::string_view needle);
 // the upper-cased record when ignoreCase is set.
 bool recordMatches(const AlbumRecord& record, std::string_view needle, bool ignoreCase, AlbumRecord& scratch);
 
+// Fills TABQUEUE with every live album of the catalogue (the header record
+// skipped) that contains FINDSTRING (already upper-cased when IGNORECASE is
+// set), in ascending order of TAB:SORTKEY. Uses MOV and CHG as buffers.
+void collectFindMatches(storage::FileOps& ops, storage::FileDeclaration& catalogue, ProgramState& state);
+
 // Caption of the find tab: Has "text".
 std::string findTabCaption(const ProgramState& state);
 
