@@ -224,8 +224,9 @@ private:
 };
 
 Window::Window(Desktop& desktop, WindowDef definition)
-    : m_desktop(desktop), m_def(std::move(definition)), m_base(dialogBaseUnits(m_def.font)) {
+    : m_desktop(desktop), m_def(std::move(definition)) {
     installFontSubstitutions();
+    m_base = dialogBaseUnits(m_def.font);
     build();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QSpinBox>
@@ -402,6 +403,37 @@ TEST_F(WindowTest, ControlsCreatedAtRunTimeBehaveLikeDefinedOnes) {
     EXPECT_FALSE(window.exists(700));
     EXPECT_EQ(window.controlWidget(701), nullptr);
     EXPECT_EQ(window.controlGeometry(702).size(), QSize(53, 62));
+}
+
+TEST_F(WindowTest, DropDownsListTheirSourceAndAcceptTypedText) {
+    std::string category = "Jazz";
+    StringListSource categories({"Blues", "Jazz"});
+    WindowDef def;
+    def.name = "FORM";
+    def.width = 200;
+    def.height = 40;
+    def.controls = {combo(601, 10, 10, 100, 12, "s80", bindText(category, 80)),
+                    entry(599, 10, 25, 150, 12, "s100", bindText(v.title, 100))};
+    Window window(desktop, std::move(def));
+    window.setListSource(601, &categories);
+    auto* box = static_cast<QComboBox*>(window.controlWidget(601));
+    EXPECT_EQ(box->count(), 2);
+    EXPECT_EQ(box->currentText(), "Jazz");
+    window.selectTextRange(599, 6, 5);
+    EXPECT_EQ(static_cast<QLineEdit*>(window.controlWidget(599))->selectedText(), "Train");
+    script.onWindow("FORM", [](Window& w) {
+        auto* combo = static_cast<QComboBox*>(w.controlWidget(601));
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), "Bebop");
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    });
+    script.onWindow("FORM", ScriptedInteraction::endLoop());
+    std::vector<Event> accepted;
+    while (auto e = window.waitEvent()) {
+        if (e->kind == EventKind::Accepted) accepted.push_back(*e);
+    }
+    EXPECT_EQ(accepted, (std::vector<Event>{{EventKind::Accepted, 601}}));
+    EXPECT_EQ(category, "Bebop");
 }
 
 TEST_F(WindowTest, RunTimeWindowProperties) {
