@@ -143,6 +143,40 @@ const std::map<std::string, Artwork>& catalogue() {
             p.setFont(artFont(11));
             p.drawText(QRect(40, 0, s.width() - 42, s.height()), Qt::AlignVCenter | Qt::AlignLeft, "Quillon");
         }};
+        // The print preview's tool buttons.
+        art["print.ico"] = {{32, 32}, [](QPainter& p, const QSize& s) {
+            roundedTile(p, s, QColor(245, 245, 245));
+            p.setPen(QPen(QColor(60, 60, 60), 1));
+            p.setBrush(Qt::white);
+            p.drawRect(10, 4, 12, 9);  // the sheet going in
+            p.setBrush(QColor(0, 0, 128));
+            p.drawRoundedRect(QRectF(4, 12, 24, 11), 2, 2);  // the printer
+            p.setBrush(Qt::white);
+            p.drawRect(9, 20, 14, 8);  // the printed sheet
+            p.setPen(QPen(QColor(120, 120, 120), 1));
+            p.drawLine(11, 23, 21, 23);
+            p.drawLine(11, 25, 19, 25);
+        }};
+        art["exit.ico"] = {{32, 32}, [](QPainter& p, const QSize& s) {
+            roundedTile(p, s, QColor(245, 245, 245));
+            p.setPen(QPen(QColor(100, 60, 20), 2));
+            p.setBrush(QColor(230, 200, 150));
+            p.drawRect(6, 5, 13, 22);  // a door
+            p.setPen(QPen(QColor(190, 30, 30), 3));
+            p.drawLine(15, 16, 27, 16);  // and the way out of it
+            p.drawLine(23, 12, 27, 16);
+            p.drawLine(23, 20, 27, 16);
+        }};
+        art["zoom.ico"] = {{32, 32}, [](QPainter& p, const QSize& s) {
+            roundedTile(p, s, QColor(245, 245, 245));
+            p.setPen(QPen(QColor(0, 0, 128), 3));
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRect(6, 5, 15, 15));
+            p.drawLine(19, 19, 27, 27);
+            p.setPen(QPen(QColor(0, 0, 128), 2));
+            p.drawLine(10, 12, 17, 12);  // a plus: larger
+            p.drawLine(13, 9, 13, 16);
+        }};
         for (char letter = 'A'; letter <= 'Z'; ++letter) {
             const std::string name = std::string(letter == 'A' ? "la" : std::string(1, static_cast<char>(std::tolower(letter)))) + ".ico";
             art[name] = {{16, 16}, [letter](QPainter& p, const QSize& s) { letterTile(p, s, QChar(letter)); }};

@@ -1,6 +1,7 @@
 // A main-window context over a small window holding the controls the browse
 // routines address (sheet, list, picture, the commands they enable), a
-// scripted desktop and an in-memory catalogue.
+// scripted desktop, and a catalogue: a real catalogue file in a temporary
+// folder, or, for tests that script the engine's failures, an in-memory one.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 
 #include "catalog/browse_context.h"
 #include "catalog/startup_catalogue.h"
+#include "platform/os/os_file.h"
+#include "storage/tps_kind.h"
 #include "platform/test_driver.h"
 #include "tests/catalog/memory_catalogue.h"
 #include "tests/support/temp_dir.h"
@@ -37,7 +40,12 @@ inline catalog::AlbumRecord albumRecord(const Album& album) {
 
 class BrowseFixture : public ::testing::Test {
 protected:
-    BrowseFixture() {
+    enum class Catalogue { File, Memory };
+
+    explicit BrowseFixture(Catalogue catalogue = Catalogue::File)
+        : inMemory(catalogue == Catalogue::Memory),
+          catalogueName(inMemory ? std::string("albums.grv") : dir.file("albums.grv")),
+          shelfwright(catalog::makeShelfwright(state, inMemory ? static_cast<storage::FileKind*>(&kind) : &tps)) {
         script.setReporter([](const std::string& problem) { ADD_FAILURE() << problem; });
         using namespace platform;
         WindowDef def;
@@ -62,12 +70,50 @@ protected:
 
     // A catalogue of a header record and these albums; their record numbers.
     std::vector<std::int32_t> makeCatalogue(const std::vector<Album>& albums) {
+        std::vector<std::int32_t> pointers;
         catalog::AlbumRecord header;
         header.clear();
-        kind.add(catalogueName, header);
-        std::vector<std::int32_t> pointers;
-        for (const Album& album : albums) pointers.push_back(kind.add(catalogueName, albumRecord(album)));
+        if (inMemory) {
+            kind.add(catalogueName, header);
+            for (const Album& album : albums) pointers.push_back(kind.add(catalogueName, albumRecord(album)));
+            return pointers;
+        }
+        catalog::ProgramState writer;
+        writer.SHELFWRIGHTFILE.set(catalogueName);
+        storage::FileDeclaration file = catalog::makeShelfwright(writer, &tps);
+        storage::FileOps writing;
+        writing.CREATE(file);
+        writing.OPEN(file, storage::kProgramOpenMode);
+        EXPECT_EQ(writing.ERRORCODE(), 0) << writing.ERROR();
+        writer.MOV = header;
+        writing.ADD(file);
+        for (const Album& album : albums) {
+            writer.MOV = albumRecord(album);
+            writing.ADD(file);
+            pointers.push_back(writing.POINTER(file));
+        }
+        writing.CLOSE(file);
         return pointers;
+    }
+
+    // Every record of the catalogue in record order (the catalogue is closed first).
+    std::vector<catalog::AlbumRecord> records() {
+        if (inMemory) return kind.records(catalogueName);
+        if (shelfwright.state & storage::kOpen) ops.CLOSE(shelfwright);
+        std::vector<catalog::AlbumRecord> out;
+        catalog::ProgramState reader;
+        reader.SHELFWRIGHTFILE.set(catalogueName);
+        storage::FileDeclaration file = catalog::makeShelfwright(reader, &tps);
+        storage::FileOps reading;
+        reading.OPEN(file, storage::kProgramOpenMode);
+        reading.SET(file);
+        for (;;) {
+            reading.NEXT(file);
+            if (reading.ERRORCODE() != 0) break;
+            out.push_back(reader.MOV);
+        }
+        reading.CLOSE(file);
+        return out;
     }
 
     // The rows the list box shows.
@@ -85,15 +131,18 @@ protected:
         return out;
     }
 
-    const std::string catalogueName = "albums.grv";
     TempDir dir;
+    const bool inMemory;
+    const std::string catalogueName;
     platform::SettingsFiles settings{dir.path()};
     platform::ScriptedInteraction script;
     platform::Desktop desktop{&script};
     catalog::ProgramState state;
     MemoryCatalogueKind kind;
+    os::FileSystem files;
+    storage::TpsFileKind tps{files};
     storage::FileOps ops;
-    storage::FileDeclaration shelfwright = catalog::makeShelfwright(state, &kind);
+    storage::FileDeclaration shelfwright;
     std::unique_ptr<platform::Window> window;
     std::unique_ptr<catalog::MainContext> ctx;
 };

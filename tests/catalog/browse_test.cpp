@@ -23,9 +23,9 @@ TEST_F(BrowseTest, HeaderOnlyCatalogueOpensEmpty) {
     EXPECT_EQ(tabs(), std::vector<std::string>{"ALL"});
     EXPECT_EQ(state.TOTALENTRIES, 0);
     EXPECT_TRUE(state.MOV.TITLE.blank());
-    EXPECT_EQ(kind.records(catalogueName).size(), 1u);
     EXPECT_EQ(settings.readEntry("CurrentFile", "ShelfwrightFile", "", "grooveledger.ini"), catalogueName);
-    EXPECT_EQ(window->caption(), "'GrooveLedger'                           (albums.grv)");
+    EXPECT_EQ(records().size(), 1u);
+    EXPECT_EQ(window->caption(), "'GrooveLedger'                           (" + catalogueName + ")");
 }
 
 TEST_F(BrowseTest, OpenPurgesFlaggedAndUntitledRecords) {
@@ -35,15 +35,39 @@ TEST_F(BrowseTest, OpenPurgesFlaggedAndUntitledRecords) {
                    {"Also kept", "B", ""},
                    {"Deleted", "C", "Folk", 1}});
     OPENSHELFWRIGHT(*ctx);
-    const auto left = kind.records(catalogueName);
-    ASSERT_EQ(left.size(), 3u);  // the header and the two live albums
-    EXPECT_TRUE(left[0].TITLE.blank());
-    EXPECT_EQ(left[1].TITLE.str(), "Kept");
-    EXPECT_EQ(left[2].TITLE.str(), "Also kept");
     EXPECT_EQ(rows(), (std::vector<std::string>{"Also kept (B)", "Kept (A)"}));
     EXPECT_EQ(tabs(), (std::vector<std::string>{"ALL", "Jazz"}));
     EXPECT_EQ(state.ARTISTQUEUE.RECORDS(), 2u);
     EXPECT_FALSE(ops.inTransaction());
+    const auto left = records();
+    ASSERT_EQ(left.size(), 3u);  // the header and the two live albums
+    EXPECT_TRUE(left[0].TITLE.blank());
+    EXPECT_EQ(left[1].TITLE.str(), "Kept");
+    EXPECT_EQ(left[2].TITLE.str(), "Also kept");
+}
+
+TEST_F(BrowseTest, CatalogueOfOnlyPurgedRecordsShowsAnEmptyForm) {
+    makeCatalogue({{"Gone", "Someone", "Rock", 1}});
+    OPENSHELFWRIGHT(*ctx);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_TRUE(state.MOV.TITLE.blank());
+    EXPECT_TRUE(state.MOV.ARTIST.blank());
+    EXPECT_EQ(tabs(), std::vector<std::string>{"ALL"});
+}
+
+TEST_F(BrowseTest, ReopeningReplacesTabsAndPickListsAndDropsAFindTab) {
+    makeCatalogue({{"One", "Ann", "Jazz"}, {"Two", "Bob", "Rock"}});
+    OPENSHELFWRIGHT(*ctx);
+    window->createTab(kSheet, kAllTab + 3, "Has \"x\"");
+    state.PENDINGFIND = kAllTab + 3;
+    state.PENDINGADD = 99;
+    ops.CLOSE(shelfwright);
+    OPENSHELFWRIGHT(*ctx);
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"ALL", "Jazz", "Rock"}));
+    EXPECT_EQ(state.PENDINGFIND, 0);
+    EXPECT_EQ(state.PENDINGADD, 0);
+    EXPECT_EQ(ctx->artists.count(), 2);
+    EXPECT_EQ(ctx->categories.count(), 2);
 }
 
 TEST_F(BrowseTest, TitleOrderIsByteOrderWithCaseSignificant) {

@@ -32,6 +32,7 @@ TEST(StartupCaptionsTest, BlankOrMissingGivesDefaultLongOnesAreCut) {
 
 class CheckOpenTest : public testing::BrowseFixture {
 protected:
+    CheckOpenTest() : BrowseFixture(Catalogue::Memory) {}
     CheckOpenWarnings recording() {
         return CheckOpenWarnings{[this](int id, const std::string& text1) {
                                      warnings.push_back(id);
@@ -127,6 +128,7 @@ TEST_F(CheckOpenTest, EmptyCatalogueReportsEveryFailedStepAndGoesOn) {
 
 class FirstStartTest : public testing::BrowseFixture {
 protected:
+    FirstStartTest() : BrowseFixture(Catalogue::Memory) {}
     StartupFolders folders{dir.path() / "work", dir.path()};
 };
 
