@@ -13,6 +13,7 @@
 #include "ui/about.h"
 #include "ui/edit_handlers.h"
 #include "ui/main_window_layout.h"
+#include "ui/report_menu.h"
 #include "ui/splash.h"
 
 namespace gl::ui {
@@ -96,8 +97,7 @@ void MainWindow::finish() {
 void MainWindow::installHandlers() {
     installBrowseHandlers();
     installEditHandlers(*this);
-    // Not yet wired, to come with their unit: the label and report
-    // procedures (17 ... 40). Until then these items do nothing.
+    installReportHandlers(*this);
 }
 
 void MainWindow::installBrowseHandlers() {
