@@ -288,7 +288,7 @@ OsStatus FileSystem::create(const std::string& path, unsigned mode, File& out) c
 }
 
 OsStatus FileSystem::openOrCreate(const std::string& path, unsigned mode, File& out) const {
-    return openWith(path, mode, modeWrites(mode) ? O_CREAT : 0, out);
+    return openWith(path, mode, O_CREAT, out);
 }
 
 OsStatus FileSystem::copyFile(const std::string& from, const std::string& to) const {
