@@ -54,14 +54,36 @@ Outcome undoSave(MainContext& c, const UndoEntry& entry) {
     if (c.ops.ERRORCODE() == kRecordNotFound) return Outcome::DropEntry;
     c.ops.GET(c.SHELFWRIGHT, entry.POINTER);
     if (c.ops.ERRORCODE() != 0) return unreadable(c);
+    // Both flags flip in one transaction: a crash or a failed put between
+    // them would otherwise leave the album with no live version, lost at the
+    // next purge. A failure is reported under its caption and rolls back;
+    // the entry stays for another try.
+    c.ops.LOGOUT(1, {&c.SHELFWRIGHT});
+    c.ops.GET(c.SHELFWRIGHT, entry.POINTER);
     s.MOV.DELETED = 1;
     c.ops.PUT(c.SHELFWRIGHT);
-    if (c.ops.ERRORCODE() != 0) c.CHECKERROR(kUndoPutCaption);
-    DELETEQUEUE(c);
-    c.ops.GET(c.SHELFWRIGHT, entry.OLDPOINTER);
-    if (c.ops.ERRORCODE() != 0) c.CHECKERROR(kUndoOldCaption);
-    s.MOV.DELETED = 0;
-    c.ops.PUT(c.SHELFWRIGHT);
+    const char* failure = c.ops.ERRORCODE() != 0 ? kUndoPutCaption : nullptr;
+    bool leftList = false;
+    if (failure == nullptr) {
+        DELETEQUEUE(c);
+        leftList = true;
+        c.ops.GET(c.SHELFWRIGHT, entry.OLDPOINTER);
+        if (c.ops.ERRORCODE() != 0) failure = kUndoOldCaption;
+    }
+    if (failure == nullptr) {
+        s.MOV.DELETED = 0;
+        c.ops.PUT(c.SHELFWRIGHT);
+        if (c.ops.ERRORCODE() != 0) failure = kUndoPutCaption;
+    }
+    if (failure != nullptr) {
+        c.CHECKERROR(failure);
+        if (c.ops.inTransaction()) c.ops.ROLLBACK();
+        c.ops.GET(c.SHELFWRIGHT, entry.POINTER);
+        if (leftList && c.ops.ERRORCODE() == 0) relist(c);
+        return Outcome::KeepEntry;
+    }
+    if (c.ops.inTransaction()) c.ops.COMMIT();
+    c.ops.GET(c.SHELFWRIGHT, entry.OLDPOINTER);  // current again for the list
     s.CURRENTPOINTER = entry.OLDPOINTER;
     relist(c);
     reselect(c, entry);

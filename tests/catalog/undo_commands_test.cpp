@@ -169,6 +169,29 @@ TEST_F(EditTest, EntriesWhoseRecordsWerePurgedDoNothing) {
     EXPECT_TRUE(script.messages().empty());
 }
 
+// Both flags of a save's undo flip in one transaction: a failed second put
+// rolls the first back, so the album keeps its live version.
+TEST_F(EditTest, AFailedPutInTheUndoOfASaveRollsBack) {
+    const std::int32_t old = addAlbum("Blue", "Joni Mitchell");
+    showRow(1);
+    ASSERT_TRUE(SAVERECORD(ctx));
+    const std::int32_t saved = s.CURRENTPOINTER;
+    kind.failAfter(storage::Op::PUT, 5, 1);
+    undoLast(ctx);
+    EXPECT_FALSE(ops.inTransaction());
+    EXPECT_EQ(storedAlbum(table(), saved).DELETED, 0);
+    EXPECT_EQ(storedAlbum(table(), old).DELETED, 1);
+    EXPECT_EQ(errorCaptions(), (std::vector<std::string>{kUndoPutCaption}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Blue (Joni Mitchell)"}));
+    EXPECT_EQ(s.UNDOQUEUE.RECORDS(), 1u);
+
+    kind.failures.clear();
+    undoLast(ctx);
+    EXPECT_EQ(storedAlbum(table(), saved).DELETED, 1);
+    EXPECT_EQ(storedAlbum(table(), old).DELETED, 0);
+    EXPECT_TRUE(s.UNDOQUEUE.empty());
+}
+
 TEST_F(EditTest, UndoWithAnEmptyListDoesNothing) {
     addAlbum("Abbey Road", "The Beatles");
     showRow(1);
