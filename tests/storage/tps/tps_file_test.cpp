@@ -55,6 +55,20 @@ TEST(TpsOpenTest, OneFilePerPathIgnoringCase) {
     EXPECT_EQ(engine.find(dir.file("cat.grv")), nullptr);
 }
 
+TEST(TpsOpenTest, TwoProgramsNeverBothWriteOneCatalogue) {
+    gl::testing::TempDir dir;
+    const std::string path = dir.file("held.grv");
+    Opened first(path);
+    ASSERT_TRUE(first.status.isOk());
+    os::FileSystem fs;
+    TpsEngine other(fs);  // another program: its own engine and handles
+    TpsFile* file = nullptr;
+    EXPECT_EQ(other.open(path, kReadWriteDenyWrite, file).errorCode(), os::kAccessDenied);
+    EXPECT_EQ(other.open(path, 0x42, file).errorCode(), os::kAccessDenied);
+    ASSERT_TRUE(other.open(path, kReadDenyNone, file).isOk());
+    other.release(file);
+}
+
 TEST(TpsOpenTest, MissingFileIsError2) {
     gl::testing::TempDir dir;
     os::FileSystem fs;
