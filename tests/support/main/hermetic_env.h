@@ -10,6 +10,12 @@
 
 namespace gl::testing {
 
+// Exports the folders the build gave the test main, unless already set.
+inline void exportTestPaths(const char* testData, const char* sourceRoot) {
+    ::setenv("GL_TEST_DATA", testData, 0);
+    ::setenv("GL_SOURCE_DIR", sourceRoot, 0);
+}
+
 inline void useHermeticUserFolders() {
     std::string root = (std::filesystem::temp_directory_path() / "gl-home-XXXXXX").string();
     if (::mkdtemp(root.data()) == nullptr) return;

@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv) {
     gl::testing::useHermeticUserFolders();
+    gl::testing::exportTestPaths(GL_TEST_DATA_DIR, GL_SOURCE_ROOT);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -8,6 +8,7 @@
 // caller chose another (for example xcb under Xvfb).
 int main(int argc, char** argv) {
     gl::testing::useHermeticUserFolders();
+    gl::testing::exportTestPaths(GL_TEST_DATA_DIR, GL_SOURCE_ROOT);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
