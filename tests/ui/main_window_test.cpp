@@ -180,6 +180,26 @@ TEST_F(MainWindowTest, ExitEndsTheLoopAndTheCatalogueIsClosed) {
     EXPECT_FALSE(main->catalogue().state & storage::kOpen);
 }
 
+TEST_F(MainWindowTest, PictureMarshalRunsUntilExitThenClosesTheCatalogue) {
+    const auto example = folders.working / "Example.grv";
+    writeCatalogue(example, {{"One", "", ""}});
+    script.onWindow("FILMSPLASH", platform::ScriptedInteraction::post(EventKind::Timer));
+    script.onWindow("PICTUREMARSHAL", platform::ScriptedInteraction::post(EventKind::Accepted, kMenuExit));
+    MainWindowSetup setup;
+    setup.catalogueKind = &kind;
+    setup.folders = folders;
+    setup.clientSize = QSize(424, 256);
+    PICTUREMARSHAL(desktop, std::move(setup));
+    EXPECT_TRUE(script.finished()) << script.leftOver();
+    // Closed: the file can be opened exclusively again.
+    catalog::ProgramState state;
+    state.SHELFWRIGHTFILE.set(example.string());
+    storage::FileDeclaration file = makeShelfwright(state, &kind);
+    storage::FileOps ops;
+    ops.OPEN(file, storage::kAccessReadWrite | storage::kDenyAll);
+    EXPECT_EQ(ops.ERRORCODE(), 0) << ops.ERROR();
+}
+
 TEST_F(MainWindowTest, ListKeysActAsNewAndDelete) {
     start();
     deliver(Event{EventKind::AlertKey, kAlbumList, platform::kInsertKey});
