@@ -80,6 +80,19 @@ TEST_F(EditHandlersTest, NewTitleSaveThenUndoTwice) {
     EXPECT_FALSE(main->window().isEnabled(catalog::kMenuUndo));
 }
 
+TEST_F(EditHandlersTest, ClickingIntoAFieldThenAnotherRowSavesANewVersion) {
+    startWith({{"Abbey Road", "The Beatles", "Rock"}, {"Blue", "Joni Mitchell", "Folk"}});
+    const std::size_t before = records(path).size();
+    deliver(Event{EventKind::Selected, catalog::kFirstField});
+    main->window().selectRow(catalog::kAlbumList, 2);
+    deliver(Event{EventKind::NewSelection, catalog::kAlbumList});
+    const std::vector<AlbumRecord> after = records(path);
+    ASSERT_EQ(after.size(), before + 1);
+    EXPECT_EQ(after.back().TITLE.str(), "Abbey Road");
+    EXPECT_EQ(live(path), 2);
+    EXPECT_EQ(state().CURRENTSORTKEY.str(), "Blue (Joni Mitchell)");
+}
+
 TEST_F(EditHandlersTest, DeleteThenUndoBringsTheCategoryTabBack) {
     startWith({{"Abbey Road", "The Beatles", "Rock"}, {"Kind of Blue", "Miles Davis", "Jazz"}});
     EXPECT_EQ(main->window().tabCount(catalog::kSheet), 3);
