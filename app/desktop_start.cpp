@@ -9,6 +9,7 @@
 #include "platform/dialog_units.h"
 #include "platform/os/os_file.h"
 #include "reports/preview.h"
+#include "reports/report_screenshots.h"
 #include "storage/tps_kind.h"
 #include "ui/main_window.h"
 #include "ui/edit_screenshots.h"
@@ -37,6 +38,7 @@ void addAllScreenshots(platform::ScreenshotCatalogue& catalogue) {
     ui::addMainWindowScreenshots(catalogue);
     ui::addEditWindowScreenshots(catalogue);
     reports::addPreviewScreenshots(catalogue);
+    reports::addReportScreenshots(catalogue);
 }
 
 int runScreenshots(int argc, char** argv, const std::vector<std::string>& arguments) {
