@@ -29,19 +29,17 @@ void enableNewAndDuplicate(platform::Window& window, bool enabled) {
 }
 
 // The undo entry of New and Duplicate: back to the album shown before.
-void prepareReturnEntry(ProgramState& s) {
-    s.UNDOQUEUE.current = blankUndoEntry();
-    s.UNDOQUEUE.current.SORTKEY.set(s.CURRENTSORTKEY.raw());
-    s.UNDOQUEUE.current.KEYTYPE = s.CURRENTKEYTYPE;
-    s.UNDOQUEUE.current.OLDPOINTER = s.CURRENTPOINTER;
+UndoEntry returnEntry(const ProgramState& s) {
+    UndoEntry entry = blankUndoEntry();
+    entry.SORTKEY.set(s.CURRENTSORTKEY.raw());
+    entry.KEYTYPE = s.CURRENTKEYTYPE;
+    entry.OLDPOINTER = s.CURRENTPOINTER;
+    return entry;
 }
 
 bool addPlaceholderWithUndo(MainContext& c) {
     ProgramState& s = c.state;
-    const UndoEntry entry = [&] {
-        prepareReturnEntry(s);
-        return s.UNDOQUEUE.current;
-    }();
+    const UndoEntry entry = returnEntry(s);
     if (!ADDRECORD(c)) return false;
     s.CURRENTPOINTER = s.PENDINGADD;
     s.UNDOQUEUE.current = entry;
@@ -111,7 +109,9 @@ bool ADDRECORD(MainContext& c) {
 void newAlbum(MainContext& c) {
     ProgramState& s = c.state;
     s.MOV.clear();
-    if (!isAllTab(s)) s.MOV.CATEGORY.set(selectedTabLabel(c.window));
+    // A category tab lends its category; the find tab's caption is none.
+    const bool findTab = s.PENDINGFIND != 0 && s.CURRENTTAB == s.PENDINGFIND;
+    if (!isAllTab(s) && !findTab) s.MOV.CATEGORY.set(selectedTabLabel(c.window));
     addPlaceholderWithUndo(c);
 }
 

@@ -55,6 +55,14 @@ TEST_F(EditTest, NewOnACategoryTabTakesItsCategory) {
     EXPECT_EQ(s.TABQUEUE.RECORDS(), 2u);
 }
 
+TEST_F(EditTest, NewOnTheFindTabTakesNoCategory) {
+    addAlbum("Kind of Blue", "Miles Davis", "Jazz");
+    findAlbums(ctx, findWindow("Blue", false));
+    ASSERT_NE(s.PENDINGFIND, 0);
+    newAlbum(ctx);
+    EXPECT_TRUE(s.MOV.CATEGORY.blank());
+}
+
 TEST_F(EditTest, DuplicateCopiesTheAlbumAndReenablesOnlyTheMenuItems) {
     addAlbum("Blue Train", "John Coltrane", "Jazz");
     showRow(1);
