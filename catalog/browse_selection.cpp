@@ -47,7 +47,9 @@ void showSelectedAlbum(MainContext& ctx, bool withFindHighlight) {
     if (haveRow) s.CURRENTKEYTYPE = row.KEYTYPE;
     s.RECORDCHANGED = 0;
     setSaveEnabled(ctx.window, false);
-    ctx.window.redraw(kLetterGroup, kLastField);
+    // Everything the album shows, but not the list, whose rows stay as they are.
+    ctx.window.redraw(kLetterGroup, kAddGraphicButton);
+    ctx.window.redraw(kFormPanel, kLastField);
     if (withFindHighlight && s.PENDINGFIND != 0) ctx.run(ctx.routines.FINDHIGHLIGHT);
     showCoverPicture(ctx);
 }
