@@ -233,7 +233,9 @@ TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, Op
         // lock is always free for this process.
         break;
     case Op::WATCH: m_watchRequested = true; break;
-    case Op::NOMEMO: m_noMemoRequested = true; break;
+    // Declarations carry no memo buffers, so reads never load memos and
+    // NOMEMO has nothing to skip.
+    case Op::NOMEMO: break;
     default: return TpsStatus::error(80);
     }
     if (status.isInternal()) return status;
@@ -281,7 +283,7 @@ void TpsTable::resetHandle() {
     m_current = 0;
     std::fill(m_saved.begin(), m_saved.end(), 0);
     m_sequence.reset();
-    m_watchRequested = m_watchActive = m_noMemoRequested = false;
+    m_watchRequested = m_watchActive = false;
     m_streaming = m_viewAccepted = m_inTransaction = false;
     m_opsSinceCommit = 0;
     for (auto& [key, index] : m_dynamic) index.entries.clear();
@@ -455,6 +457,8 @@ TpsStatus TpsTable::erasePrefix(const Bytes& prefix, std::size_t& erased) {
         if (!next || !tps::hasPrefix(next->key(), prefix)) return TpsStatus::success();
         bool was = false;
         if (TpsStatus s = m_file->erase(next->key(), was); !s.isOk()) return s;
+        // A record found but not erasable: the tree contradicts itself, and
+        // looping on would never end.
         if (!was) return TpsStatus::internal(tps::kStatusEntriesMismatch);
         ++erased;
     }

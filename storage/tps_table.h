@@ -185,7 +185,6 @@ private:
 
     bool m_watchRequested = false;
     bool m_watchActive = false;
-    bool m_noMemoRequested = false;
     bool m_fullBuild = false;
     bool m_streaming = false;
     bool m_viewAccepted = false;

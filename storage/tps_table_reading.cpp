@@ -77,7 +77,6 @@ TpsStatus TpsTable::readRecord(FileDeclaration& file, tps::RecordNumber record,
     // Requests apply to one read, whatever its outcome.
     const bool watch = m_watchRequested;
     m_watchRequested = false;
-    m_noMemoRequested = false;
     m_watchActive = false;
     found = false;
     std::optional<TpsRecord> data = known;
@@ -110,7 +109,7 @@ TpsStatus TpsTable::getByKey(FileDeclaration& file, int key) {
         }
     }
     if (found) return TpsStatus::success();
-    m_watchRequested = m_noMemoRequested = false;
+    m_watchRequested = false;
     m_current = 0;
     return TpsStatus::error(35);
 }
@@ -134,7 +133,7 @@ TpsStatus TpsTable::reget(FileDeclaration& file, int key, const std::string& pos
         if (TpsStatus s = readRecord(file, record, std::nullopt, found); !s.isOk()) return s;
     }
     if (found) return TpsStatus::success();
-    m_watchRequested = m_noMemoRequested = false;
+    m_watchRequested = false;
     return TpsStatus::error(35);
 }
 
@@ -271,7 +270,7 @@ TpsStatus TpsTable::readSequential(FileDeclaration& file, bool forward) {
         if (!candidate) {
             m_sequence.reset();
             m_current = 0;
-            m_watchRequested = m_noMemoRequested = m_watchActive = false;
+            m_watchRequested = m_watchActive = false;
             return TpsStatus::error(33);
         }
         bool found = false;

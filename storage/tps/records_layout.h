@@ -1,6 +1,8 @@
 // The kinds of record a table keeps in a TPS file and the exact bytes of their
 // key parts: table name, data, key entry, counts, definition, collation and
-// memo chunk records. Every record of a table except its name record begins
+// memo chunk records (a record whose key is the single byte FF would mark a
+// file taking part in a multi-file transaction; this engine never writes
+// one). Every record of a table except its name record begins
 // with the table's 4-byte identifier, so a table's records lie together in
 // the tree, ordered key entries (by key number), data records (by record
 // number), counts, definition, collation, memo chunks. Multi-byte numbers in
@@ -28,9 +30,6 @@ inline constexpr std::uint8_t kCollationKind = 0xFB;
 inline constexpr std::uint8_t kMemoKind = 0xFC;
 // First byte of a table name record (no table identifier before it).
 inline constexpr std::uint8_t kNameKind = 0xFE;
-// The one-byte key of the record that marks a file taking part in a
-// multi-file transaction.
-inline constexpr std::uint8_t kTransactionMarkKind = 0xFF;
 
 // Key numbers run from 0 to 239; the counts record of the table itself uses
 // the data kind byte as its k.
@@ -40,7 +39,6 @@ inline constexpr std::uint8_t kTableCounts = kDataKind;
 inline constexpr std::size_t kTableIdSize = 4;
 inline constexpr std::size_t kDataKeySize = 9;
 inline constexpr std::size_t kDefinitionChunkSize = 512;
-inline constexpr std::size_t kMemoChunkSize = 256;
 
 void appendBigEndian32(Bytes& out, std::uint32_t value);
 std::uint32_t readBigEndian32(std::span<const std::uint8_t> bytes);
