@@ -190,6 +190,22 @@ TEST_F(EditHandlersTest, ConvertToCsvAndBackNeverReplaceTheOpenCatalogue) {
     EXPECT_EQ(rows(), (std::vector<std::string>{"Blue (Joni Mitchell)"}));
 }
 
+TEST_F(EditHandlersTest, ExportAsksBeforeReplacingAnExistingFile) {
+    startWith({{"Blue", "Joni Mitchell", "Folk"}});
+    const std::filesystem::path csv = folders.working / "Example.CSV";
+    std::ofstream(csv) << "keep me\n";
+    script.answerFileDialog(path.string());
+    script.answerMessage(platform::kButtonNo, ui::kReplaceTitle);
+    accept(catalog::kMenuToCsv);
+    EXPECT_EQ(script.messages().back().text, catalog::replaceQuestion(csv.string()));
+    EXPECT_EQ(std::filesystem::file_size(csv), 8u);
+
+    script.answerFileDialog(path.string());
+    script.answerMessage(platform::kButtonYes, ui::kReplaceTitle);
+    accept(catalog::kMenuToCsv);
+    EXPECT_GT(std::filesystem::file_size(csv), 8u);
+}
+
 TEST(ProgressWindow, ShowsTheRecordCount) {
     platform::ScriptedInteraction script;
     platform::Desktop desktop(&script);
