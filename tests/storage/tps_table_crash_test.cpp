@@ -163,16 +163,19 @@ TEST_F(TpsTableCrashTest, BuildOfAppendedRecordsSurvivesACrashAnywhere) {
     // Every write would take minutes; an even spread of 40 points, torn and
     // whole, covers the interim commits of the build and its last one.
     const std::size_t stride = std::max<std::size_t>(1, points.size() / 40);
+    int crashes = 0;
     for (std::size_t i = 0; i < points.size(); i += stride) {
         for (const std::size_t tear : {std::size_t{0}, points[i].size / 2}) {
             os::FaultPlan plan;
             plan.crashAfterBytes(points[i].start + tear);
             runOnCopy(base, path, plan, build);
+            crashes += plan.crashed() ? 1 : 0;
             const std::vector<std::string> seen =
                 reopenAndCheck(path, "build crash at write " + std::to_string(i) + " tear " + std::to_string(tear));
             EXPECT_EQ(seen.size(), static_cast<std::size_t>(kAppended));
         }
     }
+    EXPECT_GE(crashes, 40);
 }
 
 }  // namespace

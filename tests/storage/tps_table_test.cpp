@@ -491,3 +491,32 @@ TEST_F(TpsOemTableTest, TextIsStoredInTheOemCodePage) {
 
 }  // namespace
 }  // namespace gl::storage::testing
+
+namespace gl::storage::testing {
+namespace {
+
+TEST_F(TpsTableTest, ViewsAndLocksChangeNothingStored) {
+    add("a", 1);
+    ops.INVIEW(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+    EXPECT_NE(table.file.state & kInView, 0u);
+    ops.SET(table.file);
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"a"}));
+    ops.ENDVIEW(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+    EXPECT_EQ(table.file.state & kInView, 0u);
+    OpArgs seconds;
+    seconds.count = 1;
+    ops.call(Op::LOCKfilesec, table.file, seconds);
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+    EXPECT_NE(table.file.state & kLocked, 0u);
+    ops.call(Op::UNLOCK, table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 0);
+    ops.call(Op::NOMEMO, table.file);
+    ops.GET(table.file, 2);
+    EXPECT_EQ(table.title(), "a");
+    expectConsistent();
+}
+
+}  // namespace
+}  // namespace gl::storage::testing
