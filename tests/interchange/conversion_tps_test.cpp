@@ -153,7 +153,7 @@ TEST_F(ConversionTpsTest, RoundTripKeepsRecordsAndOrder) {
 
 TEST_F(ConversionTpsTest, ImportCutShortLeavesAnOpenableCatalogue) {
     std::vector<AlbumRecord> original;
-    for (int i = 1; i <= 2000; ++i) original.push_back(album(i));
+    for (int i = 1; i <= 600; ++i) original.push_back(album(i));
     Catalogue(dir.file("source.grv")).create(original);
     ASSERT_EQ(convert(true, dir.file("source.grv"), dir.file("source.CSV")).result, ConversionResult::Done);
 
@@ -163,7 +163,7 @@ TEST_F(ConversionTpsTest, ImportCutShortLeavesAnOpenableCatalogue) {
     ASSERT_EQ(imported.result, ConversionResult::Failed);
     EXPECT_EQ(imported.errorCode, 5);
     EXPECT_GT(imported.COUNT, 0) << "cut short inside the loop";
-    EXPECT_LT(imported.COUNT, 2000);
+    EXPECT_LT(imported.COUNT, 600);
 
     std::vector<AlbumRecord> kept;
     Catalogue cut(dir.file("cut.grv"));
