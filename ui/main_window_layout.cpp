@@ -205,7 +205,7 @@ platform::WindowDef mainWindowDefinition(ProgramState& state) {
     }
     for (int i = 0; i < 8; ++i) {
         const ToolButton& b = kToolButtons[static_cast<std::size_t>(i)];
-        c.push_back(text(kFirstButtonText + i, b.labelX, 45, b.label).withFont(FontSpec{"Ariel", 7}));
+        c.push_back(text(kFirstButtonText + i, b.labelX, 45, b.label).withFont(FontSpec{"Ariel", 6}));
     }
     c.push_back(pictureBox(kCoverPicture, 0, 0, "noimage.gif"));
     c.push_back(button(kViewGraphicButton, 0, 0, -1, -1, "View Graphic").withTip("View Full Size Image"));
