@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "platform/test_driver.h"
 #include "tests/support/temp_dir.h"
 
 namespace gl::platform {
@@ -99,6 +100,20 @@ TEST_F(PrintOutputTest, UnreadablePageImageFails) {
     EXPECT_EQ(result.status, PrintStatus::Failed);
     EXPECT_EQ(result.pages, 1);
     EXPECT_FALSE(result.error.isEmpty());
+}
+
+TEST_F(PrintOutputTest, DesktopSeamsAskThroughTheSaveDialog) {
+    ScriptedInteraction script;
+    Desktop desktop(&script);
+    script.answerFileDialog(dir.file("asked.pdf"));
+    script.answerFileDialog(std::nullopt);
+    const PrintSeams seams = desktopPrintSeams(desktop);
+    EXPECT_EQ(seams.askPdfPath("Save the report"), QString::fromStdString(dir.file("asked.pdf")));
+    EXPECT_EQ(seams.askPdfPath("Save the report"), std::nullopt);
+    ASSERT_EQ(script.fileDialogs().size(), 2u);
+    EXPECT_TRUE(script.fileDialogs()[0].save);
+    EXPECT_EQ(script.fileDialogs()[0].title, "Save the report");
+    EXPECT_NE(script.fileDialogs()[0].filter.find("*.pdf"), std::string::npos);
 }
 
 TEST_F(PrintOutputTest, UnknownPrinterFailsWithoutPrinting) {
