@@ -61,11 +61,11 @@ void installFontSubstitutions() {
     }
 }
 
-QFont qtFont(const FontSpec& spec) {
-    QFont font(QString::fromStdString(spec.face));
-    font.setPixelSize(std::max(1, mulDiv(spec.points, kLayoutDpi, 72)));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+QFont qtFont(const FontSpec& wanted) {
+    QFont font(QString::fromStdString(wanted.face));
+    font.setPixelSize(std::max(1, mulDiv(wanted.points, kLayoutDpi, 72)));
+    font.setBold(wanted.bold);
+    font.setItalic(wanted.italic);
     return font;
 }
 
@@ -80,11 +80,11 @@ BaseUnits measuredBaseUnits(const QFont& font) {
     return {std::max(1, (sum / 26 + 1) / 2), std::max(1, metrics.ascent() + metrics.descent())};
 }
 
-BaseUnits dialogBaseUnits(const FontSpec& spec) {
+BaseUnits dialogBaseUnits(const FontSpec& wanted) {
     for (const auto& row : kDesigned) {
-        if (row.points == spec.points && sameFace(spec.face, row.face)) return row.units;
+        if (row.points == wanted.points && sameFace(wanted.face, row.face)) return row.units;
     }
-    return measuredBaseUnits(qtFont(spec));
+    return measuredBaseUnits(qtFont(wanted));
 }
 
 int unitsToPixelsX(int units, BaseUnits base) { return mulDiv(units, base.x, 4); }

@@ -5,40 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/os/date_serial.h"
+
 namespace gl::platform {
 
 namespace {
-
-// Days from 1 January 1970 of a proleptic Gregorian date.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-CivilDate civilFromDays(std::int64_t z) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    return {static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
-}
-
-const std::int64_t kSerialBase = daysFromCivil(1801, 1, 1) - 4;
-
-int daysInMonth(int year, int month) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
 
 std::string trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -146,17 +117,17 @@ std::optional<double> parseDate(std::string_view typed) {
 
 }  // namespace
 
+// Dates before the first stored day (1 January 1801, serial 4) are not dates
+// an entry accepts.
 std::int32_t dateSerial(int year, int month, int day) {
-    if (year < 1801 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) {
-        return 0;
-    }
-    return static_cast<std::int32_t>(daysFromCivil(year, static_cast<unsigned>(month),
-                                                   static_cast<unsigned>(day)) - kSerialBase);
+    if (year < 1801) return 0;
+    return os::checkedDateSerial(year, month, day).value_or(0);
 }
 
 std::optional<CivilDate> civilDate(std::int32_t serial) {
     if (serial < 4) return std::nullopt;
-    return civilFromDays(kSerialBase + serial);
+    const os::CivilDate date = os::civilDate(serial);
+    return CivilDate{date.year, date.month, date.day};
 }
 
 std::optional<EntryPicture> parsePicture(std::string_view text) {
