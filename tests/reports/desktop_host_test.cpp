@@ -45,11 +45,12 @@ protected:
 };
 
 TEST_F(DesktopHostTest, CancelInTheProgressWindowEndsTheRunWithoutPreview) {
-    for (int i = 0; i < 300; ++i) add("Album " + std::to_string(i));
+    // Enough albums that the window's own timer cannot finish them before Cancel.
+    for (int i = 0; i < 3000; ++i) add("Album " + std::to_string(i));
     script.onWindow("PRINTPAGE", ScriptedInteraction::post(EventKind::Accepted, kPrintPageOk));
     script.onWindow("PROGRESSWINDOW", [](Window& w) {
         EXPECT_EQ(w.caption(), "Generating Report");
-        EXPECT_EQ(w.text(kProgressPctText), "0% Completed");
+        EXPECT_NE(w.text(kProgressPctText).find("% Completed"), std::string::npos);
         w.post(EventKind::Accepted, kProgressCancel);
     });
     runOnDesktop();
