@@ -790,6 +790,7 @@ void Window::showValue(LiveControl& control, bool force) {
             auto* line = static_cast<QLineEdit*>(widget);
             if (!force && line->hasFocus() && line->isModified()) break;
             line->setText(qs(control.picture && control.picture->kind != EntryPicture::Kind::Text ? trimLeft(text) : text));
+            line->setCursorPosition(0);  // a text wider than the field shows its start
             line->setModified(false);
             break;
         }
@@ -797,6 +798,7 @@ void Window::showValue(LiveControl& control, bool force) {
             auto* box = static_cast<QComboBox*>(widget);
             if (!force && box->lineEdit()->hasFocus() && box->lineEdit()->isModified()) break;
             box->setEditText(qs(text));
+            box->lineEdit()->setCursorPosition(0);
             box->lineEdit()->setModified(false);
             break;
         }
