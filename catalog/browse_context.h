@@ -70,8 +70,7 @@ enum MainControl : int {
     kSortByArtist = 595,
     kTotalCaption = 596,
     kTotalCount = 597,
-    kFirstFormControl = 598,  // captions and fields 598 ... 633
-    kFirstField = 599,
+    kFirstField = 599,        // captions and fields alternate from 598 to 633
     kLastField = 633,
     kCategoryField = 601,
     kArtistField = 603,

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "messages/standard_warning.h"
-
 namespace gl::catalog {
 
 namespace {
@@ -38,19 +36,6 @@ bool readRow(const Queue<Entry>& queue, ActColumn column, std::size_t row, ActRo
 }
 
 }  // namespace
-
-int ActListSource::count() const { return static_cast<int>(actRecords(m_state)); }
-
-std::string ActListSource::text(int row) const {
-    ActRow entry;
-    if (!actRow(m_state, static_cast<std::size_t>(row), entry)) return {};
-    entry.SORTKEY.erase(entry.SORTKEY.find_last_not_of(' ') + 1);
-    return entry.SORTKEY;
-}
-
-void MainContext::CHECKERROR(const std::string& caption) {
-    messages::CHECKERROR(messages::WarningContext{window.desktop(), ops.errors()}, caption);
-}
 
 std::size_t actRecords(const ProgramState& state) {
     return state.ACTQUEUEISTAB ? state.TABQUEUE.RECORDS() : state.ALLQUEUE.RECORDS();
