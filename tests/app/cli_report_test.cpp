@@ -22,6 +22,7 @@ struct Album {
     std::string title;
     std::string artist;
     int deleted = 0;
+    bool everyField = false;  // every other field filled too
 };
 
 // Writes a catalogue file: the header record, then the albums in order.
@@ -45,6 +46,19 @@ void writeCatalogue(const std::string& path, const std::vector<Album>& albums) {
         record.TITLE.set(album.title);
         record.ARTIST.set(album.artist);
         record.DELETED = static_cast<std::uint8_t>(album.deleted);
+        if (album.everyField) {
+            for (auto* text : {&record.CATEGORY, &record.LOCATION, &record.MEDIA, &record.PRODUCER, &record.CONDITION})
+                text->set("text");
+            for (auto* text : {&record.LENTTO, &record.LABEL, &record.COPYDATE, &record.ENGINEER, &record.CUSTOM1,
+                               &record.CUSTOM2})
+                text->set("some");
+            record.RATING.set("***");
+            record.LENGTH.set("40:00");
+            record.LENDDATE.set("80000");
+            record.VALUE.setHundredths(1250);
+            record.CONTENTS.set("Notes of the album.");
+            record.SONGS.set("One\r\nTwo");
+        }
         record.BUILDKEYS();
         ops.ADD(file);
         ASSERT_EQ(ops.ERRORCODE(), 0) << ops.ERROR();
@@ -147,6 +161,24 @@ TEST_F(CliReportTest, PageRangeKeepsThoseTitlePagesOnly) {
     EXPECT_EQ(text->find("Album 030"), std::string::npos);
     EXPECT_NE(text->find("Album 031"), std::string::npos);
     EXPECT_NE(text->find("Album 090"), std::string::npos);
+}
+
+TEST_F(CliReportTest, EveryProcedureWritesAPdf) {
+    const std::string grv = dir.file("full.grv");
+    writeCatalogue(grv, {{"Album One", "Artist", 0, true}, {"Album Two", "Band", 0, true}});
+    ASSERT_EQ(run({"--list"}), 0);
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < output.size();) {
+        const std::size_t tab = output.find('\t', at);
+        names.push_back(output.substr(at, tab - at));
+        at = output.find('\n', tab) + 1;
+    }
+    ASSERT_EQ(names.size(), 23u);
+    for (const std::string& name : names) {
+        const std::string pdf = dir.file(name + ".pdf");
+        EXPECT_EQ(run({name, grv, "--pdf", pdf}), 0) << name << ": " << errors;
+        EXPECT_TRUE(std::filesystem::file_size(pdf) > 0) << name;
+    }
 }
 
 TEST_F(CliReportTest, FailuresAndUsage) {
