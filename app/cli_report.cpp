@@ -129,6 +129,9 @@ public:
     }
     void REPORTPREVIEW(const platform::PageImageList&, std::int32_t& GLOBALRESPONSE) override { GLOBALRESPONSE = 1; }
     void printKeptPages(const platform::PageImageList&) override { m_written = m_pdf && m_pdf->finish(); }
+    void pagesNotKept(const std::string& reason) override {
+        std::fprintf(m_err, "grooveledger report: %s: %s\n", m_request.pdf.c_str(), reason.c_str());
+    }
 
     bool written() const { return m_written; }
     int pages() const { return m_pdf ? m_pdf->pages() : 0; }

@@ -115,6 +115,7 @@ public:
         GLOBALRESPONSE = 2;
     }
     void printKeptPages(const platform::PageImageList&) override {}
+    void pagesNotKept(const std::string&) override { failed = true; }
 
     int pages = 0;
     long peakKb = 0;

@@ -84,4 +84,9 @@ void DesktopReportHost::printKeptPages(const PageImageList& list) {
     }
 }
 
+void DesktopReportHost::pagesNotKept(const std::string& reason) {
+    m_desktop.messageBox("The report's pages could not be kept: " + reason, "Generating Report",
+                         MessageIcon::Exclamation);
+}
+
 }  // namespace gl::reports

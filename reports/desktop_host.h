@@ -33,6 +33,7 @@ public:
     void PRINTPAGES(PageRangeAnswer& answer) override;
     void REPORTPREVIEW(const platform::PageImageList& list, std::int32_t& GLOBALRESPONSE) override;
     void printKeptPages(const platform::PageImageList& list) override;
+    void pagesNotKept(const std::string& reason) override;
 
 private:
     platform::Desktop& m_desktop;

@@ -48,9 +48,13 @@ void ReportRun::run() {
     m_windowOpen = false;
 
     catalogue.ops.SEND(catalogue.SHELFWRIGHT, "QUICKSCAN=off");
-    if (m_report && m_variant.closingBand) m_report->printBand(*m_variant.closingBand, m_values.of(g.MOV));
+    if (m_report && m_variant.closingBand) {
+        const bool printed = m_report->printBand(*m_variant.closingBand, m_values.of(g.MOV));
+        if (!printed && LOCALRESPONSE == 1) failToKeepPages(m_report->lastError().toStdString());
+    }
+    if (m_report && LOCALRESPONSE == 1 && !m_report->endPage()) failToKeepPages(m_report->lastError().toStdString());
+    if (!m_keepFailure.empty()) m_context.host.pagesNotKept(m_keepFailure);
     if (m_report && LOCALRESPONSE == 1) {
-        m_report->endPage();
         m_context.host.REPORTPREVIEW(PRINTPREVIEWQUEUE, g.GLOBALRESPONSE);
         if (g.GLOBALRESPONSE == 1) m_context.host.printKeptPages(PRINTPREVIEWQUEUE);
     }
@@ -81,17 +85,22 @@ void ReportRun::windowOpened() {
         return;
     }
     m_report->setPagesToKeep(pages.PRINTPROPFROM, pages.PRINTPROPTO);
-    if (!m_context.host.keepPages(*m_report, PRINTPREVIEWQUEUE)) {
-        // Nothing could be kept, so nothing could be shown or printed.
-        LOCALRESPONSE = 2;
-        closeWindow();
-    }
+    if (!m_context.host.keepPages(*m_report, PRINTPREVIEWQUEUE)) failToKeepPages(m_report->lastError().toStdString());
+}
+
+void ReportRun::failToKeepPages(std::string reason) {
+    m_keepFailure = reason.empty() ? "the pages could not be kept" : std::move(reason);
+    LOCALRESPONSE = 2;
+    closeWindow();
 }
 
 void ReportRun::timer() {
     if (!m_report || !m_windowOpen) return;
     for (int i = 0; i < kRecordsPerCycle; ++i) {
-        printAlbum();
+        if (!printAlbum()) {
+            failToKeepPages(m_report->lastError().toStdString());
+            return;
+        }
         GETNEXTRECORD();
         VALIDATERECORD();
         if (LOCALRESPONSE == 2) {
@@ -108,9 +117,12 @@ void ReportRun::cancel() {
     closeWindow();
 }
 
-void ReportRun::printAlbum() {
+bool ReportRun::printAlbum() {
     const platform::FieldValues& values = m_values.of(m_context.state.MOV);
-    for (int band : m_variant.albumBands) m_report->printBand(band, values);
+    for (int band : m_variant.albumBands) {
+        if (!m_report->printBand(band, values)) return false;
+    }
+    return true;
 }
 
 void ReportRun::GETNEXTRECORD() {

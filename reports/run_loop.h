@@ -77,6 +77,9 @@ public:
     }
     virtual void REPORTPREVIEW(const platform::PageImageList& list, std::int32_t& GLOBALRESPONSE) = 0;
     virtual void printKeptPages(const platform::PageImageList& list) = 0;
+    // The finished pages could not be kept (a full disk, a vanished folder):
+    // the run ends as cancelled rather than show or print part of the report.
+    virtual void pagesNotKept(const std::string& reason) = 0;
 };
 
 // The catalogue file as the report procedures share it.
@@ -119,8 +122,9 @@ private:
     void GETNEXTRECORD();
     void VALIDATERECORD();
     void PROCEDURERETURN();
-    void printAlbum();
+    bool printAlbum();
     void closeWindow() { m_windowOpen = false; }
+    void failToKeepPages(std::string reason);
 
     ReportContext& m_context;
     const ReportVariant& m_variant;
@@ -131,6 +135,7 @@ private:
     platform::PageImageList PRINTPREVIEWQUEUE;
     ProgressDisplay m_progress;
     bool m_windowOpen = false;
+    std::string m_keepFailure;  // why pages could not be kept; empty while they can
 
     std::int32_t LOCALRESPONSE = 2;
     std::int32_t FILESOPENED = 0;

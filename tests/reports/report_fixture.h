@@ -17,6 +17,17 @@
 
 namespace gl::reports::testing {
 
+// Keeps the first pages it is given and refuses the rest, as a full disk would.
+class RefusingSink : public platform::PageSink {
+public:
+    explicit RefusingSink(int accept) : m_accept(accept) {}
+    bool takePage(const platform::PageImage&) override { return m_accept-- > 0; }
+    QString error() const override { return QStringLiteral("no space left"); }
+
+private:
+    int m_accept;
+};
+
 class ScriptedHost : public ReportHost {
 public:
     // Script.
@@ -26,6 +37,7 @@ public:
     std::int32_t answerPreview = 1;  // 1 = Print, 2 = Exit
     int cancelAfterTimers = -1;      // press Cancel after this many timer events
     catalog::ProgramState* state = nullptr;
+    std::optional<RefusingSink> refusingSink;  // set: pages go there instead of image files
 
     // Record.
     std::vector<std::string> calls;           // "CHECKOPEN", "PRINTPAGES", "REPORTPREVIEW", "PRINT", "WARNING 35 ..."
@@ -65,6 +77,11 @@ public:
         answer.PRINTPROPFROM = answerFrom;
         answer.PRINTPROPTO = answerTo;
     }
+    bool keepPages(platform::Report& report, platform::PageImageList& list) override {
+        if (!refusingSink) return ReportHost::keepPages(report, list);
+        report.keepPagesIn(*refusingSink);
+        return true;
+    }
     void REPORTPREVIEW(const platform::PageImageList& list, std::int32_t& GLOBALRESPONSE) override {
         calls.push_back("REPORTPREVIEW");
         previewed.clear();
@@ -79,6 +96,7 @@ public:
         calls.push_back("PRINT");
         printedPages = list.size();
     }
+    void pagesNotKept(const std::string& reason) override { calls.push_back("NOT KEPT " + reason); }
 
     storage::FileOps* ops = nullptr;
 };

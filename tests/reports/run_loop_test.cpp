@@ -168,6 +168,17 @@ TEST_F(RunLoopTest, ReadFailureBeforeTheFirstAlbumEndsWithoutReport) {
     EXPECT_EQ(catalogue.sent, quickscan);
 }
 
+TEST_F(RunLoopTest, PagesThatCannotBeKeptEndTheRunWithoutPreview) {
+    addAlbums(30);  // four pages
+    host.refusingSink.emplace(1);
+    run(titleList());
+    ASSERT_EQ(host.calls.size(), 3u);
+    EXPECT_EQ(host.calls[2].rfind("NOT KEPT ", 0), 0u) << host.calls[2];
+    EXPECT_EQ(state.GLOBALRESPONSE, 2);
+    EXPECT_EQ(catalogue.sent, quickscan);
+    EXPECT_EQ(used, 0);
+}
+
 TEST_F(RunLoopTest, FilterThatCannotBeUnderstoodWarnsAndDeliversEveryRecord) {
     addAlbums(2);
     add("Flagged", "", 1);
