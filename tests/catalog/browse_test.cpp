@@ -107,6 +107,35 @@ TEST_F(BrowseTest, LetterJumpLandsOnFirstRowAtOrAfterTheLetter) {
     }
 }
 
+TEST(LetterTest, FirstCharacterUpperCasedMinus64) {
+    struct Case {
+        const char* text;
+        int letter;
+    };
+    for (const Case c : {Case{"Apple", 1}, Case{"apple", 1}, Case{"Zed", 26}, Case{"zed", 26}, Case{"9 Lives", '9' - 64},
+                         Case{"", ' ' - 64}}) {
+        EXPECT_EQ(letterOf(c.text), c.letter) << c.text;
+    }
+}
+
+TEST_F(BrowseTest, LeavingTheFindTabDestroysItAndEnablesUndoAgain) {
+    makeCatalogue({{"One", "", "Jazz"}});
+    OPENSHELFWRIGHT(*ctx);
+    const int findTab = kAllTab + 2;
+    window->createTab(kSheet, findTab, "Has \"One\"");
+    window->unhide(findTab);
+    state.PENDINGFIND = findTab;
+    window->disable(kMenuUndo);
+    state.UNDOQUEUE.ADD();
+    window->selectTab(kAllTab + 1);
+    sheetNewSelection(*ctx);
+    EXPECT_EQ(state.PENDINGFIND, 0);
+    EXPECT_FALSE(window->exists(findTab));
+    EXPECT_TRUE(window->isEnabled(kMenuUndo));
+    EXPECT_EQ(state.CURRENTTAB, kAllTab + 1);
+    EXPECT_EQ(state.CURRENTTEXT.str(), "Jazz");
+}
+
 TEST_F(BrowseTest, CategoryTabShowsItsAlbumsAndVanishesWithTheLast) {
     makeCatalogue({{"One", "", "Jazz"}, {"Two", "", "Rock"}, {"Three", "", "Jazz"}});
     OPENSHELFWRIGHT(*ctx);
