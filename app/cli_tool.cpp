@@ -124,7 +124,11 @@ void printUsage(std::FILE* to) {
     std::fprintf(to, "usage: grooveledger COMMAND ARGUMENTS\n\ncommands:\n");
     for (const Command& command : kCommands) std::fprintf(to, "  grooveledger %s\n", command.synopsis);
     std::fprintf(to,
-                 "  grooveledger --version\n\n"
+                 "  grooveledger report NAME CATALOGUE --pdf OUT.pdf [--pages FROM-TO] [--settings INI]\n"
+                 "  grooveledger report --list\n"
+                 "  grooveledger screenshot NAME --out FILE.png   (--list for the names)\n"
+                 "  grooveledger --version\n"
+                 "  grooveledger            (no command: the desktop program)\n\n"
                  "\"grooveledger COMMAND --help\" tells more about each command.\n");
 }
 
