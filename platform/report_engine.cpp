@@ -161,10 +161,21 @@ int Report::bandHeight(const Band& band, const FieldValues& values) const {
                                                    : trimmedRight(values.get(control.field));
         const int width = control.rect.width == kAutoSize ? m_layout.detailArea.width - control.rect.x
                                                           : control.rect.width;
-        const int lines = static_cast<int>(wrapLines(text, reportQFont(control.font), width).size());
+        const int lines = static_cast<int>(wrappedLines(control, text, width).size());
         height = std::max(height, control.rect.y + lines * lineHeight(control.font));
     }
     return height;
+}
+
+const QStringList& Report::wrappedLines(const ReportControl& control, const QString& text, int width) const {
+    Wrap& wrap = m_wraps[&control];
+    if (!wrap.made || wrap.width != width || wrap.text != text) {
+        wrap.made = true;
+        wrap.text = text;
+        wrap.width = width;
+        wrap.lines = wrapLines(text, reportQFont(control.font), width);
+    }
+    return wrap.lines;
 }
 
 void Report::addToSums(int bandNumber, const FieldValues& values) {
@@ -207,7 +218,7 @@ void Report::drawBand(const Band& band, QPoint origin, const FieldValues& values
                                                                   : control.rect.width;
                 const int height = lineHeight(control.font);
                 int y = at.y();
-                for (const QString& line : wrapLines(text, reportQFont(control.font), width)) {
+                for (const QString& line : wrappedLines(control, text, width)) {
                     PageStep lineStep = step;
                     lineStep.kind = PageStep::Kind::Text;
                     lineStep.text = line;

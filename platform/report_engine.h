@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
@@ -93,6 +94,9 @@ private:
     void drawBand(const Band& band, QPoint origin, const FieldValues& values);
     void addToSums(int bandNumber, const FieldValues& values);
     int usableAreaHeight() const;
+    // The lines of a multi-line control's text. A band is measured before it
+    // is drawn, so the wrap made for measuring is kept for the drawing.
+    const QStringList& wrappedLines(const ReportControl& control, const QString& text, int width) const;
 
     ReportLayout m_layout;
     int m_keepFirst = -1;
@@ -108,6 +112,14 @@ private:
     QPoint m_lastBandPosition;
     std::map<std::pair<std::string, int>, double> m_sums;  // (field, band) -> running sum
     QString m_error;
+
+    struct Wrap {
+        bool made = false;
+        QString text;
+        int width = 0;
+        QStringList lines;
+    };
+    mutable std::map<const ReportControl*, Wrap> m_wraps;  // last wrap per control
 };
 
 }  // namespace gl::platform
