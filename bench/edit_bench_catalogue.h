@@ -1,6 +1,8 @@
 // The generated catalogue files the editing and find benchmarks work on: a
 // header record and `albums` generated albums in a TPS file, written once per
-// size into a private folder that is removed at exit.
+// size into a private folder that is removed at exit; or, when GL_BENCH_DIR
+// names a folder, kept there and reused by later runs (the generator is
+// deterministic, so a reused file holds the same albums).
 #pragma once
 
 #include <cstdlib>
@@ -24,12 +26,18 @@ inline int benchAlbumCount(int fallback) {
 class BenchCatalogues {
 public:
     BenchCatalogues() {
+        if (const char* kept = std::getenv("GL_BENCH_DIR")) {
+            m_folder = kept;
+            m_keep = true;
+            std::filesystem::create_directories(m_folder);
+            return;
+        }
         std::string pattern = (std::filesystem::temp_directory_path() / "edit-bench-XXXXXX").string();
         m_folder = ::mkdtemp(pattern.data());
     }
     ~BenchCatalogues() {
         std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
+        if (!m_keep) std::filesystem::remove_all(m_folder, ignored);
     }
     const std::filesystem::path& folder() const { return m_folder; }
 
@@ -37,8 +45,18 @@ public:
     const std::string& pristine(int albums, const std::function<void(const catalog::AlbumRecord&)>& each = {}) {
         if (auto it = m_made.find(albums); it != m_made.end()) return it->second;
         const std::string path = (m_folder / ("albums-" + std::to_string(albums) + ".grv")).string();
+        if (m_keep && std::filesystem::exists(path)) {
+            AlbumGenerator generator;
+            catalog::AlbumRecord album;
+            for (int i = 1; each && i <= albums; ++i) {
+                generator.next(album, i);
+                each(album);
+            }
+            return m_made[albums] = path;
+        }
+        const std::string building = path + ".part";
         catalog::ProgramState state;
-        state.SHELFWRIGHTFILE.set(path);
+        state.SHELFWRIGHTFILE.set(building);
         os::FileSystem files;
         storage::TpsFileKind kind(files);
         storage::FileDeclaration file = catalog::makeShelfwright(state, &kind);
@@ -60,6 +78,7 @@ public:
         }
         ops.COMMIT();
         ops.CLOSE(file);
+        std::filesystem::rename(building, path);  // only whole catalogues are reused
         return m_made[albums] = path;
     }
 
@@ -73,6 +92,7 @@ public:
 private:
     std::filesystem::path m_folder;
     std::map<int, std::string> m_made;
+    bool m_keep = false;
 };
 
 }  // namespace gl::bench
