@@ -9,10 +9,9 @@
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 
-#include "bench/album_generator.h"
+#include "bench/bench_catalogues.h"
 #include "catalog/browse_open.h"
 #include "catalog/startup_catalogue.h"
 #include "platform/os/os_file.h"
@@ -24,69 +23,29 @@ namespace {
 
 using namespace gl;
 
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "browse-bench-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-Folder& folder() {
-    static Folder f;
-    return f;
+bench::BenchCatalogues& catalogues() {
+    static bench::BenchCatalogues made;
+    return made;
 }
 
-// The generated catalogue of `albums` live albums, made once per size.
-std::string pristine(int albums) {
-    static std::map<int, std::string> made;
-    if (auto it = made.find(albums); it != made.end()) return it->second;
-    const std::string path = (folder().path / ("albums-" + std::to_string(albums) + ".grv")).string();
-    catalog::ProgramState state;
-    state.SHELFWRIGHTFILE.set(path);
-    os::FileSystem files;
-    storage::TpsFileKind kind(files);
-    storage::FileDeclaration file = catalog::makeShelfwright(state, &kind);
-    storage::FileOps ops;
-    ops.CREATE(file);
-    ops.OPEN(file, storage::kProgramOpenMode);
-    state.MOV.clear();
-    ops.ADD(file);
-    bench::AlbumGenerator generator;
-    ops.LOGOUT(1, {&file});
-    for (int i = 1; i <= albums; ++i) {
-        generator.next(state.MOV, i);
-        if (i % 100 == 0) {  // a superseded version of this album, flagged
-            state.MOV.DELETED = 1;
-            ops.ADD(file);
-            state.MOV.DELETED = 0;
-        }
-        if (i % 200 == 0) {  // an untitled placeholder
-            catalog::AlbumRecord keep = state.MOV;
-            state.MOV.clear();
-            ops.ADD(file);
-            state.MOV = keep;
-        }
-        ops.ADD(file);
-        if (i % 1000 == 0) {
-            ops.COMMIT();
-            ops.LOGOUT(1, {&file});
-        }
-    }
-    ops.COMMIT();
-    ops.CLOSE(file);
-    made[albums] = path;
-    return path;
-}
-
+// A fresh copy of the generated catalogue of `albums` live albums, with a
+// superseded, flagged version before every 100th album and an untitled
+// placeholder before every 200th.
 std::string freshCopy(int albums) {
-    const std::string copy = (folder().path / "open.grv").string();
-    std::filesystem::copy_file(pristine(albums), copy, std::filesystem::copy_options::overwrite_existing);
-    return copy;
+    const auto withLeftovers = [](int number, const catalog::AlbumRecord& album,
+                                  const bench::BenchCatalogues::AddRecord& add) {
+        if (number % 100 == 0) {
+            catalog::AlbumRecord superseded = album;
+            superseded.DELETED = 1;
+            add(superseded);
+        }
+        if (number % 200 == 0) {
+            catalog::AlbumRecord untitled;
+            untitled.clear();
+            add(untitled);
+        }
+    };
+    return catalogues().copy(catalogues().pristine(albums, withLeftovers, "purge"));
 }
 
 // Opens the catalogue into a main window; with `purged`, the file was
@@ -99,7 +58,7 @@ void openShelfwright(benchmark::State& state, bool purged) {
     storage::TpsFileKind kind(files);
     ui::MainWindowSetup setup;
     setup.catalogueKind = &kind;
-    setup.folders = catalog::StartupFolders{folder().path / "work", folder().path / "settings"};
+    setup.folders = catalog::StartupFolders{catalogues().folder() / "work", catalogues().folder() / "settings"};
     ui::MainWindow main(desktop, std::move(setup));
     std::size_t listed = 0;
     for (auto _ : state) {

@@ -10,7 +10,7 @@
 
 #include <QApplication>
 
-#include "bench/edit_bench_catalogue.h"
+#include "bench/bench_catalogues.h"
 #include "catalog/browse_open.h"
 #include "catalog/browse_selection.h"
 #include "catalog/edit_commands.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/edit_bench_catalogue.h"
+#include "bench/bench_catalogues.h"
 #include "catalog/find_commands.h"
 #include "platform/os/os_file.h"
 #include "storage/tps_kind.h"
@@ -32,7 +32,7 @@ struct Catalogue {
 
     Catalogue() {
         bytes.reserve(static_cast<std::size_t>(albums) * catalog::AlbumRecord::kSize);
-        path = files.pristine(albums, [this](const catalog::AlbumRecord& album) {
+        path = files.pristine(albums, [this](int, const catalog::AlbumRecord& album, const bench::BenchCatalogues::AddRecord&) {
             const auto record = album.bytes();
             bytes.insert(bytes.end(), record.begin(), record.end());
         });

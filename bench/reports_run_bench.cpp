@@ -10,10 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 
-#include "bench/album_generator.h"
+#include "bench/bench_catalogues.h"
 #include "catalog/catalogue_declaration.h"
 #include "catalog/startup_catalogue.h"
 #include "platform/os/os_file.h"
@@ -33,52 +32,10 @@ long residentKilobytes() {
     return 0;
 }
 
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "reports-bench-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-Folder& folder() {
-    static Folder f;
-    return f;
-}
-
 // The generated catalogue of `albums` live albums, made once per size.
 std::string catalogueOf(int albums) {
-    static std::map<int, std::string> made;
-    if (auto it = made.find(albums); it != made.end()) return it->second;
-    const std::string path = (folder().path / ("albums-" + std::to_string(albums) + ".grv")).string();
-    catalog::ProgramState state;
-    state.SHELFWRIGHTFILE.set(path);
-    os::FileSystem files;
-    storage::TpsFileKind kind(files);
-    storage::FileDeclaration file = catalog::makeShelfwright(state, &kind);
-    storage::FileOps ops;
-    ops.CREATE(file);
-    ops.OPEN(file, storage::kProgramOpenMode);
-    state.MOV.clear();
-    ops.ADD(file);
-    bench::AlbumGenerator generator;
-    ops.LOGOUT(1, {&file});
-    for (int i = 1; i <= albums; ++i) {
-        generator.next(state.MOV, i);
-        ops.ADD(file);
-        if (i % 1000 == 0) {
-            ops.COMMIT();
-            ops.LOGOUT(1, {&file});
-        }
-    }
-    ops.COMMIT();
-    ops.CLOSE(file);
-    made[albums] = path;
-    return path;
+    static bench::BenchCatalogues made;
+    return made.pristine(albums);
 }
 
 // The catalogue opened for reading, as a report run finds it.

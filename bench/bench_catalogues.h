@@ -1,14 +1,14 @@
-// The generated catalogue files the editing and find benchmarks work on: a
-// header record and `albums` generated albums in a TPS file, written once per
-// size into a private folder that is removed at exit; or, when GL_BENCH_DIR
-// names a folder, kept there and reused by later runs (the generator is
-// deterministic, so a reused file holds the same albums).
+// The generated catalogue files the benchmarks work on: a header record and
+// `albums` generated albums in a TPS file, written once per size (and
+// variant) into a private folder that is removed at exit; or, when
+// GL_BENCH_DIR names a folder, kept there and reused by later runs (the
+// generator is deterministic, so a reused file holds the same albums).
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
+#include <set>
 #include <string>
 
 #include "bench/album_generator.h"
@@ -41,18 +41,26 @@ public:
     }
     const std::filesystem::path& folder() const { return m_folder; }
 
-    // The catalogue of that size; `each` sees every album as it is added.
-    const std::string& pristine(int albums, const std::function<void(const catalog::AlbumRecord&)>& each = {}) {
-        if (auto it = m_made.find(albums); it != m_made.end()) return it->second;
-        const std::string path = (m_folder / ("albums-" + std::to_string(albums) + ".grv")).string();
+    // Stores one more record in the catalogue being generated.
+    using AddRecord = std::function<void(const catalog::AlbumRecord&)>;
+    // Sees every generated album (its number from 1) just before it is
+    // added, and may add records of its own first.
+    using AlbumHook = std::function<void(int number, const catalog::AlbumRecord& album, const AddRecord& add)>;
+
+    // The catalogue of that size. A hook that adds records makes another
+    // catalogue: give it its own `variant` name.
+    const std::string& pristine(int albums, const AlbumHook& each = {}, const std::string& variant = "albums") {
+        const std::string path = (m_folder / (variant + "-" + std::to_string(albums) + ".grv")).string();
+        if (auto it = m_made.find(path); it != m_made.end()) return *it;
         if (m_keep && std::filesystem::exists(path)) {
             AlbumGenerator generator;
             catalog::AlbumRecord album;
+            const AddRecord alreadyStored = [](const catalog::AlbumRecord&) {};
             for (int i = 1; each && i <= albums; ++i) {
                 generator.next(album, i);
-                each(album);
+                each(i, album, alreadyStored);
             }
-            return m_made[albums] = path;
+            return *m_made.insert(path).first;
         }
         const std::string building = path + ".part";
         catalog::ProgramState state;
@@ -67,10 +75,15 @@ public:
         ops.ADD(file);
         AlbumGenerator generator;
         ops.LOGOUT(1, {&file});
-        for (int i = 1; i <= albums; ++i) {
-            generator.next(state.MOV, i);
+        catalog::AlbumRecord album;
+        const AddRecord add = [&](const catalog::AlbumRecord& record) {
+            state.MOV = record;
             ops.ADD(file);
-            if (each) each(state.MOV);
+        };
+        for (int i = 1; i <= albums; ++i) {
+            generator.next(album, i);
+            if (each) each(i, album, add);
+            add(album);
             if (i % 1000 == 0) {
                 ops.COMMIT();
                 ops.LOGOUT(1, {&file});
@@ -79,19 +92,20 @@ public:
         ops.COMMIT();
         ops.CLOSE(file);
         std::filesystem::rename(building, path);  // only whole catalogues are reused
-        return m_made[albums] = path;
+        return *m_made.insert(path).first;
     }
 
-    // A fresh copy of the catalogue of that size, to work on.
-    std::string copy(int albums) {
+    // A fresh copy of a catalogue, to work on.
+    std::string copy(const std::string& pristinePath) {
         const std::string target = (m_folder / "work.grv").string();
-        std::filesystem::copy_file(pristine(albums), target, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(pristinePath, target, std::filesystem::copy_options::overwrite_existing);
         return target;
     }
+    std::string copy(int albums) { return copy(pristine(albums)); }
 
 private:
     std::filesystem::path m_folder;
-    std::map<int, std::string> m_made;
+    std::set<std::string> m_made;  // catalogues made or found in this run
     bool m_keep = false;
 };
 
