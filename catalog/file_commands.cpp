@@ -20,6 +20,15 @@ bool mayReplace(platform::Desktop& desktop, const std::string& path, const std::
                               platform::kButtonYes + platform::kButtonNo, platform::kButtonNo) == platform::kButtonYes;
 }
 
+constexpr std::size_t kPathWidth = decltype(ProgramState::SHELFWRIGHTFILE)::size();
+
+// True when the path fits the catalogue's path text; otherwise says so.
+bool pathFits(platform::Desktop& desktop, const std::string& path, const std::string& title) {
+    if (path.size() <= kPathWidth) return true;
+    desktop.messageBox(pathTooLongText(path), title, platform::MessageIcon::Exclamation);
+    return false;
+}
+
 // Opens the catalogue now named by SHELFWRIGHTFILE; entries of the undo list
 // made in another catalogue go.
 void openChosen(MainContext& c) {
@@ -31,6 +40,11 @@ void openChosen(MainContext& c) {
 
 std::string replaceQuestion(const std::string& path) {
     return "The file " + path + " already exists. Do you want to replace it?";
+}
+
+std::string pathTooLongText(const std::string& path) {
+    return "The name " + path + " is longer than " + std::to_string(kPathWidth) +
+           " characters. Choose a shorter name or a folder nearer the top.";
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -49,6 +63,7 @@ void newCatalogue(MainContext& c) {
     platform::Desktop& desktop = c.window.desktop();
     std::string path = s.SHELFWRIGHTFILE.str();
     if (!desktop.fileDialog(kNewCatalogueTitle, path, kCatalogueFilter, true)) return;
+    if (!pathFits(desktop, path, kNewCatalogueTitle)) return;
     if (!mayReplace(desktop, path, kNewCatalogueTitle)) return;
     c.ops.CLOSE(c.SHELFWRIGHT);
     s.SHELFWRIGHTFILE.set(path);
@@ -60,6 +75,7 @@ void openCatalogue(MainContext& c) {
     ProgramState& s = c.state;
     std::string path = s.SHELFWRIGHTFILE.str();
     if (!c.window.desktop().fileDialog(kOpenCatalogueTitle, path, kCatalogueFilter, false)) return;
+    if (!pathFits(c.window.desktop(), path, kOpenCatalogueTitle)) return;
     c.ops.CLOSE(c.SHELFWRIGHT);
     s.SHELFWRIGHTFILE.set(path);
     openChosen(c);
@@ -70,6 +86,7 @@ void saveCatalogueAs(MainContext& c) {
     platform::Desktop& desktop = c.window.desktop();
     std::string path = s.CHANGEFILE.str();
     if (!desktop.fileDialog(kSaveCatalogueAsTitle, path, kCatalogueFilter, true)) return;
+    if (!pathFits(desktop, path, kSaveCatalogueAsTitle)) return;
     s.CHANGEFILE.set(path);
     if (sameFile(path, s.SHELFWRIGHTFILE.str())) {
         desktop.messageBox(kSaveOntoItselfText, kSaveCatalogueAsTitle, platform::MessageIcon::Exclamation);

@@ -19,6 +19,9 @@ inline constexpr const char* kSaveCatalogueAsTitle = "Save GrooveLedger File As 
 
 // The question asked before an existing file is replaced.
 std::string replaceQuestion(const std::string& path);
+// Said when a chosen path is longer than the catalogue's path text can hold
+// (cutting it would name another file).
+std::string pathTooLongText(const std::string& path);
 inline constexpr const char* kSaveOntoItselfText = "A GrooveLedger file cannot be saved as itself.";
 
 // True when both paths name one file (the same file through another

@@ -74,6 +74,21 @@ TEST_F(FileCommandsTest, NewAsksBeforeReplacingAnExistingFile) {
     EXPECT_EQ(disk.tables[path].records.size(), 1u);
 }
 
+TEST_F(FileCommandsTest, PathsLongerThanThePathTextAreRefused) {
+    // A cut path would name another file: New, Open and Save As refuse it.
+    const std::string path = pathIn(std::string(120, 'n') + ".grv");
+    using Command = void (*)(MainContext&);
+    for (Command command : {Command(&newCatalogue), Command(&openCatalogue), Command(&saveCatalogueAs)}) {
+        script.answerFileDialog(path);
+        command(ctx);
+    }
+    ASSERT_EQ(script.messages().size(), 3u);
+    for (const auto& message : script.messages()) EXPECT_EQ(message.text, pathTooLongText(path));
+    EXPECT_EQ(s.SHELFWRIGHTFILE.str(), "test.grv");
+    EXPECT_TRUE(disk.tables.find(path) == disk.tables.end());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Blue (Joni Mitchell)"}));
+}
+
 TEST_F(FileCommandsTest, SaveAsCopiesAndContinuesWithTheCopy) {
     const std::string path = pathIn("copy.grv");
     script.answerFileDialog(path);
