@@ -6,7 +6,6 @@
 // the file as generated, so every open purges them again.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -114,11 +113,3 @@ BENCHMARK(BM_OpenShelfwrightPurged)->Arg(10000)->Arg(100000)->Unit(benchmark::kM
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

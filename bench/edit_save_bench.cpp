@@ -8,7 +8,6 @@
 // to 100,000 albums. GL_BENCH_ALBUMS adds a size of its own.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include "bench/bench_catalogues.h"
 #include "catalog/browse_open.h"
@@ -121,11 +120,3 @@ BENCHMARK(BM_UndoSave)->Apply(sizes);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

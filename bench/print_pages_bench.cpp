@@ -6,12 +6,12 @@
 // images in files it should stay flat however many pages there are.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include "bench/resident_memory.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "platform/print_output.h"
@@ -23,14 +23,7 @@ using namespace gl::platform;
 
 constexpr int kAlbumsPerPage = 33;  // demo report rows per page
 
-long residentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    }
-    return 0;
-}
+using gl::bench::residentKilobytes;
 
 // Passes pages on and samples the resident memory as they go.
 class SamplingSink : public PageSink {
@@ -97,11 +90,3 @@ BENCHMARK(BM_PageImagesThenPdf)->Arg(200)->Arg(2000)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

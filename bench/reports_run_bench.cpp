@@ -5,11 +5,11 @@
 // resident memory during the run.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include "bench/resident_memory.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "bench/bench_catalogues.h"
@@ -23,14 +23,7 @@ namespace {
 
 using namespace gl;
 
-long residentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    }
-    return 0;
-}
+using gl::bench::residentKilobytes;
 
 // The generated catalogue of `albums` live albums, made once per size.
 std::string catalogueOf(int albums) {
@@ -140,11 +133,3 @@ BENCHMARK_CAPTURE(BM_Report, TITLEREPORT, "TITLEREPORT")
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
