@@ -2,7 +2,8 @@
 # Installs what is missing, builds, runs every test; then builds again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more;
 # then fuzzes the TPS file reader for about a minute and the comma-delimited
-# reader with the import for half a minute (clang only).
+# reader with the import and a catalogue read through the operations for half
+# a minute each (clang only).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
@@ -36,6 +37,11 @@ if command -v clang++-14 >/dev/null 2>&1; then
   mkdir -p build-fuzz/csv_corpus
   build-fuzz/tests/csv_fuzz -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix=build-fuzz/ build-fuzz/csv_corpus tests/fuzz/csv_corpus
+  echo "== fuzz a catalogue read through the file kind and the operations (bounded run)"
+  cmake --build build-fuzz --target table_fuzz -j "$jobs"
+  mkdir -p build-fuzz/table_corpus
+  build-fuzz/tests/table_fuzz -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix=build-fuzz/ build-fuzz/table_corpus tests/fuzz/table_corpus
 else
   echo "clang++-14 is not installed: fuzz run skipped"
 fi
