@@ -481,7 +481,7 @@ TpsStatus TpsTable::add(FileDeclaration& file, bool appending) {
     if (TpsStatus s = m_file->issueNumber(record); !s.isOk()) return s;
     const Bytes image(file.recordBuffer.begin(), file.recordBuffer.begin() + m_recordLength);
     if (TpsStatus s = maintainKeys(record, nullptr, &image, appending); !s.isOk()) return s;
-    if (TpsStatus s = m_file->insert(makeRecord(tps::dataKey(m_table, record), toStored(image))); !s.isOk()) return s;
+    if (TpsStatus s = m_file->append(makeRecord(tps::dataKey(m_table, record), toStored(image))); !s.isOk()) return s;
     ++counts->entries;
     if (TpsStatus s = writeCounts(tps::kTableCounts, *counts); !s.isOk()) return s;
     m_current = record;

@@ -16,6 +16,8 @@
 namespace gl::tps {
 
 TpsStatus TpsFile::runCommit() {
+    // Placement moves and drops pages.
+    m_appendCursor = {};
     // Step 1. Pages homed below the end of the committed page area must go
     // through the log. Freeing slots may already have lowered the end in
     // memory, so the committed end counts too.

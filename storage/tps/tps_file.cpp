@@ -47,6 +47,7 @@ TpsStatus TpsFile::flush() {
 TpsStatus TpsFile::ensureLoaded() { return m_loaded ? TpsStatus::success() : load(); }
 
 void TpsFile::discardAll() {
+    m_appendCursor = {};
     m_cache.clear();
     m_remap.clear();
     m_loaded = false;
@@ -236,16 +237,21 @@ TpsStatus TpsFile::findPrevious(ByteView key, std::optional<TpsRecord>& out) {
     return search(key, Target::Previous, out);
 }
 
-TpsStatus TpsFile::insert(const TpsRecord& record) {
+// What every insertion checks and prepares: a writable file, a record that
+// fits in a page, the header and a root page.
+TpsStatus TpsFile::startInsert(const TpsRecord& record) {
     if (m_readOnly) return TpsStatus::error(kErrorAccessDenied);
     if (record.size() > kMaxRecordLength) return TpsStatus::internal(kStatusRecordTooLong);
     ++m_opStamp;
     TpsStatus s = ensureLoaded();
     if (!s.isOk()) return s;
     TpsPage* root = nullptr;
-    s = rootPage(true, root);
-    if (!s.isOk()) return s;
-    return insertAt(record, 0, 0);
+    return rootPage(true, root);
+}
+
+TpsStatus TpsFile::insert(const TpsRecord& record) {
+    TpsStatus s = startInsert(record);
+    return s.isOk() ? insertAt(record, 0, 0) : s;
 }
 
 TpsStatus TpsFile::commit() {

@@ -19,8 +19,11 @@
 //    smaller) fill a std::optional that stays empty when there is none; a
 //    short key acts as a prefix (next of a prefix = first record starting
 //    with it). insert() replaces a record whose key part is equal. erase()
-//    reports whether the record was there. The empty record (length 0) that
-//    starts every tree is found like any other (findPrevious of the smallest
+//    reports whether the record was there. append() is insert() for a record
+//    that goes after its neighbours (data records, numbered upwards): it is
+//    placed through a cursor kept at the leaf of the previous append, so a
+//    long series of them does not search the tree. The empty record
+//    (length 0) that starts every tree is found like any other (findPrevious of the smallest
 //    key returns it) but is never erased.
 //  - Changes stay in the page cache (the program's own reads see them) until
 //    commit(). Committing after each operation, deferring inside a
@@ -77,6 +80,9 @@ public:
     // Inserts, or replaces the record with an equal key part. 824 for a
     // record longer than 15093 bytes; 5 on a file opened for reading.
     TpsStatus insert(const TpsRecord& record);
+    // As insert; cheapest when the key part is above every key of the leaf
+    // that took the previous append and still belongs to that leaf.
+    TpsStatus append(const TpsRecord& record);
     // Deletes the record with that key part; `erased` tells whether it was
     // there. The empty record is never deleted.
     TpsStatus erase(ByteView key, bool& erased);
@@ -106,6 +112,16 @@ private:
         TpsPage* page;
         std::size_t index;  // the child taken (pages above the leaves)
     };
+    // The leaf that took the last append and the separator that bounds it
+    // from above (none for the last leaf of the tree). The leaf is dirty, so
+    // the cache keeps it until the commit; the cursor is dropped before
+    // anything that changes separators or drops dirty pages (split, erase,
+    // commit, rollback, reload).
+    struct AppendCursor {
+        TpsPage* leaf = nullptr;
+        std::optional<Bytes> upperBound;
+        bool covers(ByteView key) const;
+    };
 
     TpsFile(os::File file, std::string path, unsigned mode);
 
@@ -132,7 +148,9 @@ private:
     TpsStatus search(ByteView key, Target target, std::optional<TpsRecord>& out);
     TpsStatus searchNext(ByteView key, std::vector<Step>& path, std::optional<TpsRecord>& out);
     TpsStatus searchPrevious(ByteView key, std::vector<Step>& path, std::optional<TpsRecord>& out);
+    TpsStatus startInsert(const TpsRecord& record);
     TpsStatus insertAt(const TpsRecord& record, int level, std::int32_t child);
+    TpsStatus placeInPage(TpsPage* page, const TpsRecord& record, std::int32_t child);
     TpsStatus split(TpsPage* page);
     TpsStatus findParent(const TpsPage& page, std::int32_t ref, TpsPage*& parent, std::size_t& index);
     TpsStatus freePages(std::vector<TpsPage*> pages);
@@ -166,6 +184,7 @@ private:
     std::int32_t m_nextTempRef = 0;
     TpsPageCache m_cache;
     std::uint64_t m_opStamp = 0;
+    AppendCursor m_appendCursor;
     // Read-only open of a file with a whole pending log: home offset of a
     // page -> position of its current image in the log.
     std::unordered_map<std::uint64_t, std::uint64_t> m_remap;

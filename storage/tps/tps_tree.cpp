@@ -141,21 +141,55 @@ TpsStatus TpsFile::searchPrevious(ByteView key, std::vector<Step>& path, std::op
 TpsStatus TpsFile::insertAt(const TpsRecord& record, int level, std::int32_t child) {
     std::vector<Step> path;
     TpsStatus s = descend(record.key(), level, false, path);
-    if (!s.isOk()) return s;
-    TpsPage* page = path.back().page;
+    return s.isOk() ? placeInPage(path.back().page, record, child) : s;
+}
+
+// Puts the record into the page that covers its key, replacing the one with
+// an equal key part, then splits the page when it has grown too large.
+TpsStatus TpsFile::placeInPage(TpsPage* page, const TpsRecord& record, std::int32_t child) {
     const std::size_t i = lowerIndex(*page, record.key());
     if (i < page->records.size() && compareKeys(page->records[i].key(), record.key()) == 0) {
         page->estimate = page->estimate - static_cast<std::uint32_t>(page->records[i].size()) +
                          static_cast<std::uint32_t>(record.size());
         page->records[i] = record;
-        if (level > 0) page->children[i] = child;
+        if (page->level > 0) page->children[i] = child;
     } else {
         page->records.insert(page->records.begin() + static_cast<std::ptrdiff_t>(i), record);
-        if (level > 0) page->children.insert(page->children.begin() + static_cast<std::ptrdiff_t>(i), child);
+        if (page->level > 0) page->children.insert(page->children.begin() + static_cast<std::ptrdiff_t>(i), child);
         page->estimate += page->entryCost(record);
     }
     markDirty(page, true);
     return page->mustSplit() ? split(page) : TpsStatus::success();
+}
+
+// The cursor's leaf covers a key above all of its records and below its
+// upper bound: a descent would end at that same leaf.
+bool TpsFile::AppendCursor::covers(ByteView key) const {
+    if (leaf == nullptr || leaf->level != 0 || leaf->records.empty()) return false;
+    if (compareKeys(leaf->records.back().key(), key) >= 0) return false;
+    return !upperBound || compareKeys(key, *upperBound) < 0;
+}
+
+TpsStatus TpsFile::append(const TpsRecord& record) {
+    TpsStatus s = startInsert(record);
+    if (!s.isOk()) return s;
+    if (!m_appendCursor.covers(record.key())) {
+        std::vector<Step> path;
+        s = descend(record.key(), 0, false, path);
+        if (!s.isOk()) return s;
+        m_appendCursor = {path.back().page, std::nullopt};
+        // The nearest separator to the right of the path bounds the leaf.
+        for (std::size_t d = path.size() - 1; d-- > 0;) {
+            const TpsPage& page = *path[d].page;
+            if (path[d].index + 1 < page.records.size()) {
+                const ByteView bound = page.records[path[d].index + 1].key();
+                m_appendCursor.upperBound = Bytes(bound.begin(), bound.end());
+                break;
+            }
+        }
+    }
+    // A split drops the cursor; the next append finds the new leaf.
+    return placeInPage(m_appendCursor.leaf, record, 0);
 }
 
 // Splits a page that has grown too large. The root first hands all its
@@ -165,6 +199,7 @@ TpsStatus TpsFile::insertAt(const TpsRecord& record, int level, std::int32_t chi
 // more; either way the middle record joins the half that holds fewer, the
 // new page on a tie.
 TpsStatus TpsFile::split(TpsPage* page) {
+    m_appendCursor = {};
     if (page->records.size() < 2) return TpsStatus::internal(kStatusCannotSplit);
     if (page->ref == m_header.root) {
         if (page->level == 0xFF) return TpsStatus::internal(kStatusCannotSplit);
@@ -216,6 +251,7 @@ TpsStatus TpsFile::findParent(const TpsPage& page, std::int32_t ref, TpsPage*& p
 TpsStatus TpsFile::erase(ByteView key, bool& erased) {
     erased = false;
     if (m_readOnly) return TpsStatus::error(kErrorAccessDenied);
+    m_appendCursor = {};
     ++m_opStamp;
     TpsStatus s = ensureLoaded();
     if (!s.isOk() || key.empty() || !hasTree()) return s;
