@@ -16,19 +16,7 @@ using platform::EventKind;
 using platform::ScriptedInteraction;
 using platform::Window;
 
-ReportVariant oneLineList() {
-    ReportVariant variant;
-    variant.name = "TESTLIST";
-    variant.layout.detailArea = {1000, 1000, 6000, 8000};
-    platform::Band band;
-    band.number = 1;
-    band.rect = {0, 0, platform::kAutoSize, 250};
-    band.controls.push_back(platform::ReportControl::fieldText({0, 0, 6000, 200}, "MOV:TITLE", "s45", {}));
-    variant.layout.details.push_back(band);
-    variant.key = catalog::TITLEKEYKEY;
-    variant.filter = "MOV:Deleted = 0";
-    return variant;
-}
+ReportVariant oneLineList() { return testing::titleListVariant(250); }
 
 class DesktopHostTest : public testing::ReportFixture {
 protected:

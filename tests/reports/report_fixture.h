@@ -18,6 +18,22 @@
 namespace gl::reports::testing {
 
 // Keeps the first pages it is given and refuses the rest, as a full disk would.
+// A list report of one title per band, in title order over live albums; a
+// band of 1000 mils puts eight bands on a page of the 8000-mil detail area.
+inline ReportVariant titleListVariant(int bandHeight) {
+    ReportVariant variant;
+    variant.name = "TESTLIST";
+    variant.layout.detailArea = {1000, 1000, 6000, 8000};
+    platform::Band band;
+    band.number = 1;
+    band.rect = {0, 0, platform::kAutoSize, bandHeight};
+    band.controls.push_back(platform::ReportControl::fieldText({0, 0, 6000, 200}, "MOV:TITLE", "s45", {}));
+    variant.layout.details.push_back(band);
+    variant.key = catalog::TITLEKEYKEY;
+    variant.filter = "MOV:Deleted = 0";
+    return variant;
+}
+
 class RefusingSink : public platform::PageSink {
 public:
     explicit RefusingSink(int accept) : m_accept(accept) {}

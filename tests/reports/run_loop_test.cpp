@@ -13,19 +13,7 @@ namespace {
 using testing::ReportFixture;
 
 // One title per band, eight bands to a page.
-ReportVariant titleList() {
-    ReportVariant variant;
-    variant.name = "TESTLIST";
-    variant.layout.detailArea = {1000, 1000, 6000, 8000};
-    platform::Band band;
-    band.number = 1;
-    band.rect = {0, 0, platform::kAutoSize, 1000};
-    band.controls.push_back(platform::ReportControl::fieldText({0, 0, 6000, 200}, "MOV:TITLE", "s45", {}));
-    variant.layout.details.push_back(band);
-    variant.key = catalog::TITLEKEYKEY;
-    variant.filter = "MOV:Deleted = 0";
-    return variant;
-}
+ReportVariant titleList() { return testing::titleListVariant(1000); }
 
 class RunLoopTest : public ReportFixture {
 protected:
