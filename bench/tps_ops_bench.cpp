@@ -9,8 +9,9 @@
 //  - one album per transaction (LOGOUT / ADD / COMMIT), 1,000 times;
 //  - a full read in artist-key order;
 //  - 10,000 random reads by record number;
-//  - file sizes and peak memory of both loads (each load runs in a child
-//    process so its peak resident size is its own).
+//  - file sizes, bytes read and written, and peak memory of both loads
+//    (each load runs in a child process so its peak resident size is its
+//    own).
 //
 // GL_BENCH_ALBUMS sets the catalogue size (default 100,000); the files live
 // in GL_BENCH_DIR (default a folder under /tmp).
@@ -29,6 +30,7 @@
 #include <string>
 
 #include "bench/album_generator.h"
+#include "bench/process_io.h"
 #include "catalog/catalogue_declaration.h"
 #include "storage/file_ops.h"
 #include "storage/tps_kind.h"
@@ -300,10 +302,11 @@ struct ChildRun {
     double seconds = 0;
     LoadPhases phases;
     long peakKilobytes = 0;
+    ProcessIo io;  // bytes the child read and wrote
 };
 
-// Runs `work` in a child process: its time, the phases it reports and its
-// own peak resident size.
+// Runs `work` in a child process: its time, the phases it reports, the bytes
+// it read and wrote, and its own peak resident size.
 ChildRun inChild(const std::function<LoadPhases()>& work) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) std::abort();
@@ -312,16 +315,19 @@ ChildRun inChild(const std::function<LoadPhases()>& work) {
         close(pipeEnds[0]);
         const auto start = Clock::now();
         const LoadPhases phases = work();
-        const double result[3] = {since(start), phases.records, phases.keys};
+        const ProcessIo io = processIo();
+        const double result[5] = {since(start), phases.records, phases.keys, static_cast<double>(io.read),
+                                  static_cast<double>(io.written)};
         if (write(pipeEnds[1], result, sizeof result) != sizeof result) _exit(2);
         _exit(0);
     }
     close(pipeEnds[1]);
     ChildRun run;
-    double result[3] = {};
+    double result[5] = {};
     if (read(pipeEnds[0], result, sizeof result) != sizeof result) std::abort();
     run.seconds = result[0];
     run.phases = LoadPhases{result[1], result[2]};
+    run.io = ProcessIo{static_cast<std::uint64_t>(result[3]), static_cast<std::uint64_t>(result[4])};
     close(pipeEnds[0]);
     int status = 0;
     rusage usage{};
@@ -335,7 +341,12 @@ double megabytes(std::uintmax_t bytes) { return static_cast<double>(bytes) / (10
 
 void reportLoad(benchmark::State& state, const ChildRun& run, const std::string& path, std::size_t albums) {
     state.SetIterationTime(run.seconds);
-    state.counters["file_MB"] = megabytes(std::filesystem::file_size(path));
+    const std::uintmax_t fileBytes = std::filesystem::file_size(path);
+    state.counters["file_MB"] = megabytes(fileBytes);
+    state.counters["written_MB"] = megabytes(run.io.written);
+    state.counters["read_MB"] = megabytes(run.io.read);
+    // Bytes written per byte kept: the cost of where the store puts its pages.
+    state.counters["write_amplification"] = static_cast<double>(run.io.written) / static_cast<double>(fileBytes);
     state.counters["peak_RSS_MB"] = static_cast<double>(run.peakKilobytes) / 1024.0;
     state.counters["albums_per_s"] = static_cast<double>(albums) / run.seconds;
     state.counters["records_s"] = run.phases.records;
