@@ -177,7 +177,7 @@ TpsStatus TpsFile::readPage(std::int32_t ref, TpsPage& page) {
     if (!s.isOk()) return s;
     if (got < size) return TpsStatus::internal(kStatusShortRead);
     page.ref = ref;
-    return parsePageImage(raw, *k, page);
+    return parsePageImage(std::move(raw), *k, page);
 }
 
 TpsStatus TpsFile::getPage(std::int32_t ref, TpsPage*& out) {

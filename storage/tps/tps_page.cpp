@@ -64,8 +64,9 @@ void patchPageImage(TpsPage& page) {
     }
 }
 
-TpsStatus parsePageImage(ByteView raw, int k, TpsPage& page) {
-    const TpsPageHeader h = TpsPageHeader::parse(raw);
+TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page) {
+    const ByteView image(raw);
+    const TpsPageHeader h = TpsPageHeader::parse(image);
     if (roundUp(h.storedSize) != static_cast<std::uint32_t>(k) * kPageUnit) {
         return TpsStatus::internal(kStatusPageSizeMismatch);
     }
@@ -75,11 +76,11 @@ TpsStatus parsePageImage(ByteView raw, int k, TpsPage& page) {
     Bytes expanded;
     ByteView area;
     if (h.storedSize < h.uncompressedSize) {
-        TpsStatus s = decompressArea(raw.subspan(fixed, h.storedSize - fixed), h.uncompressedSize - fixed, expanded);
+        TpsStatus s = decompressArea(image.subspan(fixed, h.storedSize - fixed), h.uncompressedSize - fixed, expanded);
         if (!s.isOk()) return s;
         area = expanded;
     } else {
-        area = raw.subspan(fixed, h.uncompressedSize - fixed);
+        area = image.subspan(fixed, h.uncompressedSize - fixed);
     }
     TpsStatus s = decodeRecordArea(area, h.count, page.records);
     if (!s.isOk()) return s;
@@ -90,10 +91,10 @@ TpsStatus parsePageImage(ByteView raw, int k, TpsPage& page) {
     if (h.level > 0) {
         page.children.reserve(h.count);
         for (std::uint32_t i = 0; i < h.count; ++i) {
-            page.children.push_back(static_cast<std::int32_t>(getU32(raw, kPageFixedPart + 4 * i)));
+            page.children.push_back(static_cast<std::int32_t>(getU32(image, kPageFixedPart + 4 * i)));
         }
     }
-    page.image.assign(raw.begin(), raw.end());
+    page.image = std::move(raw);
     page.contentChanged = false;
     return TpsStatus::success();
 }

@@ -75,6 +75,6 @@ TpsStatus buildPageImage(TpsPage& page);
 void patchPageImage(TpsPage& page);
 // Reads a page from `raw`, the k × 256 bytes of its slot. Statuses 522, 530,
 // 1477, 1602. page.image receives `raw`.
-TpsStatus parsePageImage(ByteView raw, int k, TpsPage& page);
+TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page);
 
 }  // namespace gl::tps

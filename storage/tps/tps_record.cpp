@@ -24,9 +24,30 @@ int compareKeys(ByteView a, ByteView b) {
 }
 
 TpsRecord::TpsRecord(Bytes bytes, std::size_t keyLength)
-    : m_bytes(std::move(bytes)), m_keyLength(std::min(keyLength, m_bytes.size())) {}
+    : m_size(bytes.size()), m_keyLength(std::min(keyLength, bytes.size())) {
+    if (isInline()) {
+        std::copy(bytes.begin(), bytes.end(), m_inline.begin());
+    } else {
+        m_heap = std::move(bytes);
+    }
+}
 
-TpsRecord TpsRecord::keyOnly(ByteView key) { return TpsRecord(Bytes(key.begin(), key.end()), key.size()); }
+TpsRecord::TpsRecord(ByteView head, ByteView tail, std::size_t keyLength)
+    : m_size(head.size() + tail.size()), m_keyLength(std::min(keyLength, head.size() + tail.size())) {
+    if (isInline()) {
+        std::copy(tail.begin(), tail.end(), std::copy(head.begin(), head.end(), m_inline.begin()));
+        return;
+    }
+    m_heap.reserve(m_size);
+    m_heap.insert(m_heap.end(), head.begin(), head.end());
+    m_heap.insert(m_heap.end(), tail.begin(), tail.end());
+}
+
+TpsRecord TpsRecord::keyOnly(ByteView key) { return TpsRecord(key, ByteView(), key.size()); }
+
+bool TpsRecord::operator==(const TpsRecord& other) const {
+    return m_keyLength == other.m_keyLength && compareKeys(bytes(), other.bytes()) == 0;
+}
 
 void encodeRecordArea(const std::vector<TpsRecord>& records, Bytes& out) {
     const TpsRecord* prev = nullptr;
@@ -75,11 +96,11 @@ TpsStatus decodeRecordArea(ByteView area, std::size_t count, std::vector<TpsReco
         if (keyLength > length || shared > length || shared > prevLength) return corrupt;
         const std::size_t tail = length - shared;
         if (tail > area.size() - pos) return corrupt;
-        Bytes bytes(length);
-        if (shared > 0) std::memcpy(bytes.data(), out.back().bytes().data(), shared);
-        if (tail > 0) std::memcpy(bytes.data() + shared, area.data() + pos, tail);
+        // `out` was reserved for every entry, so the previous record (and
+        // the shared bytes it holds) stays where it is while this one joins.
+        const ByteView head = shared > 0 ? out.back().bytes().first(shared) : ByteView();
+        out.emplace_back(head, area.subspan(pos, tail), keyLength);
         pos += tail;
-        out.emplace_back(std::move(bytes), keyLength);
     }
     if (pos != area.size()) return corrupt;
     return TpsStatus::success();

@@ -4,6 +4,7 @@
 // record area (each entry relative to the one before it) and back.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -30,19 +31,30 @@ public:
     // A record of `bytes` whose first `keyLength` bytes (at most all of
     // them) are the key part.
     TpsRecord(Bytes bytes, std::size_t keyLength);
+    // A record made of `head` followed by `tail` (a decoded entry: the part
+    // it shares with the record before it, then its own bytes).
+    TpsRecord(ByteView head, ByteView tail, std::size_t keyLength);
     // A record that is all key part (a separator, or a search target).
     static TpsRecord keyOnly(ByteView key);
 
-    ByteView bytes() const { return m_bytes; }
-    ByteView key() const { return ByteView(m_bytes).first(m_keyLength); }
-    ByteView data() const { return ByteView(m_bytes).subspan(m_keyLength); }
-    std::size_t size() const { return m_bytes.size(); }
+    ByteView bytes() const { return isInline() ? ByteView(m_inline).first(m_size) : ByteView(m_heap); }
+    ByteView key() const { return bytes().first(m_keyLength); }
+    ByteView data() const { return bytes().subspan(m_keyLength); }
+    std::size_t size() const { return m_size; }
     std::size_t keyLength() const { return m_keyLength; }
 
-    bool operator==(const TpsRecord&) const = default;
+    bool operator==(const TpsRecord& other) const;
 
 private:
-    Bytes m_bytes;
+    // Separators and key entries of short keys are the most numerous records
+    // of a file; they live inside the record, so decoding a page of them
+    // allocates nothing per record.
+    static constexpr std::size_t kInlineBytes = 24;
+    bool isInline() const { return m_size <= kInlineBytes; }
+
+    std::array<std::uint8_t, kInlineBytes> m_inline{};
+    Bytes m_heap;  // the bytes of a record longer than kInlineBytes
+    std::size_t m_size = 0;
     std::size_t m_keyLength = 0;
 };
 
