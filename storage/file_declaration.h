@@ -71,11 +71,15 @@ struct KeyDeclaration {
     std::vector<KeyComponent> components;      // empty for an INDEX without components
 };
 
+inline constexpr std::uint16_t kMemoBinary = 0x02;
+inline constexpr std::uint16_t kMemoBlob = 0x04;
+
 struct MemoDeclaration {
     std::string name;
     std::string externalName;
     std::uint16_t size = 0;
-    std::uint16_t flags = 0;   // 0x04 BLOB, 0x02 BINARY
+    std::uint16_t flags = 0;            // kMemoBinary, kMemoBlob
+    std::span<std::uint8_t> buffer{};   // at least `size` bytes the operations use
 };
 
 // Per-declaration state of a file kind; each kind derives its own.

@@ -29,6 +29,10 @@ enum class Op : int {
     GETfilekey = 15,
     GETfileptr = 16,
     GETkeyptr = 17,
+    // HOLD makes one attempt to hold the record of the next read; HOLDsec
+    // tries again once a second for up to its seconds.
+    HOLD = 18,
+    HOLDsec = 19,
     LOCKfilesec = 21,
     LOGOUT = 22,
     NAME = 23,
@@ -42,6 +46,7 @@ enum class Op : int {
     PREVIOUS = 31,
     RECORDSfile = 32,
     RECORDSkey = 33,
+    RELEASE = 36,
     REMOVE = 37,
     RENAME = 38,
     ROLLBACK = 40,
@@ -78,7 +83,7 @@ std::string operationName(int code);
 struct OpArgs {
     int key = -1;               // key position in the declaration, -1 for none
     std::int32_t pointer = 0;   // record pointer
-    std::int32_t count = 0;     // SKIP count, LOCKfilesec seconds
+    std::int32_t count = 0;     // SKIP count, LOCKfilesec and HOLDsec seconds
     int mode = 0;               // OPEN and SHARE mode word
     std::string text;           // names, positions, SEND and BUILDdyn texts
 };

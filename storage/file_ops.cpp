@@ -49,6 +49,8 @@ constexpr std::array<Rule, 94> makeRules() {
     at(Op::GETfilekey) = rule(O | B, 0, C, H, C);
     at(Op::GETfileptr) = rule(O, 0, C, H, C);
     at(Op::GETkeyptr) = rule(O | B, 0, C, H, C);
+    at(Op::HOLD) = rule(O, 0, kHoldRequest, 0, 0);
+    at(Op::HOLDsec) = rule(O, 0, kHoldRequest, 0, 0);
     at(Op::LOCKfilesec) = rule(O, L, L | X, 0, 0);
     at(Op::LOGOUT) = rule(O, T, T, 0, 0);
     at(Op::NAME) = rule(0, 0, 0, 0, 0, false);
@@ -62,6 +64,7 @@ constexpr std::array<Rule, 94> makeRules() {
     at(Op::PREVIOUS) = rule(O | Q, 0, C, H, kLoseSequence);
     at(Op::RECORDSfile) = rule(O, 0, 0, 0, 0, false);
     at(Op::RECORDSkey) = rule(O | B, 0, 0, 0, 0, false);
+    at(Op::RELEASE) = rule(O, 0, 0, 0, 0);
     at(Op::REMOVE) = rule(0, O, 0, 0, 0);
     at(Op::RENAME) = rule(0, O, 0, 0, 0);
     at(Op::ROLLBACK) = rule(O | T, 0, 0, T, 0);
@@ -160,13 +163,14 @@ int commonCheck(int code, const Rule& r, const FileDeclaration& file, const OpAr
 }  // namespace
 
 std::string operationName(int code) {
-    static constexpr std::array<std::pair<int, const char*>, 57> kNames{{
+    static constexpr std::array<std::pair<int, const char*>, 60> kNames{{
         {1, "ADD"}, {2, "BOF"}, {3, "BUILDfile"}, {4, "APPEND"}, {5, "BUILDdyn"}, {6, "BUILDkey"},
         {7, "CLOSE"}, {8, "COMMIT"}, {9, "COPY"}, {10, "CREATE"}, {11, "DELETE"}, {12, "DUPLICATE"},
         {13, "EMPTY"}, {14, "EOF"}, {15, "GETfilekey"}, {16, "GETfileptr"}, {17, "GETkeyptr"},
-        {21, "LOCKfilesec"}, {22, "LOGOUT"}, {23, "NAME"}, {24, "NEXT"}, {25, "OPEN"}, {26, "PACK"},
-        {27, "POINTERfile"}, {28, "POINTERkey"}, {29, "FLUSH"}, {30, "PUT"}, {31, "PREVIOUS"},
-        {32, "RECORDSfile"}, {33, "RECORDSkey"}, {35, "(35)"}, {37, "REMOVE"}, {38, "RENAME"},
+        {18, "HOLD"}, {19, "HOLDsec"}, {21, "LOCKfilesec"}, {22, "LOGOUT"}, {23, "NAME"}, {24, "NEXT"},
+        {25, "OPEN"}, {26, "PACK"}, {27, "POINTERfile"}, {28, "POINTERkey"}, {29, "FLUSH"}, {30, "PUT"},
+        {31, "PREVIOUS"}, {32, "RECORDSfile"}, {33, "RECORDSkey"}, {35, "(35)"}, {36, "RELEASE"},
+        {37, "REMOVE"}, {38, "RENAME"},
         {39, "(39)"}, {40, "ROLLBACK"}, {41, "SETfile"}, {42, "SETfilekey"}, {43, "SETfileptr"},
         {44, "SETkey"}, {45, "SETkeykey"}, {46, "SETkeyptr"}, {47, "SETkeykeyptr"}, {48, "SHARE"},
         {49, "SKIP"}, {50, "UNLOCK"}, {52, "BYTES"}, {56, "STREAM"}, {58, "WATCH"}, {60, "SEND"},

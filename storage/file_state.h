@@ -21,6 +21,7 @@ inline constexpr FileState kBuilt = 0x0100;   // in a key's word
 inline constexpr FileState kInView = 0x0100;  // in the file's word
 inline constexpr FileState kWatchHold = 0x1E00;
 inline constexpr FileState kWatchRequest = 0x0200;
+inline constexpr FileState kHoldRequest = 0x0400;
 inline constexpr FileState kSetPending = 0x2000;
 inline constexpr FileState kBuilding = 0x4000;
 

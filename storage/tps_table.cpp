@@ -17,6 +17,8 @@ using tps::TpsStatus;
 
 constexpr std::uint16_t kMaxRecordLength = 15000;
 constexpr std::uint32_t kMaxMemoSize = 64000;
+// A memo chunk's key has one byte for the memo number.
+constexpr std::size_t kMaxMemos = 256;
 constexpr int kMaxGroupDepth = 100;
 // STREAM defers commits while fewer pages are dirty and fewer operations
 // have run since the last commit.
@@ -78,6 +80,22 @@ bool needsOpenTable(Op op) {
     }
 }
 
+// Operations that read a record into the buffer.
+bool readsRecord(Op op) {
+    switch (op) {
+    case Op::GETfileptr:
+    case Op::GETkeyptr:
+    case Op::GETfilekey:
+    case Op::REGETfile:
+    case Op::REGETkey:
+    case Op::NEXT:
+    case Op::PREVIOUS:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 int TpsTable::create(TpsFileKind& kind, FileDeclaration& file) {
@@ -85,8 +103,10 @@ int TpsTable::create(TpsFileKind& kind, FileDeclaration& file) {
         file.recordBuffer.size() < file.recordLength) {
         return 47;
     }
+    if (file.memos.size() > kMaxMemos) return 47;
     for (const MemoDeclaration& memo : file.memos) {
         if (memo.size > kMaxMemoSize) return 47;
+        if (!(memo.flags & kMemoBlob) && memo.buffer.size() < memo.size) return 47;
     }
     const std::vector<std::uint16_t> overlays = tps::overlayFlags(file.fields);
     for (std::size_t i = 0; i < file.fields.size(); ++i) {
@@ -110,6 +130,7 @@ TpsTable::TpsTable(TpsFileKind& kind, const FileDeclaration& file)
       m_recordLength(file.recordLength),
       m_textBytes(file.recordLength, false),
       m_declaredOem((file.attributes & kFileOem) != 0),
+      m_memoCount(file.memos.size()),
       m_collation(tps::Collation::builtIn(m_declaredOem)),
       m_saved(file.recordLength, 0) {
     for (std::size_t i = 0; i < file.keys.size(); ++i) {
@@ -128,6 +149,12 @@ TpsTable::~TpsTable() {
 
 TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, OpAnswer& answer) {
     if (!isOpen() && needsOpenTable(op)) return TpsStatus::error(37);
+    if (readsRecord(op)) {
+        // A read ends the hold of the record read before it and takes the
+        // requests made for it, whatever its outcome.
+        if (TpsStatus s = releaseHold(); !s.isOk()) return s;
+        m_reading = std::exchange(m_requested, ReadRequests{});
+    }
     TpsStatus status;
     switch (op) {
     case Op::OPEN:
@@ -227,15 +254,13 @@ TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, Op
         m_inTransaction = false;
         m_file->rollback();
         break;
-    case Op::LOCKfilesec:
-    case Op::UNLOCK:
-        // The program's opens deny others the right to write, so the table
-        // lock is always free for this process.
-        break;
-    case Op::WATCH: m_watchRequested = true; break;
-    // Declarations carry no memo buffers, so reads never load memos and
-    // NOMEMO has nothing to skip.
-    case Op::NOMEMO: break;
+    case Op::LOCKfilesec: status = lockTable(args.count); break;
+    case Op::UNLOCK: status = unlockTable(); break;
+    case Op::HOLD: m_requested.holdSeconds = 0; break;
+    case Op::HOLDsec: m_requested.holdSeconds = std::max(args.count, 0); break;
+    case Op::RELEASE: status = releaseHold(); break;
+    case Op::WATCH: m_requested.watch = true; break;
+    case Op::NOMEMO: m_requested.noMemo = true; break;
     default: return TpsStatus::error(80);
     }
     if (status.isInternal()) return status;
@@ -283,7 +308,12 @@ void TpsTable::resetHandle() {
     m_current = 0;
     std::fill(m_saved.begin(), m_saved.end(), 0);
     m_sequence.reset();
-    m_watchRequested = m_watchActive = false;
+    m_requested = m_reading = ReadRequests{};
+    m_watchActive = m_memosSkipped = false;
+    // Closing the lock descriptor gives up the table lock and the hold.
+    m_lockHandle.close();
+    m_tableLocked = false;
+    m_held = 0;
     m_streaming = m_viewAccepted = m_inTransaction = false;
     m_opsSinceCommit = 0;
     for (auto& [key, index] : m_dynamic) index.entries.clear();
@@ -484,9 +514,10 @@ TpsStatus TpsTable::add(FileDeclaration& file, bool appending) {
     if (TpsStatus s = m_file->append(makeRecord(tps::dataKey(m_table, record), toStored(image))); !s.isOk()) return s;
     ++counts->entries;
     if (TpsStatus s = writeCounts(tps::kTableCounts, *counts); !s.isOk()) return s;
+    if (TpsStatus s = writeMemos(file, record); !s.isOk()) return s;
     m_current = record;
     m_saved = image;
-    m_watchActive = false;
+    m_watchActive = m_memosSkipped = false;
     return TpsStatus::success();
 }
 
@@ -496,6 +527,9 @@ TpsStatus TpsTable::put(FileDeclaration& file) {
     std::optional<Bytes> stored;
     if (TpsStatus s = storedImage(m_current, stored); !s.isOk()) return s;
     if (!stored) return TpsStatus::error(33);
+    bool held = false;
+    if (TpsStatus s = heldElsewhere(m_current, held); !s.isOk()) return s;
+    if (held) return TpsStatus::error(5);
     if (watched && *stored != m_saved) return TpsStatus::error(89);
     const Bytes image(file.recordBuffer.begin(), file.recordBuffer.begin() + m_recordLength);
     if (image != *stored) {
@@ -504,7 +538,9 @@ TpsStatus TpsTable::put(FileDeclaration& file) {
         if (!s.isOk()) return s;
     }
     m_saved = image;
-    return TpsStatus::success();
+    // A record read without its memos must not have them blanked.
+    if (m_memosSkipped) return TpsStatus::success();
+    return writeMemos(file, m_current);
 }
 
 TpsStatus TpsTable::erase() {
@@ -520,12 +556,10 @@ TpsStatus TpsTable::erase() {
         --counts->entries;
         if (TpsStatus s = writeCounts(tps::kTableCounts, *counts); !s.isOk()) return s;
     }
-    Bytes memoPrefix = tps::kindPrefix(m_table, tps::kMemoKind);
-    tps::appendBigEndian32(memoPrefix, m_current);
     std::size_t memoChunks = 0;
-    if (TpsStatus s = erasePrefix(memoPrefix, memoChunks); !s.isOk()) return s;
-    m_current = 0;
-    return TpsStatus::success();
+    if (TpsStatus s = erasePrefix(tps::memoPrefix(m_table, m_current), memoChunks); !s.isOk()) return s;
+    const tps::RecordNumber deleted = std::exchange(m_current, 0);
+    return m_held == deleted ? releaseHold() : TpsStatus::success();
 }
 
 TpsStatus TpsTable::maintainKeys(tps::RecordNumber record, const Bytes* oldImage, const Bytes* newImage,
@@ -679,7 +713,7 @@ TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
                              std::to_string(entries));
         }
     }
-    return TpsStatus::success();
+    return checkMemos(report);
 }
 
 }  // namespace gl::storage

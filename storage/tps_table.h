@@ -3,7 +3,8 @@
 // changing and deleting records with every key kept up to date, reading by
 // record number and by key, sequential reading with its positioning rules,
 // counting, key builds, whole-file and table copies, SEND options, and when
-// changes are committed.
+// changes are committed; also the table lock and record holds that guard a
+// table shared with other processes (lock bytes), and memo chunks.
 //
 // A handle is the FileKindState of its declaration; the TpsFileKind that owns
 // the engine-wide state (open files, transaction control file name) creates
@@ -103,6 +104,16 @@ private:
         tps::KeyLayout layout;
         std::map<Bytes, Bytes> entries;
     };
+    // Requests for the next read (WATCH, HOLD, NOMEMO).
+    struct ReadRequests {
+        bool watch = false;
+        std::optional<std::int32_t> holdSeconds;  // HOLD: 0, a single attempt
+        bool noMemo = false;
+    };
+
+    static TpsStatus fromOs(os::OsStatus status) {
+        return status.isOk() ? TpsStatus::success() : TpsStatus::error(status.code());
+    }
 
     // Opening and closing (tps_table.cpp).
     TpsStatus open(FileDeclaration& file, int mode);
@@ -128,6 +139,22 @@ private:
     TpsStatus maintainKeys(tps::RecordNumber record, const Bytes* oldImage, const Bytes* newImage, bool appending);
     TpsStatus undoKeyChanges(const std::vector<KeyChange>& changes);
     std::optional<tps::KeyEntry> entryFor(const tps::KeyLayout& key, const Bytes& image, tps::RecordNumber record) const;
+
+    // Lock bytes (tps_table_locks.cpp): the table lock of LOCKfilesec and
+    // the record held by a read under HOLD, taken through this handle's own
+    // lock descriptor so that two handles contend as two processes would.
+    TpsStatus openLockHandle();
+    TpsStatus takeLockByte(std::uint32_t number, std::int32_t seconds, bool& taken);
+    TpsStatus lockTable(std::int32_t seconds);
+    TpsStatus unlockTable();
+    TpsStatus holdRecord(tps::RecordNumber record, std::int32_t seconds, bool& taken);
+    TpsStatus releaseHold();
+    TpsStatus heldElsewhere(tps::RecordNumber record, bool& held);
+
+    // Memo chunks (tps_table_memos.cpp).
+    TpsStatus writeMemos(const FileDeclaration& file, tps::RecordNumber record);
+    TpsStatus loadMemos(FileDeclaration& file, tps::RecordNumber record);
+    TpsStatus checkMemos(TableCheckReport& report);
 
     // Reading (tps_table_reading.cpp).
     TpsStatus readRecord(FileDeclaration& file, tps::RecordNumber record, const std::optional<tps::TpsRecord>& known,
@@ -172,6 +199,7 @@ private:
     std::vector<tps::KeyLayout> m_keys;
     std::vector<bool> m_textBytes;  // bytes of STRING, CSTRING and PSTRING fields (OEM conversion)
     bool m_declaredOem = false;
+    std::size_t m_memoCount = 0;
 
     tps::TpsFile* m_file = nullptr;
     tps::TableId m_table = 0;
@@ -183,8 +211,13 @@ private:
     std::optional<Sequence> m_sequence;
     std::map<int, DynamicIndex> m_dynamic;
 
-    bool m_watchRequested = false;
+    ReadRequests m_requested;   // made since the last read
+    ReadRequests m_reading;     // taken by the read in progress
     bool m_watchActive = false;
+    bool m_memosSkipped = false;  // the current record was read under NOMEMO
+    os::File m_lockHandle;        // opened at the first lock byte taken or asked about
+    bool m_tableLocked = false;
+    tps::RecordNumber m_held = 0; // the record this handle holds, 0 for none
     bool m_fullBuild = false;
     bool m_streaming = false;
     bool m_viewAccepted = false;

@@ -17,10 +17,6 @@ using tps::TpsStatus;
 constexpr unsigned kExclusiveMode = os::kAccessReadWrite | os::kShareDenyAll;
 constexpr unsigned kSharedMode = os::kAccessReadWrite | os::kShareDenyNone;
 
-TpsStatus fromOs(os::OsStatus status) {
-    return status.isOk() ? TpsStatus::success() : TpsStatus::error(status.code());
-}
-
 std::string baseName(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);

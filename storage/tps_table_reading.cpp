@@ -74,9 +74,7 @@ std::optional<tps::RecordNumber> TpsTable::recordOf(const Sequence& seq, const T
 
 TpsStatus TpsTable::readRecord(FileDeclaration& file, tps::RecordNumber record,
                                const std::optional<TpsRecord>& known, bool& found) {
-    // Requests apply to one read, whatever its outcome.
-    const bool watch = m_watchRequested;
-    m_watchRequested = false;
+    // The requests were taken from m_requested when the operation began.
     m_watchActive = false;
     found = false;
     std::optional<TpsRecord> data = known;
@@ -84,12 +82,19 @@ TpsStatus TpsTable::readRecord(FileDeclaration& file, tps::RecordNumber record,
         if (TpsStatus s = m_file->findExact(tps::dataKey(m_table, record), data); !s.isOk()) return s;
     }
     if (!data) return TpsStatus::success();
+    if (m_reading.holdSeconds) {
+        // A record held by someone else is not read at all.
+        bool taken = false;
+        if (TpsStatus s = holdRecord(record, *m_reading.holdSeconds, taken); !s.isOk()) return s;
+        if (!taken) return TpsStatus::error(43);
+    }
     fromStored(data->data(), file.recordBuffer);
     m_saved.assign(file.recordBuffer.begin(), file.recordBuffer.begin() + m_recordLength);
     m_current = record;
-    m_watchActive = watch;
+    m_watchActive = m_reading.watch;
+    m_memosSkipped = m_reading.noMemo;
     found = true;
-    return TpsStatus::success();
+    return m_memosSkipped ? TpsStatus::success() : loadMemos(file, record);
 }
 
 TpsStatus TpsTable::getByKey(FileDeclaration& file, int key) {
@@ -109,7 +114,6 @@ TpsStatus TpsTable::getByKey(FileDeclaration& file, int key) {
         }
     }
     if (found) return TpsStatus::success();
-    m_watchRequested = false;
     m_current = 0;
     return TpsStatus::error(35);
 }
@@ -133,7 +137,6 @@ TpsStatus TpsTable::reget(FileDeclaration& file, int key, const std::string& pos
         if (TpsStatus s = readRecord(file, record, std::nullopt, found); !s.isOk()) return s;
     }
     if (found) return TpsStatus::success();
-    m_watchRequested = false;
     return TpsStatus::error(35);
 }
 
@@ -270,7 +273,7 @@ TpsStatus TpsTable::readSequential(FileDeclaration& file, bool forward) {
         if (!candidate) {
             m_sequence.reset();
             m_current = 0;
-            m_watchRequested = m_watchActive = false;
+            m_watchActive = false;
             return TpsStatus::error(33);
         }
         bool found = false;

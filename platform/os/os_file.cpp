@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace gl::os {
@@ -38,24 +39,40 @@ Rights deniedRights(unsigned mode) {
     }
 }
 
-bool takeSharedLock(int fd, off_t byte) {
+// Sets (F_RDLCK, F_WRLCK) or clears (F_UNLCK) this open file description's
+// lock on one byte without waiting; errno tells why it failed.
+bool placeLock(int fd, short type, off_t at) {
     struct flock fl {};
-    fl.l_type = F_RDLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
-    fl.l_start = kLockBase + byte;
+    fl.l_start = at;
     fl.l_len = 1;
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-// True when another open file description holds a lock on the byte.
-bool heldByOthers(int fd, off_t byte) {
+// Whether another open file description holds a lock on the byte; false
+// with errno set when the system cannot tell.
+bool queryOthers(int fd, off_t at, bool& locked) {
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
-    fl.l_start = kLockBase + byte;
+    fl.l_start = at;
     fl.l_len = 1;
-    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return true;
-    return fl.l_type != F_UNLCK;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+    locked = fl.l_type != F_UNLCK;
+    return true;
+}
+
+// The refusal a lock meets when another open holds the byte.
+bool isConflict(int err) { return err == EAGAIN || err == EACCES; }
+
+bool takeSharedLock(int fd, off_t byte) { return placeLock(fd, F_RDLCK, kLockBase + byte); }
+
+// True when another open file description holds a lock on the byte (also
+// when the system cannot tell: the sharing rules then refuse the open).
+bool heldByOthers(int fd, off_t byte) {
+    bool locked = true;
+    return !queryOthers(fd, kLockBase + byte, locked) || locked;
 }
 
 // Takes the locks for the mode and checks them against every other open.
@@ -250,6 +267,44 @@ OsStatus File::size(std::uint64_t& out) const {
     return OsStatus::success();
 }
 
+OsStatus File::tryLockByte(std::uint64_t offset, bool& taken) {
+    taken = false;
+    if (m_fd < 0) return OsStatus::failure(EBADF);
+    const auto at = static_cast<off_t>(offset);
+    if (placeLock(m_fd, F_WRLCK, at)) {
+        taken = true;
+        return OsStatus::success();
+    }
+    if (isConflict(errno)) return OsStatus::success();
+    // EBADF: the descriptor is not open for writing.
+    if (errno != EBADF) return OsStatus::fromErrno(errno);
+    if (!placeLock(m_fd, F_RDLCK, at)) return isConflict(errno) ? OsStatus::success() : OsStatus::fromErrno(errno);
+    // A shared lock excludes writers' exclusive locks; another shared holder
+    // is only seen by asking after taking it.
+    bool others = true;
+    const bool known = queryOthers(m_fd, at, others);
+    const int err = errno;
+    if (known && !others) {
+        taken = true;
+        return OsStatus::success();
+    }
+    (void)placeLock(m_fd, F_UNLCK, at);
+    return known ? OsStatus::success() : OsStatus::fromErrno(err);
+}
+
+OsStatus File::unlockByte(std::uint64_t offset) {
+    if (m_fd < 0) return OsStatus::failure(EBADF);
+    if (!placeLock(m_fd, F_UNLCK, static_cast<off_t>(offset))) return OsStatus::fromErrno(errno);
+    return OsStatus::success();
+}
+
+OsStatus File::byteLockedByOthers(std::uint64_t offset, bool& locked) const {
+    locked = false;
+    if (m_fd < 0) return OsStatus::failure(EBADF);
+    if (!queryOthers(m_fd, static_cast<off_t>(offset), locked)) return OsStatus::fromErrno(errno);
+    return OsStatus::success();
+}
+
 OsStatus FileSystem::openWith(const std::string& path, unsigned mode, int flags, File& out) const {
     out.close();
     if (path.empty()) return OsStatus::failure(kInvalidFilename);
@@ -289,6 +344,30 @@ OsStatus FileSystem::create(const std::string& path, unsigned mode, File& out) c
 
 OsStatus FileSystem::openOrCreate(const std::string& path, unsigned mode, File& out) const {
     return openWith(path, mode, O_CREAT, out);
+}
+
+OsStatus FileSystem::openLockHandle(const std::string& path, File& out) const {
+    out.close();
+    if (path.empty()) return OsStatus::failure(kInvalidFilename);
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT && !parentFolderExists(path)) return OsStatus::failure(kPathNotFound);
+        return OsStatus::fromErrno(err);
+    }
+    // Read access only, so that the handle refuses every write; it takes no
+    // part in the sharing rules and consults no fault plan.
+    out = File(fd, kAccessRead | kShareDenyNone, nullptr);
+    return OsStatus::success();
+}
+
+void FileSystem::pause(std::chrono::seconds duration) const {
+    if (m_pause) {
+        m_pause(duration);
+    } else {
+        std::this_thread::sleep_for(duration);
+    }
 }
 
 OsStatus FileSystem::copyFile(const std::string& from, const std::string& to) const {

@@ -12,12 +12,20 @@
 // belong to the open file description, so the rules hold between processes
 // and between two opens inside one process, and vanish with the descriptor.
 //
+// Lock bytes are one-byte advisory locks that a file format places at
+// offsets of its own choosing (below the sharing bytes): exclusive, owned by
+// the open file description like the sharing locks, so two opens in one
+// process contend for them as two processes would.
+//
 // Every service returns an OsStatus; nothing throws. A FileSystem may carry a
-// FaultPlan (tests) that every file opened through it consults.
+// FaultPlan (tests) that every file opened through it consults, and a pause
+// that waits between attempts to take a lock byte (tests replace it).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +72,18 @@ public:
     OsStatus size(std::uint64_t& out) const;
     void close();
 
+    // Takes the exclusive lock byte at `offset` without waiting: `taken` is
+    // false when another open holds it. Taking a byte this open already
+    // holds succeeds. A descriptor opened only for reading cannot hold an
+    // exclusive lock, so it takes a shared one and gives it up again when
+    // another open holds the byte; of two such opens racing for one byte
+    // both may then fail, never both succeed.
+    OsStatus tryLockByte(std::uint64_t offset, bool& taken);
+    // Releases the byte if this open holds it.
+    OsStatus unlockByte(std::uint64_t offset);
+    // Whether another open holds the byte; this open's own locks do not count.
+    OsStatus byteLockedByOthers(std::uint64_t offset, bool& locked) const;
+
 private:
     friend class FileSystem;
     File(int fd, unsigned mode, FaultPlan* faults) : m_fd(fd), m_mode(mode), m_faults(faults) {}
@@ -83,9 +103,11 @@ private:
 };
 
 // The file services of one program (or one test). Holds the optional fault
-// plan; stateless otherwise.
+// plan and the pause between lock attempts; stateless otherwise.
 class FileSystem {
 public:
+    using Pause = std::function<void(std::chrono::seconds)>;
+
     explicit FileSystem(FaultPlan* faults = nullptr) : m_faults(faults) {}
 
     // Opens an existing file with the mode word. Refusals: 2 no such file,
@@ -97,6 +119,11 @@ public:
     OsStatus create(const std::string& path, unsigned mode, File& out) const;
     // Opens the file, creating it empty when it does not exist.
     OsStatus openOrCreate(const std::string& path, unsigned mode, File& out) const;
+    // Opens an existing file only to take lock bytes on it: the descriptor
+    // claims no sharing rights, so it never conflicts with the opens that
+    // read and write the file, and it refuses writes. It is opened for
+    // writing when the system allows (exclusive locks), else for reading.
+    OsStatus openLockHandle(const std::string& path, File& out) const;
 
     // Copies a whole file, replacing an existing target.
     OsStatus copyFile(const std::string& from, const std::string& to) const;
@@ -114,9 +141,15 @@ public:
 
     FaultPlan* faults() const { return m_faults; }
 
+    // Waits between two attempts to take a lock byte: sleeps, unless a pause
+    // of its own was set (tests count the waits instead of waiting).
+    void pause(std::chrono::seconds duration) const;
+    void setPause(Pause pause) { m_pause = std::move(pause); }
+
 private:
     OsStatus openWith(const std::string& path, unsigned mode, int flags, File& out) const;
     FaultPlan* m_faults;
+    Pause m_pause;
 };
 
 }  // namespace gl::os

@@ -75,10 +75,15 @@ Bytes collationKey(TableId table) {
     return key;
 }
 
-Bytes memoKey(TableId table, RecordNumber record, std::uint8_t memo, std::uint16_t sequence) {
+Bytes memoPrefix(TableId table, RecordNumber record, std::optional<std::uint8_t> memo) {
     Bytes key = kindPrefix(table, kMemoKind);
     appendBigEndian32(key, record);
-    key.push_back(memo);
+    if (memo) key.push_back(*memo);
+    return key;
+}
+
+Bytes memoKey(TableId table, RecordNumber record, std::uint8_t memo, std::uint16_t sequence) {
+    Bytes key = memoPrefix(table, record, memo);
     key.push_back(static_cast<std::uint8_t>(sequence >> 8));
     key.push_back(static_cast<std::uint8_t>(sequence));
     return key;

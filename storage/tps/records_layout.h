@@ -39,6 +39,16 @@ inline constexpr std::uint8_t kTableCounts = kDataKind;
 inline constexpr std::size_t kTableIdSize = 4;
 inline constexpr std::size_t kDataKeySize = 9;
 inline constexpr std::size_t kDefinitionChunkSize = 512;
+// A memo chunk key: table id, FC, record number, memo number, sequence.
+inline constexpr std::size_t kMemoKeySize = 12;
+// Memo text per chunk record.
+inline constexpr std::size_t kMemoChunkSize = 256;
+
+// Lock bytes: one advisory byte lock per table identifier or record number,
+// at kLockBytesBase plus the number. Identifiers and record numbers come from
+// one counter, so no two share a byte.
+inline constexpr std::uint64_t kLockBytesBase = 0x80000000;
+inline constexpr std::uint64_t lockByteOf(std::uint32_t number) { return kLockBytesBase + number; }
 
 void appendBigEndian32(Bytes& out, std::uint32_t value);
 std::uint32_t readBigEndian32(std::span<const std::uint8_t> bytes);
@@ -61,6 +71,9 @@ Bytes countsKey(TableId table, std::uint8_t k);
 Bytes definitionKey(TableId table, std::uint16_t chunk);
 Bytes collationKey(TableId table);
 Bytes memoKey(TableId table, RecordNumber record, std::uint8_t memo, std::uint16_t sequence);
+// Prefix of a record's memo chunks: table id, FC, record number, then the
+// memo number when one is given (the chunks of that memo only).
+Bytes memoPrefix(TableId table, RecordNumber record, std::optional<std::uint8_t> memo = std::nullopt);
 
 // Record number of a data record key (bytes 5 to 8); nullopt when the key is
 // not a data record key.
