@@ -1,8 +1,10 @@
 #include "storage/tps_kind.h"
 
+#include <algorithm>
 #include <string>
 
 #include "storage/tps/tps_check.h"
+#include "storage/tps/tps_transaction.h"
 #include "storage/tps_table.h"
 
 namespace gl::storage {
@@ -43,6 +45,36 @@ tps::TpsStatus TpsFileKind::checkTable(FileDeclaration& file, TableCheckReport& 
         return tps::TpsStatus::success();
     }
     return table.checkKeys(report);
+}
+
+void TpsFileKind::joinTransaction(const TpsTable& table) {
+    if (!inTransaction(table)) m_transaction.push_back(&table);
+}
+
+bool TpsFileKind::inTransaction(const TpsTable& table) const {
+    return std::find(m_transaction.begin(), m_transaction.end(), &table) != m_transaction.end();
+}
+
+void TpsFileKind::leaveTransaction(const TpsTable& table) { std::erase(m_transaction, &table); }
+
+std::vector<tps::TpsFile*> TpsFileKind::transactionFiles() const {
+    std::vector<tps::TpsFile*> files;
+    for (const TpsTable* table : m_transaction) {
+        tps::TpsFile* file = table->file();
+        if (file != nullptr && std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+    }
+    return files;
+}
+
+tps::TpsStatus TpsFileKind::commitTransaction() {
+    const std::vector<tps::TpsFile*> files = transactionFiles();
+    m_transaction.clear();
+    return tps::commitTogether(fileSystem(), files, m_transactionControlFile, m_defaultControlFileName);
+}
+
+void TpsFileKind::rollbackTransaction() {
+    for (tps::TpsFile* file : transactionFiles()) file->rollback();
+    m_transaction.clear();
 }
 
 }  // namespace gl::storage
