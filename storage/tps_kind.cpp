@@ -24,6 +24,16 @@ int TpsFileKind::createState(FileDeclaration& file) { return TpsTable::create(*t
 
 KindOutcome TpsFileKind::perform(Op op, FileDeclaration& file, const OpArgs& args, OpAnswer& answer) {
     auto& table = static_cast<TpsTable&>(*file.kindState);
+    // A damaged table's file holds what its failed operation left, so a
+    // transaction that includes it cannot commit: ending it either way
+    // returns every file of the transaction to its last committed state.
+    if ((op == Op::COMMIT || op == Op::ROLLBACK) && table.inTransaction()) {
+        if (const TpsTable* damaged = damagedTransactionTable()) {
+            const int status = damaged->damagedStatus();
+            rollbackTransaction();
+            return damagedOutcome(status);
+        }
+    }
     if (table.damaged() && !worksWhenDamaged(op)) return damagedOutcome(table.damagedStatus());
     const tps::TpsStatus status = table.perform(op, file, args, answer);
     if (status.isInternal()) {
@@ -56,6 +66,12 @@ bool TpsFileKind::inTransaction(const TpsTable& table) const {
 }
 
 void TpsFileKind::leaveTransaction(const TpsTable& table) { std::erase(m_transaction, &table); }
+
+const TpsTable* TpsFileKind::damagedTransactionTable() const {
+    const auto it = std::find_if(m_transaction.begin(), m_transaction.end(),
+                                 [](const TpsTable* table) { return table->damaged(); });
+    return it == m_transaction.end() ? nullptr : *it;
+}
 
 std::vector<tps::TpsFile*> TpsFileKind::transactionFiles() const {
     std::vector<tps::TpsFile*> files;

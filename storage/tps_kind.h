@@ -62,6 +62,7 @@ public:
 private:
     // The files of the transaction's tables, each once, in joining order.
     std::vector<tps::TpsFile*> transactionFiles() const;
+    const TpsTable* damagedTransactionTable() const;
 
     tps::TpsEngine m_engine;
     std::string m_transactionControlFile;

@@ -231,6 +231,33 @@ TEST_F(TpsTransactionTest, RollbackDropsTheChangesOfBothFiles) {
     EXPECT_EQ(pair.state(), before);
 }
 
+TEST_F(TpsTransactionTest, DamagedTableStopsTheWholeTransaction) {
+    restoreBase();
+    os::FaultPlan plan;
+    TablePair pair(runDir, &plan);
+    pair.open();
+    pair.ops.LOGOUT(1, {&pair.albums.file, &pair.loans.file});
+    pair.albums.set("kept out", 8005);
+    pair.ops.ADD(pair.albums.file);
+    ASSERT_EQ(pair.ops.ERRORCODE(), 0);
+    // The loans' first leaf is not cached yet: its refused read damages the
+    // table in the middle of the transaction.
+    plan.failRead(plan.reads() + 1);
+    pair.ops.GET(pair.loans.file, 3);
+    ASSERT_EQ(pair.ops.ERRORCODE(), 90);
+    pair.ops.COMMIT();
+    EXPECT_EQ(pair.ops.ERRORCODE(), 90);
+    EXPECT_FALSE(pair.ops.inTransaction());
+    EXPECT_EQ(titlesInRecordOrder(pair.ops, pair.albums), before.albums);
+    // A later transaction is not held back by the damaged table.
+    pair.ops.LOGOUT(1, {&pair.albums.file});
+    pair.albums.set("later", 8006);
+    pair.ops.ADD(pair.albums.file);
+    pair.ops.COMMIT();
+    EXPECT_EQ(pair.ops.ERRORCODE(), 0) << pair.ops.ERROR();
+    EXPECT_EQ(titlesInRecordOrder(pair.ops, pair.albums).back(), "later");
+}
+
 // The clean run's transfers: where the second file prepares and where the
 // number leaves the control file (the second 4-byte write; the first
 // records it).
