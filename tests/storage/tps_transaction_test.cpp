@@ -17,6 +17,7 @@ using Event = os::FaultPlan::Event;
 
 // Enough records for a tree of several pages in each file.
 constexpr int kBaseRecords = 80;
+constexpr int kReadOnlyMode = 0x40;  // read, denying nothing
 
 std::vector<std::string> titlesInRecordOrder(FileOps& ops, SmallTable& t) {
     std::vector<std::string> titles;
@@ -55,10 +56,10 @@ struct TablePair {
     explicit TablePair(const gl::testing::TempDir& dir, os::FaultPlan* plan = nullptr)
         : fs(plan), albums(kind, dir.file("albums.tps"), "ALBUMS"), loans(kind, dir.file("loans.tps"), "LOANS") {}
 
-    void open() {
-        ops.OPEN(albums.file);
+    void open(int mode = kProgramOpenMode) {
+        ops.OPEN(albums.file, mode);
         ASSERT_EQ(ops.ERRORCODE(), 0) << ops.ERROR();
-        ops.OPEN(loans.file);
+        ops.OPEN(loans.file, mode);
         ASSERT_EQ(ops.ERRORCODE(), 0) << ops.ERROR();
     }
     void close() {
@@ -154,15 +155,24 @@ protected:
     }
 
     // Opens both files as after a restart, checks them and returns their
-    // state. A marker may only be left by a crash after the transaction was
-    // decided, before the ordinary commit that takes it out again.
+    // state; a reader first, which must see what the writer then makes of
+    // the files. A marker may only be left by a crash after the transaction
+    // was decided, before the ordinary commit that takes it out again.
     PairState reopen(const std::string& what) {
+        PairState seenByReader;
+        {
+            TablePair reader(runDir);
+            reader.open(kReadOnlyMode);
+            reader.expectConsistent(what + " (reader)");
+            seenByReader = reader.state();
+        }
         TablePair pair(runDir);
         pair.open();
         pair.expectConsistent(what);
         const bool marked = hasMarker(pair.albums) || hasMarker(pair.loans);
         const PairState seen = pair.state();
         EXPECT_FALSE(marked && seen != after) << what;
+        EXPECT_EQ(seenByReader, seen) << what;
         return seen;
     }
 };
