@@ -3,11 +3,15 @@
 // internal status becomes error 90 with "Possible data corruption in file"
 // and damages the table) and holds the engine-wide state that every table
 // shares: the open physical files, one per path however many tables use it,
-// and the transaction control file name set through SEND "TCF". The program
-// owns one; tests build a fresh one over their own file services.
+// the transaction in progress (the tables that joined it with LOGOUT) and
+// the transaction control file it uses when it changed several files: the
+// name set through SEND "TCF", else a default name in the folder of the first
+// changed file. The program owns one; tests build a fresh one over their own
+// file services.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/os/os_file.h"
 #include "storage/file_kind.h"
@@ -16,8 +20,12 @@
 namespace gl::storage {
 
 struct TableCheckReport;
+class TpsTable;
 
 inline constexpr const char* kCorruptionText = "Possible data corruption in file";
+// The control file of a transaction over several files when SEND "TCF" named
+// none, kept in the folder of the first changed file.
+inline constexpr const char* kDefaultControlFileName = "GROOVE.TCF";
 
 class TpsFileKind : public FileKind {
 public:
@@ -32,14 +40,34 @@ public:
 
     const std::string& transactionControlFile() const { return m_transactionControlFile; }
     void setTransactionControlFile(std::string name) { m_transactionControlFile = std::move(name); }
+    const std::string& defaultControlFileName() const { return m_defaultControlFileName; }
+    void setDefaultControlFileName(std::string name) { m_defaultControlFileName = std::move(name); }
+
+    // The transaction in progress. A table's LOGOUT joins it; the first
+    // COMMIT or ROLLBACK of any joined table ends it for all of them, so
+    // the later ones find nothing left to do. A table that closes or goes
+    // away leaves it.
+    void joinTransaction(const TpsTable& table);
+    bool inTransaction(const TpsTable& table) const;
+    void leaveTransaction(const TpsTable& table);
+    // Commits the files of the joined tables as one (tps::commitTogether).
+    tps::TpsStatus commitTransaction();
+    // Drops the cached changes of every joined table's file.
+    void rollbackTransaction();
 
     // Checks an open table: the file's structure, then every key against the
     // data records. Returns the engine's error when the file cannot be read.
     tps::TpsStatus checkTable(FileDeclaration& file, TableCheckReport& report);
 
 private:
+    // The files of the transaction's tables, each once, in joining order.
+    std::vector<tps::TpsFile*> transactionFiles() const;
+    const TpsTable* damagedTransactionTable() const;
+
     tps::TpsEngine m_engine;
     std::string m_transactionControlFile;
+    std::string m_defaultControlFileName = kDefaultControlFileName;
+    std::vector<const TpsTable*> m_transaction;
 };
 
 }  // namespace gl::storage

@@ -144,8 +144,11 @@ TpsTable::TpsTable(TpsFileKind& kind, const FileDeclaration& file)
 }
 
 TpsTable::~TpsTable() {
+    m_kind.leaveTransaction(*this);
     if (m_file != nullptr) m_kind.engine().release(m_file);
 }
+
+bool TpsTable::inTransaction() const { return m_kind.inTransaction(*this); }
 
 TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, OpAnswer& answer) {
     if (!isOpen() && needsOpenTable(op)) return TpsStatus::error(37);
@@ -245,14 +248,14 @@ TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, Op
         if (m_viewAccepted) status = m_file->commit();
         m_viewAccepted = false;
         break;
-    case Op::LOGOUT: m_inTransaction = true; break;
+    // The first COMMIT or ROLLBACK of a joined table ends the transaction
+    // for every table in it; the others then find nothing left to do.
+    case Op::LOGOUT: m_kind.joinTransaction(*this); break;
     case Op::COMMIT:
-        m_inTransaction = false;
-        status = m_file->commit();
+        if (inTransaction()) status = m_kind.commitTransaction();
         break;
     case Op::ROLLBACK:
-        m_inTransaction = false;
-        m_file->rollback();
+        if (inTransaction()) m_kind.rollbackTransaction();
         break;
     case Op::LOCKfilesec: status = lockTable(args.count); break;
     case Op::UNLOCK: status = unlockTable(); break;
@@ -272,7 +275,7 @@ TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, Op
 TpsStatus TpsTable::settle(bool failed, bool keepPartial) {
     if (m_file == nullptr || !m_file->hasUncommittedChanges()) return TpsStatus::success();
     const bool deferred =
-        m_inTransaction ||
+        inTransaction() ||
         (m_streaming && m_file->dirtyPageCount() < kStreamDirtyPages && m_opsSinceCommit + 1 < kStreamOperations);
     if (failed && !keepPartial) {
         // The failed operation has undone its own changes; dropping the
@@ -314,7 +317,8 @@ void TpsTable::resetHandle() {
     m_lockHandle.close();
     m_tableLocked = false;
     m_held = 0;
-    m_streaming = m_viewAccepted = m_inTransaction = false;
+    m_streaming = m_viewAccepted = false;
+    m_kind.leaveTransaction(*this);
     m_opsSinceCommit = 0;
     for (auto& [key, index] : m_dynamic) index.entries.clear();
 }

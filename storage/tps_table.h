@@ -59,7 +59,8 @@ public:
     int damagedStatus() const { return m_damagedStatus; }
     void markDamaged(int status) { m_damagedStatus = status; }
     bool isOpen() const { return m_file != nullptr; }
-    bool inTransaction() const { return m_inTransaction; }
+    // Whether the table has joined the kind's transaction in progress.
+    bool inTransaction() const;
     tps::TpsFile* file() const { return m_file; }
     // Commits this handle's file when no transaction or STREAM defers it;
     // `failed` says whether the operation just run failed (its partial
@@ -221,7 +222,6 @@ private:
     bool m_fullBuild = false;
     bool m_streaming = false;
     bool m_viewAccepted = false;
-    bool m_inTransaction = false;
     std::uint32_t m_opsSinceCommit = 0;
     int m_damagedStatus = 0;
 };

@@ -1,8 +1,8 @@
 // The kinds of record a table keeps in a TPS file and the exact bytes of their
 // key parts: table name, data, key entry, counts, definition, collation and
-// memo chunk records (a record whose key is the single byte FF would mark a
-// file taking part in a multi-file transaction; this engine never writes
-// one). Every record of a table except its name record begins
+// memo chunk records (a record whose key is the single byte FF marks a file
+// taking part in a multi-file transaction: tps_transaction.h). Every record
+// of a table except its name record begins
 // with the table's 4-byte identifier, so a table's records lie together in
 // the tree, ordered key entries (by key number), data records (by record
 // number), counts, definition, collation, memo chunks. Multi-byte numbers in

@@ -9,13 +9,42 @@
 //  (3) A failure before the durable point leaves the disk in the old state:
 //      the engine forgets everything uncommitted. A failure after it leaves
 //      a whole log that the next access replays.
+//  (4) A coordinator may stop between the two halves (prepareCommit, then
+//      finishCommit or abandonCommit); nothing else touches the file in
+//      between, so the logged pages are still the dirty pages of the cache.
 #include <algorithm>
 
 #include "storage/tps/tps_file.h"
 
 namespace gl::tps {
 
-TpsStatus TpsFile::runCommit() {
+TpsStatus TpsFile::prepareCommit() {
+    if (m_readOnly) return TpsStatus::success();
+    TpsStatus s = ensureLoaded();
+    if (!s.isOk() || !hasUncommittedChanges()) return s;
+    ++m_opStamp;
+    return runPrepare();
+}
+
+TpsStatus TpsFile::finishCommit() { return m_prepared ? runFinish() : TpsStatus::success(); }
+
+TpsStatus TpsFile::commit() {
+    TpsStatus s = prepareCommit();
+    return s.isOk() ? finishCommit() : s;
+}
+
+TpsStatus TpsFile::abandonCommit() {
+    discardAll();
+    Bytes image;
+    std::size_t got = 0;
+    TpsStatus s = readAt(0, kHeaderSize, image, got);
+    if (!s.isOk() || got == 0) return s;
+    TpsFileHeader onDisk;
+    if (got < kHeaderSize || !TpsFileHeader::parse(image, onDisk)) return TpsStatus::error(kErrorInvalidDataFile);
+    return onDisk.logStart == onDisk.logEnd ? TpsStatus::success() : resetLogInHeader();
+}
+
+TpsStatus TpsFile::runPrepare() {
     // Placement moves and drops pages.
     m_appendCursor = {};
     // Step 1. Pages homed below the end of the committed page area must go
@@ -37,9 +66,8 @@ TpsStatus TpsFile::runCommit() {
     // A new file that fails before its first commit is durable goes back to
     // being empty, as it was, rather than keeping half a header.
     const bool wasNew = !m_headerOnDisk;
-    bool durable = false;
     auto fail = [&](TpsStatus status) {
-        if (wasNew && !durable) (void)m_file.setEnd(0);
+        if (wasNew) (void)m_file.setEnd(0);
         discardAll();
         return status;
     };
@@ -55,14 +83,14 @@ TpsStatus TpsFile::runCommit() {
     // Step 5.
     std::vector<TpsPage*> pages = m_cache.dirtyPages();
     std::sort(pages.begin(), pages.end(), [](const TpsPage* a, const TpsPage* b) { return a->ref < b->ref; });
-    std::vector<std::pair<TpsPage*, std::uint64_t>> logged;
+    PreparedCommit prepared;
     std::uint64_t logEnd = m_header.logStart;
     for (TpsPage* page : pages) {
         patchPageImage(*page);
         const std::uint64_t home = homeOffset(page->ref);
         if (home < e0) {
             s = writeAt(logEnd, page->image);
-            logged.emplace_back(page, logEnd);
+            prepared.logged.emplace_back(page, logEnd);
             logEnd += page->image.size();
         } else {
             s = writeAt(home, page->image);
@@ -76,35 +104,43 @@ TpsStatus TpsFile::runCommit() {
     s = writeAt(logEnd, m_header.image());
     if (!s.isOk()) return fail(s);
 
-    // Step 7: the log reaches the disk, then the old header learns of it.
+    // Step 7: the log reaches the disk, then the old header learns of it. The
+    // old state of a new file is the empty header (its header in memory
+    // already names the root that this commit places), so a log forgotten
+    // later leaves a valid empty file.
     s = flush();
     if (!s.isOk()) return fail(s);
-    TpsFileHeader pointer = before;
+    TpsFileHeader pointer = wasNew ? TpsFileHeader::fresh() : before;
     pointer.logStart = m_header.logStart;
     pointer.logEnd = m_header.logEnd;
     s = writeAt(0, pointer.image());
     if (s.isOk()) s = flush();
     if (!s.isOk()) return fail(s);
-    durable = true;
+    m_prepared = std::move(prepared);
+    return TpsStatus::success();
+}
 
-    // Steps 8 and 9.
-    s = finishCommit(logged);
+// Steps 8 and 9. From the durable point on, a failure leaves a whole log
+// that the next access replays.
+TpsStatus TpsFile::runFinish() {
+    const PreparedCommit prepared = std::move(*m_prepared);
+    m_prepared.reset();
+    auto fail = [&](TpsStatus status) {
+        discardAll();
+        return status;
+    };
+    for (const auto& [page, position] : prepared.logged) {
+        TpsStatus s = writeAt(homeOffset(page->ref), page->image);
+        if (!s.isOk()) return fail(s);
+        m_cache.drop(page);
+    }
+    TpsStatus s = writeAt(0, m_header.image());
+    if (s.isOk()) s = resetLogInHeader();
     if (!s.isOk()) return fail(s);
     m_headerDirty = false;
     m_committedEnd = m_header.endOfPageArea();
     m_nextTempRef = 0;
     return TpsStatus::success();
-}
-
-TpsStatus TpsFile::finishCommit(const std::vector<std::pair<TpsPage*, std::uint64_t>>& logged) {
-    for (const auto& [page, position] : logged) {
-        TpsStatus s = writeAt(homeOffset(page->ref), page->image);
-        if (!s.isOk()) return s;
-        m_cache.drop(page);
-    }
-    TpsStatus s = writeAt(0, m_header.image());
-    if (!s.isOk()) return s;
-    return resetLogInHeader();
 }
 
 }  // namespace gl::tps

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "storage/tps/tps_bytes.h"
+#include "storage/tps/tps_transaction.h"
 
 namespace gl::tps {
 
@@ -12,8 +13,8 @@ namespace {
 std::uint32_t roundUpUnits(std::uint32_t n) { return (n + kPageUnit - 1) / kPageUnit * kPageUnit; }
 }  // namespace
 
-TpsFile::TpsFile(os::File file, std::string path, unsigned mode)
-    : m_file(std::move(file)), m_path(std::move(path)), m_mode(mode), m_readOnly(!os::modeWrites(mode)) {}
+TpsFile::TpsFile(const os::FileSystem& fs, os::File file, std::string path, unsigned mode)
+    : m_fs(fs), m_file(std::move(file)), m_path(std::move(path)), m_mode(mode), m_readOnly(!os::modeWrites(mode)) {}
 
 TpsFile::~TpsFile() = default;
 
@@ -50,6 +51,7 @@ void TpsFile::discardAll() {
     m_appendCursor = {};
     m_cache.clear();
     m_remap.clear();
+    m_prepared.reset();
     m_loaded = false;
     m_headerDirty = false;
     m_nextTempRef = 0;
@@ -82,7 +84,9 @@ TpsStatus TpsFile::load() {
 // Walks the pending commit log. A whole log (ending exactly at its end, with
 // the header image last, every page homed below the log) is replayed for a
 // writer, or served through the remapping for a reader; a broken one is
-// forgotten and the previous state stands.
+// forgotten and the previous state stands. So is a whole log whose new state
+// belongs to a multi-file transaction that its control file still holds
+// undecided.
 TpsStatus TpsFile::recoverLog(Bytes& headerImage) {
     struct Item {
         std::uint64_t home;
@@ -122,10 +126,16 @@ TpsStatus TpsFile::recoverLog(Bytes& headerImage) {
         if (!s.isOk()) return s;
         broken = got < kHeaderSize || !TpsFileHeader::parse(headerImage, logged);
     }
+    LogMap remap;
+    for (const Item& item : items) remap[item.home] = item.pos;
+    if (!broken) {
+        TpsStatus s = transactionUndecided(logged, remap, broken);
+        if (!s.isOk()) return s;
+    }
     if (broken) return m_readOnly ? TpsStatus::success() : resetLogInHeader();
     if (m_readOnly) {
         m_header = logged;
-        for (const Item& item : items) m_remap[item.home] = item.pos;
+        m_remap = std::move(remap);
         return TpsStatus::success();
     }
     for (const Item& item : items) {
@@ -138,6 +148,28 @@ TpsStatus TpsFile::recoverLog(Bytes& headerImage) {
         if (!s.isOk()) return s;
     }
     return resetLogInHeader();
+}
+
+// Reads the transaction marker of the state a whole log leads to, through
+// the log's page images, and asks its control file whether the transaction
+// is still undecided (its number still recorded there). Leaves the file as
+// unloaded as it found it.
+TpsStatus TpsFile::transactionUndecided(const TpsFileHeader& logged, const LogMap& remap, bool& undecided) {
+    undecided = false;
+    const TpsFileHeader onDisk = m_header;
+    m_header = logged;
+    m_remap = remap;
+    m_loaded = true;
+    std::optional<TpsRecord> marker;
+    const TpsStatus s = findExact(transactionMarkerKey(), marker);
+    m_cache.clear();
+    m_remap.clear();
+    m_loaded = false;
+    m_header = onDisk;
+    if (!s.isOk()) return s;
+    const std::optional<TransactionMarker> parsed = marker ? parseTransactionMarker(marker->data()) : std::nullopt;
+    if (!parsed) return TpsStatus::success();
+    return transactionPending(m_fs, parsed->controlPath, parsed->number, undecided);
 }
 
 // Commit step 9, also the end of recovery: the header on the disk is read
@@ -254,14 +286,6 @@ TpsStatus TpsFile::insert(const TpsRecord& record) {
     return s.isOk() ? insertAt(record, 0, 0) : s;
 }
 
-TpsStatus TpsFile::commit() {
-    if (m_readOnly) return TpsStatus::success();
-    TpsStatus s = ensureLoaded();
-    if (!s.isOk() || !hasUncommittedChanges()) return s;
-    ++m_opStamp;
-    return runCommit();
-}
-
 void TpsFile::rollback() { discardAll(); }
 
 TpsStatus TpsFile::endOfPageArea(std::uint32_t& out) {
@@ -317,7 +341,7 @@ TpsStatus TpsEngine::openWith(const std::string& fullPath, unsigned mode, bool c
     os::File handle;
     const os::OsStatus os = create ? m_fs.openOrCreate(fullPath, mode, handle) : m_fs.open(fullPath, mode, handle);
     if (!os.isOk()) return TpsStatus::error(os.code());
-    std::unique_ptr<TpsFile> file(new TpsFile(std::move(handle), fullPath, mode));
+    std::unique_ptr<TpsFile> file(new TpsFile(m_fs, std::move(handle), fullPath, mode));
     TpsStatus s = file->load();
     if (!s.isOk()) return s;
     file->m_useCount = 1;

@@ -33,6 +33,13 @@
 //    the next access. A failed commit reports the system's error (5 for a
 //    short write) and leaves the file as it was before that commit, or, when
 //    it failed after its durable point, completes it at the next access.
+//  - A coordinator that commits several files as one (tps_transaction.h)
+//    splits the commit: prepareCommit() runs it up to its durable point
+//    (the new state is in the log on the disk and the header points at it),
+//    finishCommit() then writes the logged pages home, and abandonCommit()
+//    instead forgets the log. commit() is the two in a row. A log whose new
+//    state carries a transaction marker (key FF) is replayed at the next
+//    open only once its number has left the control file it names.
 //  - issueNumber() hands out table identifiers and record numbers (store
 //    them big-endian); 1173 when the counter is exhausted.
 //  - checkFile() in tps_check.h walks the whole file and names the first
@@ -89,6 +96,21 @@ public:
 
     // Writes every change to the disk through the commit log.
     TpsStatus commit();
+    // The first half of commit(): every change reaches the disk in the log
+    // and the header points at it, so the next open replays it (unless a
+    // transaction marker says otherwise). commitPrepared() tells whether
+    // there was anything to prepare; until finishCommit() or
+    // abandonCommit() the file must not be used otherwise. A failure leaves
+    // the file as it was, its changes dropped.
+    TpsStatus prepareCommit();
+    bool commitPrepared() const { return m_prepared.has_value(); }
+    // The second half: the logged pages are written home and the log is
+    // retired. After a failure the next access replays the log.
+    TpsStatus finishCommit();
+    // Forgets a prepared commit, or one whose prepare failed after its log
+    // may have reached the disk: the changes are dropped and a header on
+    // the disk that points at a log is reset, so the previous state stands.
+    TpsStatus abandonCommit();
     // Drops every change made since the last commit.
     void rollback();
     bool hasUncommittedChanges() const { return m_cache.dirtyCount() > 0 || m_headerDirty; }
@@ -123,12 +145,20 @@ private:
         bool covers(ByteView key) const;
     };
 
-    TpsFile(os::File file, std::string path, unsigned mode);
+    // Pages of the log that a prepared commit still has to write home, with
+    // their positions in the log.
+    struct PreparedCommit {
+        std::vector<std::pair<TpsPage*, std::uint64_t>> logged;
+    };
+    using LogMap = std::unordered_map<std::uint64_t, std::uint64_t>;
+
+    TpsFile(const os::FileSystem& fs, os::File file, std::string path, unsigned mode);
 
     // Header and recovery (tps_file.cpp).
     TpsStatus ensureLoaded();
     TpsStatus load();
     TpsStatus recoverLog(Bytes& headerImage);
+    TpsStatus transactionUndecided(const TpsFileHeader& logged, const LogMap& remap, bool& undecided);
     TpsStatus resetLogInHeader();
     void discardAll();
     TpsStatus readAt(std::uint64_t offset, std::size_t size, Bytes& out, std::size_t& got);
@@ -164,10 +194,13 @@ private:
     TpsStatus placeDirtyPages();
     TpsStatus compact();
 
-    // Commit (tps_commit.cpp).
-    TpsStatus runCommit();
-    TpsStatus finishCommit(const std::vector<std::pair<TpsPage*, std::uint64_t>>& logged);
+    // Commit (tps_commit.cpp): steps 1 to 7, then 8 and 9.
+    TpsStatus runPrepare();
+    TpsStatus runFinish();
 
+    // The file services, for the transaction control files that recovery
+    // consults.
+    const os::FileSystem& m_fs;
     os::File m_file;
     std::string m_path;
     unsigned m_mode;
@@ -187,7 +220,8 @@ private:
     AppendCursor m_appendCursor;
     // Read-only open of a file with a whole pending log: home offset of a
     // page -> position of its current image in the log.
-    std::unordered_map<std::uint64_t, std::uint64_t> m_remap;
+    LogMap m_remap;
+    std::optional<PreparedCommit> m_prepared;
 };
 
 class TpsEngine {
