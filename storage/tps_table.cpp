@@ -362,16 +362,14 @@ TpsStatus TpsTable::open(FileDeclaration& file, int mode) {
 TpsStatus TpsTable::readDefinitionStream(Bytes& stream) {
     const Bytes prefix = tps::kindPrefix(m_table, tps::kDefinitionKind);
     std::vector<std::pair<std::uint16_t, Bytes>> chunks;
-    Bytes at = prefix;
-    while (true) {
-        std::optional<TpsRecord> next;
-        if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
-        if (!next || !tps::hasPrefix(next->key(), prefix)) break;
-        at.assign(next->key().begin(), next->key().end());
-        if (at.size() != prefix.size() + 2) continue;
+    TpsStatus s = m_file->scanPrefix(prefix, [&](const TpsRecord& next, bool&) {
+        const tps::ByteView at = next.key();
+        if (at.size() != prefix.size() + 2) return TpsStatus::success();
         const auto chunk = static_cast<std::uint16_t>(at[prefix.size()] | (at[prefix.size() + 1] << 8));
-        chunks.emplace_back(chunk, Bytes(next->data().begin(), next->data().end()));
-    }
+        chunks.emplace_back(chunk, Bytes(next.data().begin(), next.data().end()));
+        return TpsStatus::success();
+    });
+    if (!s.isOk()) return s;
     stream = tps::joinDefinitionChunks(chunks);
     return TpsStatus::success();
 }
@@ -418,7 +416,7 @@ TpsStatus TpsTable::createTable(FileDeclaration& file) {
         if (TpsStatus s = m_file->findExact(nameKeyBytes, existing); !s.isOk()) return s;
         if (existing && existing->data().size() >= tps::kTableIdSize) {
             std::size_t erased = 0;
-            if (TpsStatus s = erasePrefix(tps::tablePrefix(tps::readBigEndian32(existing->data())), erased); !s.isOk()) {
+            if (TpsStatus s = erasePrefix(*m_file, tps::tablePrefix(tps::readBigEndian32(existing->data())), erased); !s.isOk()) {
                 return s;
             }
         }
@@ -483,19 +481,16 @@ TpsStatus TpsTable::storedImage(tps::RecordNumber record, std::optional<Bytes>& 
     return TpsStatus::success();
 }
 
-TpsStatus TpsTable::erasePrefix(const Bytes& prefix, std::size_t& erased) {
+TpsStatus TpsTable::erasePrefix(tps::TpsFile& file, const Bytes& prefix, std::size_t& erased) {
     erased = 0;
-    while (true) {
-        std::optional<TpsRecord> next;
-        if (TpsStatus s = m_file->findNext(prefix, next); !s.isOk()) return s;
-        if (!next || !tps::hasPrefix(next->key(), prefix)) return TpsStatus::success();
+    return file.scanPrefix(prefix, [&](const TpsRecord& next, bool&) {
         bool was = false;
-        if (TpsStatus s = m_file->erase(next->key(), was); !s.isOk()) return s;
-        // A record found but not erasable: the tree contradicts itself, and
-        // looping on would never end.
+        if (TpsStatus s = file.erase(next.key(), was); !s.isOk()) return s;
+        // A record found but not erasable: the tree contradicts itself.
         if (!was) return TpsStatus::internal(tps::kStatusEntriesMismatch);
         ++erased;
-    }
+        return TpsStatus::success();
+    });
 }
 
 // ---------------------------------------------------------------- writing
@@ -561,7 +556,7 @@ TpsStatus TpsTable::erase() {
         if (TpsStatus s = writeCounts(tps::kTableCounts, *counts); !s.isOk()) return s;
     }
     std::size_t memoChunks = 0;
-    if (TpsStatus s = erasePrefix(tps::memoPrefix(m_table, m_current), memoChunks); !s.isOk()) return s;
+    if (TpsStatus s = erasePrefix(*m_file, tps::memoPrefix(m_table, m_current), memoChunks); !s.isOk()) return s;
     const tps::RecordNumber deleted = std::exchange(m_current, 0);
     return m_held == deleted ? releaseHold() : TpsStatus::success();
 }
@@ -647,18 +642,14 @@ TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
     const Bytes dataPrefix = tps::kindPrefix(m_table, tps::kDataKind);
     // Visits every data record of the table in record order.
     auto eachRecord = [&](const std::function<void(tps::RecordNumber, const Bytes&)>& visit) -> TpsStatus {
-        Bytes at = dataPrefix;
-        while (true) {
-            std::optional<TpsRecord> next;
-            if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
-            if (!next || !tps::hasPrefix(next->key(), dataPrefix)) return TpsStatus::success();
-            at.assign(next->key().begin(), next->key().end());
-            const auto record = tps::dataRecordNumber(next->key());
-            if (!record) continue;
-            Bytes image(m_recordLength);
-            fromStored(next->data(), image);
-            visit(*record, image);
-        }
+        return m_file->scanPrefix(dataPrefix, [&](const TpsRecord& next, bool&) {
+            if (const auto record = tps::dataRecordNumber(next.key())) {
+                Bytes image(m_recordLength);
+                fromStored(next.data(), image);
+                visit(*record, image);
+            }
+            return TpsStatus::success();
+        });
     };
     std::uint32_t records = 0;
     if (TpsStatus s = eachRecord([&records](tps::RecordNumber, const Bytes&) { ++records; }); !s.isOk()) return s;
@@ -693,22 +684,21 @@ TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
         });
         if (!s.isOk()) return s;
         if (clash) return violation(name + " is unique but two complete records share a value");
-        const Bytes prefix = tps::kindPrefix(m_table, key.number);
-        Bytes at = prefix;
         std::uint32_t entries = 0;
-        while (true) {
-            std::optional<TpsRecord> next;
-            if (TpsStatus found = m_file->findNext(at, next); !found.isOk()) return found;
-            if (!next || !tps::hasPrefix(next->key(), prefix)) break;
-            at.assign(next->key().begin(), next->key().end());
+        bool stray = false;
+        s = m_file->scanPrefix(tps::kindPrefix(m_table, key.number), [&](const TpsRecord& next, bool& stop) {
             ++entries;
-            const auto it = expected.find(at);
-            if (it == expected.end() || !std::equal(it->second.data.begin(), it->second.data.end(),
-                                                    next->data().begin(), next->data().end())) {
-                return violation(name + " holds an entry that no data record calls for");
+            const auto it = expected.find(Bytes(next.key().begin(), next.key().end()));
+            stray = it == expected.end() || !std::ranges::equal(it->second.data, next.data());
+            if (stray) {
+                stop = true;
+            } else {
+                expected.erase(it);
             }
-            expected.erase(it);
-        }
+            return TpsStatus::success();
+        });
+        if (!s.isOk()) return s;
+        if (stray) return violation(name + " holds an entry that no data record calls for");
         for (const auto& [entry, wanted] : expected) {
             if (wanted.required) return violation(name + " lacks an entry for a data record");
         }

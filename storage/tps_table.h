@@ -131,7 +131,8 @@ private:
     TpsStatus storedImage(tps::RecordNumber record, std::optional<Bytes>& image);
     Bytes toStored(std::span<const std::uint8_t> buffer) const;
     void fromStored(std::span<const std::uint8_t> data, std::span<std::uint8_t> out) const;
-    TpsStatus erasePrefix(const Bytes& prefix, std::size_t& erased);
+    // Erases every record of `file` whose key part starts with `prefix`.
+    static TpsStatus erasePrefix(tps::TpsFile& file, const Bytes& prefix, std::size_t& erased);
 
     // Writing.
     TpsStatus add(FileDeclaration& file, bool appending);

@@ -198,21 +198,16 @@ TpsStatus TpsTable::prepareBuild(int keyNumber, std::optional<KeyBuild>& out) {
     } else if (key.index() || m_fullBuild) {
         // Entries of records from the start on are made again.
         build.count = 0;
-        const Bytes prefix = tps::kindPrefix(m_table, key.number);
-        Bytes at = prefix;
-        while (true) {
-            std::optional<TpsRecord> next;
-            if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
-            if (!next || !tps::hasPrefix(next->key(), prefix)) break;
-            at.assign(next->key().begin(), next->key().end());
-            const auto record = tps::keyEntryRecord(next->key(), next->data(), key.dup());
+        TpsStatus s = m_file->scanPrefix(tps::kindPrefix(m_table, key.number), [&](const TpsRecord& next, bool&) {
+            const auto record = tps::keyEntryRecord(next.key(), next.data(), key.dup());
             if (record && *record < start) {
                 ++build.count;
-                continue;
+                return TpsStatus::success();
             }
             bool erased = false;
-            if (TpsStatus s = m_file->erase(at, erased); !s.isOk()) return s;
-        }
+            return m_file->erase(next.key(), erased);
+        });
+        if (!s.isOk()) return s;
     }
     if (inMemory) {
         build.startedEmpty = true;
@@ -324,7 +319,7 @@ TpsStatus TpsTable::buildDynamic(FileDeclaration& file, int key, const std::stri
 
 TpsStatus TpsTable::empty(FileDeclaration& file) {
     std::size_t erased = 0;
-    if (TpsStatus s = erasePrefix(tps::tablePrefix(m_table), erased); !s.isOk()) return s;
+    if (TpsStatus s = erasePrefix(*m_file, tps::tablePrefix(m_table), erased); !s.isOk()) return s;
     if (TpsStatus s = writeTableDescription(file); !s.isOk()) return s;
     m_current = 0;
     m_sequence.reset();

@@ -110,14 +110,8 @@ TpsStatus TpsTable::copyTableRecords(const tps::TableName& from, const std::stri
         if (TpsStatus s = target->findExact(targetNameKey, existing); !s.isOk()) return s;
         if (existing) {
             if (move) return TpsStatus::error(5);
-            tps::TpsFile* saved = m_file;
-            const tps::TableId savedTable = m_table;
-            m_file = target;
-            m_table = tps::readBigEndian32(existing->data());
             std::size_t erased = 0;
-            const TpsStatus s = erasePrefix(tps::tablePrefix(m_table), erased);
-            m_file = saved;
-            m_table = savedTable;
+            const TpsStatus s = erasePrefix(*target, tps::tablePrefix(tps::readBigEndian32(existing->data())), erased);
             if (!s.isOk()) return s;
         }
         tps::TableId newId = 0;
@@ -125,18 +119,13 @@ TpsStatus TpsTable::copyTableRecords(const tps::TableName& from, const std::stri
         if (TpsStatus s = target->issueNumber(newId); !s.isOk()) return s;
         if (TpsStatus s = target->issueNumber(raise); !s.isOk()) return s;
         if (TpsStatus s = target->insert(tps::makeRecord(targetNameKey, tps::bigEndian32(newId))); !s.isOk()) return s;
-        const tps::Bytes prefix = tps::tablePrefix(sourceId);
-        tps::Bytes at = prefix;
         tps::RecordNumber highest = 0;
-        while (true) {
-            std::optional<TpsRecord> next;
-            if (TpsStatus s = source->findNext(at, next); !s.isOk()) return s;
-            if (!next || !tps::hasPrefix(next->key(), prefix) || next->key().size() <= tps::kTableIdSize) break;
-            at.assign(next->key().begin(), next->key().end());
-            const TpsRecord copy = renumbered(*next, newId, raise, m_keys);
+        TpsStatus copied = source->scanPrefix(tps::tablePrefix(sourceId), [&](const TpsRecord& next, bool&) {
+            const TpsRecord copy = renumbered(next, newId, raise, m_keys);
             if (const auto record = tps::dataRecordNumber(copy.key())) highest = std::max(highest, *record);
-            if (TpsStatus s = target->insert(copy); !s.isOk()) return s;
-        }
+            return target->insert(copy);
+        });
+        if (!copied.isOk()) return copied;
         // Numbers issued later in the target must not meet the copied ones.
         for (tps::RecordNumber issued = raise; issued < highest;) {
             if (TpsStatus s = target->issueNumber(issued); !s.isOk()) return s;
@@ -145,15 +134,8 @@ TpsStatus TpsTable::copyTableRecords(const tps::TableName& from, const std::stri
         if (move) {
             bool erased = false;
             if (TpsStatus s = source->erase(tps::nameKey(from.tableName), erased); !s.isOk()) return s;
-            tps::TpsFile* saved = m_file;
-            const tps::TableId savedTable = m_table;
-            m_file = source;
-            m_table = sourceId;
             std::size_t count = 0;
-            const TpsStatus s = erasePrefix(prefix, count);
-            m_file = saved;
-            m_table = savedTable;
-            if (!s.isOk()) return s;
+            if (TpsStatus s = erasePrefix(*source, tps::tablePrefix(sourceId), count); !s.isOk()) return s;
             if (TpsStatus c = source->commit(); !c.isOk()) return c;
         }
         if (TpsStatus s = target->truncateToEnd(); !s.isOk()) return s;
@@ -192,11 +174,8 @@ TpsStatus TpsTable::remove(FileDeclaration& file) {
             deleteFile = true;
             return TpsStatus::success();
         }
-        m_file = opened;
-        m_table = tps::readBigEndian32(nameRecord->data());
         std::size_t count = 0;
-        const TpsStatus s = erasePrefix(tps::tablePrefix(m_table), count);
-        m_file = nullptr;
+        const TpsStatus s = erasePrefix(*opened, tps::tablePrefix(tps::readBigEndian32(nameRecord->data())), count);
         if (!s.isOk()) return s;
         return opened->truncateToEnd();
     };

@@ -51,17 +51,14 @@ TpsStatus TpsTable::writeMemos(const FileDeclaration& file, tps::RecordNumber re
             }
         }
         // Chunks beyond the new end belonged to a longer text.
-        const Bytes prefix = tps::memoPrefix(m_table, record, number);
-        Bytes at = prefix;
-        while (true) {
-            std::optional<TpsRecord> next;
-            if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
-            if (!next || !tps::hasPrefix(next->key(), prefix)) break;
-            at.assign(next->key().begin(), next->key().end());
-            if (at.size() == tps::kMemoKeySize && sequenceOf(at) < sequence) continue;
+        TpsStatus s = m_file->scanPrefix(tps::memoPrefix(m_table, record, number), [&](const TpsRecord& next, bool&) {
+            if (next.keyLength() == tps::kMemoKeySize && sequenceOf(next.key()) < sequence) {
+                return TpsStatus::success();
+            }
             bool erased = false;
-            if (TpsStatus s = m_file->erase(at, erased); !s.isOk()) return s;
-        }
+            return m_file->erase(next.key(), erased);
+        });
+        if (!s.isOk()) return s;
     }
     return TpsStatus::success();
 }
@@ -73,42 +70,36 @@ TpsStatus TpsTable::loadMemos(FileDeclaration& file, tps::RecordNumber record) {
         const std::span<std::uint8_t> out = memo.buffer.first(memo.size);
         std::fill(out.begin(), out.end(), fillerOf(memo));
         const Bytes prefix = tps::memoPrefix(m_table, record, static_cast<std::uint8_t>(i));
-        Bytes at = prefix;
         std::size_t filled = 0;
-        while (filled < out.size()) {
-            std::optional<TpsRecord> next;
-            if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
-            if (!next || !tps::hasPrefix(next->key(), prefix)) break;
-            at.assign(next->key().begin(), next->key().end());
-            if (at.size() != tps::kMemoKeySize) continue;
-            const tps::ByteView data = next->data();
+        TpsStatus s = m_file->scanPrefix(prefix, [&](const TpsRecord& next, bool& stop) {
+            if (next.keyLength() != tps::kMemoKeySize) return TpsStatus::success();
+            const tps::ByteView data = next.data();
             const std::size_t n = std::min(data.size(), out.size() - filled);
             std::copy_n(data.begin(), n, out.begin() + static_cast<std::ptrdiff_t>(filled));
             filled += n;
-        }
+            stop = filled == out.size();
+            return TpsStatus::success();
+        });
+        if (!s.isOk()) return s;
     }
     return TpsStatus::success();
 }
 
 TpsStatus TpsTable::checkMemos(TableCheckReport& report) {
-    const Bytes prefix = tps::kindPrefix(m_table, tps::kMemoKind);
-    Bytes at = prefix;
-    while (true) {
-        std::optional<TpsRecord> next;
-        if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
-        if (!next || !tps::hasPrefix(next->key(), prefix)) return TpsStatus::success();
-        at.assign(next->key().begin(), next->key().end());
+    return m_file->scanPrefix(tps::kindPrefix(m_table, tps::kMemoKind), [&](const TpsRecord& next, bool& stop) {
+        const tps::ByteView at = next.key();
         std::optional<TpsRecord> owner;
         if (at.size() == tps::kMemoKeySize && at[tps::kMemoKeySize - 3] < m_memoCount) {
-            const tps::RecordNumber record = tps::readBigEndian32(tps::ByteView(at).subspan(tps::kTableIdSize + 1));
+            const tps::RecordNumber record = tps::readBigEndian32(at.subspan(tps::kTableIdSize + 1));
             if (TpsStatus s = m_file->findExact(tps::dataKey(m_table, record), owner); !s.isOk()) return s;
         }
         if (!owner) {
             report.ok = false;
             report.violation = "a memo chunk belongs to no memo of a data record";
-            return TpsStatus::success();
+            stop = true;
         }
-    }
+        return TpsStatus::success();
+    });
 }
 
 }  // namespace gl::storage

@@ -49,6 +49,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -93,6 +94,12 @@ public:
     // Deletes the record with that key part; `erased` tells whether it was
     // there. The empty record is never deleted.
     TpsStatus erase(ByteView key, bool& erased);
+    // Visits in key order every record whose key part is longer than
+    // `prefix` and starts with it. The visitor may erase the record it is
+    // given (the scan goes on after its key) and sets `stop` to end early; a
+    // status other than success from it ends the scan with that status.
+    using RecordVisitor = std::function<TpsStatus(const TpsRecord& record, bool& stop)>;
+    TpsStatus scanPrefix(ByteView prefix, const RecordVisitor& visit);
 
     // Writes every change to the disk through the commit log.
     TpsStatus commit();

@@ -248,6 +248,20 @@ TpsStatus TpsFile::findParent(const TpsPage& page, std::int32_t ref, TpsPage*& p
     return TpsStatus::success();
 }
 
+TpsStatus TpsFile::scanPrefix(ByteView prefix, const RecordVisitor& visit) {
+    Bytes at(prefix.begin(), prefix.end());
+    while (true) {
+        std::optional<TpsRecord> next;
+        if (TpsStatus s = findNext(at, next); !s.isOk()) return s;
+        if (!next || next->keyLength() < prefix.size() || compareKeys(next->key().first(prefix.size()), prefix) != 0) {
+            return TpsStatus::success();
+        }
+        at.assign(next->key().begin(), next->key().end());
+        bool stop = false;
+        if (TpsStatus s = visit(*next, stop); !s.isOk() || stop) return s;
+    }
+}
+
 TpsStatus TpsFile::erase(ByteView key, bool& erased) {
     erased = false;
     if (m_readOnly) return TpsStatus::error(kErrorAccessDenied);
