@@ -356,6 +356,12 @@ TpsStatus TpsTable::open(FileDeclaration& file, int mode) {
     for (auto& [key, index] : m_dynamic) index.layout = m_keys[static_cast<std::size_t>(key)];
     m_fullName = tps::fullTableName(path, name.tableName);
     resetHandle();
+    // Opened now, while the path surely names the file: a PUT must be able
+    // to ask about holds even after the file has been renamed or moved.
+    if (TpsStatus s = openLockHandle(); !s.isOk()) {
+        m_file = nullptr;
+        return fail(s);
+    }
     return TpsStatus::success();
 }
 

@@ -217,7 +217,7 @@ private:
     ReadRequests m_reading;     // taken by the read in progress
     bool m_watchActive = false;
     bool m_memosSkipped = false;  // the current record was read under NOMEMO
-    os::File m_lockHandle;        // opened at the first lock byte taken or asked about
+    os::File m_lockHandle;        // open while the table is: its lock bytes
     bool m_tableLocked = false;
     tps::RecordNumber m_held = 0; // the record this handle holds, 0 for none
     bool m_fullBuild = false;

@@ -3,7 +3,7 @@
 // the handle's next read, DELETE of that record or CLOSE.
 //
 // Each handle takes its lock bytes through a descriptor of its own (opened
-// at the first need, closed at CLOSE), not through the file it shares with
+// with the table, closed at CLOSE), not through the file it shares with
 // other handles on the same path: locks belong to the open file description,
 // so two handles in this process then contend for a byte exactly as two
 // processes do, and closing the descriptor gives up everything it held.
@@ -17,13 +17,11 @@ namespace gl::storage {
 using tps::TpsStatus;
 
 TpsStatus TpsTable::openLockHandle() {
-    if (m_lockHandle.isOpen()) return TpsStatus::success();
     return fromOs(m_kind.fileSystem().openLockHandle(m_file->path(), m_lockHandle));
 }
 
 TpsStatus TpsTable::takeLockByte(std::uint32_t number, std::int32_t seconds, bool& taken) {
     taken = false;
-    if (TpsStatus s = openLockHandle(); !s.isOk()) return s;
     for (std::int32_t waited = 0;; ++waited) {
         if (TpsStatus s = fromOs(m_lockHandle.tryLockByte(tps::lockByteOf(number), taken)); !s.isOk() || taken) {
             return s;
@@ -62,7 +60,6 @@ TpsStatus TpsTable::releaseHold() {
 
 TpsStatus TpsTable::heldElsewhere(tps::RecordNumber record, bool& held) {
     held = false;
-    if (TpsStatus s = openLockHandle(); !s.isOk()) return s;
     return fromOs(m_lockHandle.byteLockedByOthers(tps::lockByteOf(record), held));
 }
 

@@ -230,5 +230,16 @@ TEST_F(TpsLocksTest, TheFrameKeepsTheHoldRequestForTheNextRead) {
     }
 }
 
+// A catalogue renamed while it is open (in a file manager, say) must still
+// take changes: the question whether another holder has the record goes
+// through a descriptor opened with the table, not through the old path.
+TEST_F(TpsLocksTest, APutStillWorksAfterTheOpenFileWasRenamed) {
+    ASSERT_TRUE(fs.moveFile(fs.fullPath(path), fs.fullPath(dir.file("moved.tps"))).isOk());
+    ops.GET(mine.file, 2);
+    mine.set("changed", 7);
+    ops.PUT(mine.file);
+    EXPECT_EQ(ops.ERRORCODE(), 0) << ops.ERROR();
+}
+
 }  // namespace
 }  // namespace gl::storage::testing
