@@ -1,5 +1,7 @@
 #include "storage/error_state.h"
 
+#include "platform/os/os_status.h"
+
 #include <array>
 #include <utility>
 
@@ -46,6 +48,7 @@ std::string errorText(int code) {
     for (const auto& [number, words] : kTexts) {
         if (number == code) text = words;
     }
+    if (text.empty()) text = os::systemErrorTitle(code);
     if (text.empty()) text = "Unknown Error Posted : " + std::to_string(code);
     const auto first = text.find_first_not_of(' ');
     text.erase(0, first == std::string::npos ? text.size() : first);
@@ -58,12 +61,15 @@ void ErrorState::clear() {
     m_text.clear();
     m_fileCode.clear();
     m_fileText.clear();
+    m_path.clear();
 }
 
-void ErrorState::post(int code, std::string_view file) {
+void ErrorState::post(int code, std::string_view file, std::string_view path) {
     m_code = code;
-    m_text = errorText(code);
+    m_text = os::systemErrorMessage(code, path);
+    if (m_text.empty()) m_text = errorText(code);
     m_file = file;
+    m_path = path;
 }
 
 void ErrorState::postFileError(std::string_view fileCode, std::string_view fileText) {
