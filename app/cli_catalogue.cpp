@@ -42,11 +42,8 @@ public:
     }
     // The error state as one line, in the engine's "Access Denied (5)" form.
     std::string errorLine() const {
-        std::string message = m_ops.ERROR();
-        if (m_ops.ERRORCODE() == kFileSystemError && !m_ops.FILEERROR().empty()) {
-            message += ": " + m_ops.FILEERROR() + " " + m_ops.FILEERRORCODE();
-        }
-        return "grooveledger: " + m_name + ": " + message + " (" + std::to_string(m_ops.ERRORCODE()) + ")\n";
+        return "grooveledger: " + m_name + ": " + storage::errorMessage(m_ops.errors()) + " (" +
+               std::to_string(m_ops.ERRORCODE()) + ")\n";
     }
 
     storage::FileOps& ops() { return m_ops; }

@@ -238,11 +238,11 @@ int Conversion::CHECKERROR() {
     std::string path = failing == SHELFWRIGHT1.label ? FILM1FILE.str() : CSVFILE.str();
     // The file being written has a temporary name; the user knows it by
     // the target's, and so do the messages.
-    if (!sourceFailed && !m_shownTarget.empty() && m_ops.ERRORPATH() != m_shownTarget) {
+    if (!sourceFailed && !m_shownTarget.empty()) {
         path = m_shownTarget;
-        m_ops.errors().post(code, failing, m_shownTarget);
+        if (m_ops.ERRORPATH() != m_shownTarget) m_ops.errors().post(code, failing, m_shownTarget);
     }
-    m_s.ui.dialogs.reportError(m_ops.ERROR(), code, path);
+    m_s.ui.dialogs.reportError(storage::errorMessage(m_ops.errors()), code, path);
     return code;
 }
 

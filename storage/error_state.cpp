@@ -40,6 +40,7 @@ constexpr std::array<std::pair<int, const char*>, 27> kTexts{{
 }};
 
 constexpr std::size_t kMaxErrorText = 79;
+constexpr int kFileSystemError = 90;
 
 }  // namespace
 
@@ -54,6 +55,14 @@ std::string errorText(int code) {
     text.erase(0, first == std::string::npos ? text.size() : first);
     if (text.size() > kMaxErrorText) text.resize(kMaxErrorText);
     return text;
+}
+
+std::string errorMessage(const ErrorState& errors) {
+    std::string message = errors.ERROR();
+    if (errors.ERRORCODE() == kFileSystemError && !errors.FILEERROR().empty()) {
+        message += ": " + errors.FILEERROR() + " " + errors.FILEERRORCODE();
+    }
+    return message;
 }
 
 void ErrorState::clear() {

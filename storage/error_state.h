@@ -40,6 +40,11 @@ private:
     std::string m_path;
 };
 
+// The error state in one line of words: ERROR, and for error 90 also what
+// FILEERROR and FILEERRORCODE say ("File System Error: I/O Error: the disk
+// reported an error reading or writing /music/jazz.grv 2277").
+std::string errorMessage(const ErrorState& errors);
+
 // Text of an error code as ERROR shows it without a path ("Unknown Error
 // Posted : N" for codes without a text of their own), leading blanks removed,
 // at most 79 characters.

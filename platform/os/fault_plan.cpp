@@ -106,7 +106,7 @@ FaultPlan::Verdict FaultPlan::onSetEnd() {
 
 FaultPlan::Verdict FaultPlan::onOpen() {
     Verdict v;
-    if (++m_opens == m_failOpen) {
+    if (++m_opens >= m_failOpen && m_failOpen != 0) {
         v.action = Verdict::Action::Fail;
         v.errorNumber = m_openErr;
     }

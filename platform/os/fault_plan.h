@@ -35,7 +35,8 @@ public:
     void failWrite(std::uint64_t n, Effect effect = Effect::Fail, int err = 5);
     void failRead(std::uint64_t n, Effect effect = Effect::Fail, int err = 5);
     void failFlush(std::uint64_t n, int err = 5);
-    // The n-th open (creations included) or rename fails with errno `err`.
+    // Every open (creations included) from the n-th on fails with errno
+    // `err`, as a refusal of the system persists; the n-th rename fails.
     void failOpen(std::uint64_t n, int err);
     void failRename(std::uint64_t n, int err);
     // Crash once `bytes` more bytes have been written: the write that crosses
