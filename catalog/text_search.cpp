@@ -3,46 +3,26 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/code_page.h"
+
 namespace gl::catalog {
 
 namespace {
 
-// One entry per Windows-1252 byte.
-constexpr std::array<char, 256> makeFoldTable() {
+// One entry per Windows-1252 byte: a letter becomes its plain small letter
+// (the code page's own base letters: é and É give e, æ gives a), anything
+// else its upper-case form, which is itself for every byte but a letter.
+std::array<char, 256> makeFoldTable() {
     std::array<char, 256> table{};
-    for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = static_cast<char>(b);
-    for (int b = 'A'; b <= 'Z'; ++b) table[static_cast<std::size_t>(b)] = static_cast<char>(b - 'A' + 'a');
-    // Accented capitals of the code page, each with its small letter 0x20 higher.
-    struct Accented {
-        int first;
-        int last;
-        char plain;
-    };
-    constexpr Accented kAccented[] = {
-        {0xC0, 0xC5, 'a'}, {0xC7, 0xC7, 'c'}, {0xC8, 0xCB, 'e'}, {0xCC, 0xCF, 'i'}, {0xD0, 0xD0, 'd'},
-        {0xD1, 0xD1, 'n'}, {0xD2, 0xD6, 'o'}, {0xD8, 0xD8, 'o'}, {0xD9, 0xDC, 'u'}, {0xDD, 0xDD, 'y'},
-    };
-    for (const Accented& letter : kAccented) {
-        for (int b = letter.first; b <= letter.last; ++b) {
-            table[static_cast<std::size_t>(b)] = letter.plain;
-            table[static_cast<std::size_t>(b + 0x20)] = letter.plain;
-        }
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        const char base = platform::baseLetterOfCodePage(byte);
+        table[static_cast<std::size_t>(b)] = base != 0 ? static_cast<char>(base - 'A' + 'a') : platform::upperOfCodePage(byte);
     }
-    // The rest: ÿ Ÿ Š š Ž ž ƒ, and three letters that only lose their case.
-    table[0xFF] = 'y';
-    table[0x9F] = 'y';
-    table[0x8A] = 's';
-    table[0x9A] = 's';
-    table[0x8E] = 'z';
-    table[0x9E] = 'z';
-    table[0x83] = 'f';
-    table[0xC6] = static_cast<char>(0xE6);  // Æ -> æ
-    table[0x8C] = static_cast<char>(0x9C);  // Œ -> œ
-    table[0xDE] = static_cast<char>(0xFE);  // Þ -> þ
     return table;
 }
 
-constexpr std::array<char, 256> kFold = makeFoldTable();
+const std::array<char, 256> kFold = makeFoldTable();
 
 char fold(char c) { return kFold[static_cast<std::uint8_t>(c)]; }
 

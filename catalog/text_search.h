@@ -1,8 +1,9 @@
 // Search-as-you-type over album text: a text matches when it contains the
 // typed text, letter case and the accents of the code page ignored
 // ("cafe" finds "Café", "MOTORHEAD" finds "Motörhead"). Album text is
-// Windows-1252; both sides are folded byte by byte through one table, so a
-// search over 100,000 list rows allocates nothing.
+// Windows-1252; both sides are folded byte by byte through one table built
+// from the code page's base letters, so a search over 100,000 list rows
+// allocates nothing.
 #pragma once
 
 #include <string>

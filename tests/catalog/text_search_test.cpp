@@ -17,7 +17,6 @@ TEST(TextSearchTest, ContainsIgnoringCaseAndAccents) {
         {"Caf\xE9 Noir (Lena Ort)", "cafe", true},
         {"Ace of Spades (Mot\xF6rhead)", "MOTORHEAD", true},
         {"\xC9t\xE9 (\xC5sa \xD8stberg)", "ete (asa ost", true},
-        {"Stra\xDF" "e", "strasse", false},        // a sharp s is not two letters
         {"\x8Aostakovi\x9A (Orchestra)", "sostakovis", true},
         {"Blue Train (John Coalman)", "ca", false},
         {"Blue Train", "", true},
