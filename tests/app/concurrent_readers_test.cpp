@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <set>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "app/cli_catalogue.h"
+#include "app/cli_report.h"
 #include "app/cli_tool.h"
 #include "catalog/album_record.h"
 #include "catalog/catalogue_declaration.h"
@@ -139,6 +142,7 @@ TEST(ConcurrentReadersTest, EveryListingIsACommittedStateOrAFailure) {
     ASSERT_EQ(ready, 'y');
 
     int settled = 0, refused = 0, newestPass = 0;
+    std::set<std::string> reportLines;  // "N pages written to ..." of the good runs
     for (int run = 0; run < 200; ++run) {
         Capture out, err;
         const int status = listCatalogue({path, std::nullopt, true}, out.file(), err.file());
@@ -155,6 +159,20 @@ TEST(ConcurrentReadersTest, EveryListingIsACommittedStateOrAFailure) {
             if (refused == 0) std::printf("first refusal: %s", err.text().c_str());
             ++refused;
         }
+        if (run % 40 == 10) {
+            // A report either prints every album of one state or fails and
+            // writes no file.
+            Capture printed, problems;
+            const std::string pdf = dir.file("artists" + std::to_string(run) + ".pdf");
+            const int reportStatus =
+                runReportCommand({"JUSTARTISTREPORT", path, "--pdf", pdf}, printed.file(), problems.file());
+            if (reportStatus == kExitDone) {
+                reportLines.insert(printed.text());
+            } else {
+                EXPECT_EQ(reportStatus, kExitFailed) << problems.text();
+                EXPECT_FALSE(std::filesystem::exists(pdf)) << problems.text();
+            }
+        }
         if (run % 20 == 0) {
             Capture checked, problems;
             const int checkStatus = checkCatalogue(path, checked.file(), problems.file());
@@ -166,6 +184,10 @@ TEST(ConcurrentReadersTest, EveryListingIsACommittedStateOrAFailure) {
     int waited = 0;
     ::waitpid(writer, &waited, 0);
     EXPECT_GT(settled, 0) << "readers settled on no state while the writer ran";
+    // Every state has the same albums, so every good report the same pages.
+    std::set<std::string> pageCounts;
+    for (const std::string& line : reportLines) pageCounts.insert(line.substr(0, line.find(" pages")));
+    EXPECT_LE(pageCounts.size(), 1u) << "reports of one state each must have as many pages";
     EXPECT_GT(newestPass, 0) << "the writer must have committed while the readers ran";
     std::printf("%d listings settled (up to pass %d), %d refused\n", settled, newestPass, refused);
 }
