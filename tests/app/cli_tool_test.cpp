@@ -160,5 +160,48 @@ TEST_F(CliToolTest, CheckTellsADefinitionThatIsNotTheCatalogues) {
     EXPECT_NE(err->text().find("Invalid Record Declaration (47)"), std::string::npos) << err->text();
 }
 
+// The root page of a catalogue whose data records each fill a leaf: the
+// separator of the leaf of record `number` is raised by one, so that a search
+// for that record misses it while a walk in record order still finds it.
+void raiseSeparatorOf(const std::string& path, std::uint8_t number) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto u16 = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8; };
+    const std::size_t root = 512 + 256 * static_cast<std::size_t>(u16(0x1C) | u16(0x1E) << 16);
+    ASSERT_EQ(bytes[root + 12], 1) << "the root is one level above the leaves";
+    const std::size_t area = root + 13 + 4 * static_cast<std::size_t>(u16(root + 10));
+    // A separator sharing its first 8 bytes (table, kind, three bytes of the
+    // number) with the one before it, then the number's last byte; such
+    // entries hold no run the compression would fold, so they are stored
+    // as they are.
+    const std::string entry{'\x08', static_cast<char>(number)};
+    const std::size_t at = bytes.find(entry, area);
+    ASSERT_LT(at, root + u16(root + 4));
+    bytes[at + 1] = static_cast<char>(number + 1);
+    file.seekp(0);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(CliToolTest, ListingADamagedCatalogueFailsInsteadOfStoppingEarly) {
+    const std::string source = dir.file("eleven.csv");
+    {
+        std::ofstream out(source, std::ios::binary);
+        for (int i = 1; i <= 11; ++i) out << "\"Album " << i << "\",\"\",1.00,\"\",\"\",\"Jazz\",\"Band\"\r\n";
+    }
+    const std::string grv = dir.file("eleven.GRV");
+    ASSERT_EQ(run({"import", source}), kExitDone) << err->text();
+    raiseSeparatorOf(grv, 7);  // the sixth line's record
+    ASSERT_EQ(run({"export", grv}), kExitDone) << err->text();
+    const int status = run({"list", grv, "--all"});
+    const std::string listed = out->text();
+    if (status == kExitDone) {
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 11) << listed;
+    } else {
+        EXPECT_EQ(status, kExitFailed);
+        EXPECT_EQ(listed, "") << "no partial listing";
+        EXPECT_NE(err->text().find("Record Not Available (33)"), std::string::npos) << err->text();
+    }
+}
+
 }  // namespace
 }  // namespace gl::app
