@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/cli_tool.h"
 #include "platform/os/os_file.h"
@@ -158,6 +159,29 @@ TEST_F(CliToolTest, CheckTellsADefinitionThatIsNotTheCatalogues) {
     EXPECT_EQ(run({"check", name}), kExitFailed);
     EXPECT_NE(out->text().find("not sound"), std::string::npos) << out->text();
     EXPECT_NE(err->text().find("Invalid Record Declaration (47)"), std::string::npos) << err->text();
+}
+
+TEST_F(CliToolTest, SourcesAreOnlyRead) {
+    const std::string grv = dir.file("albums.GRV");
+    ASSERT_EQ(run({"import", csv}), kExitDone) << err->text();
+    // Read-only files (as on a read-only medium) are sources like any other.
+    std::filesystem::permissions(csv, std::filesystem::perms::owner_read);
+    std::filesystem::permissions(grv, std::filesystem::perms::owner_read);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(run({"import", csv, "--to", dir.file("again.grv")}), kExitDone) << err->text();
+        EXPECT_EQ(run({"export", grv, "--to", dir.file("again.csv")}), kExitDone) << err->text();
+        EXPECT_EQ(run({"check", grv}), kExitDone) << err->text();
+    }
+    std::filesystem::permissions(grv, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // While the desktop program holds the catalogue (reading and writing,
+    // denying other writers), export, check and list still read it.
+    os::FileSystem files;
+    os::File desktop;
+    ASSERT_TRUE(files.open(grv, os::kAccessReadWrite | os::kShareDenyWrite, desktop).isOk());
+    EXPECT_EQ(run({"export", grv, "--to", dir.file("held.csv"), "--force"}), kExitDone) << err->text();
+    EXPECT_EQ(out->text(), "4 records written to " + dir.file("held.csv") + "\n");
+    EXPECT_EQ(run({"check", grv}), kExitDone) << err->text();
+    EXPECT_EQ(run({"list", grv}), kExitDone) << err->text();
 }
 
 // The root page of a catalogue whose data records each fill a leaf: the
