@@ -31,10 +31,11 @@ constexpr Command kCommands[] = {
      "Builds a new catalogue from the comma-delimited FILE, one record per line, next to\n"
      "it with the extension .GRV (or at CATALOGUE). An existing catalogue is replaced only\n"
      "with --force, and never while a program has it open.\n"},
-    {"check", "check CATALOGUE",
+    {"check", "check CATALOGUE [--repair]",
      "Checks the catalogue's tree, regions and counts, every key against the data records\n"
      "and the stored definition against the catalogue declaration. Exit status 0 when\n"
-     "sound, 1 when not, 2 when the file cannot be read.\n"},
+     "sound, 1 when not, 2 when the file cannot be read. With --repair, first builds the\n"
+     "keys an interrupted import or key build left incomplete.\n"},
     {"list", "list CATALOGUE [--key KEYNAME] [--all]",
      "Prints one line per album: record number, DELETED, title, artist and category,\n"
      "separated by tabs. By default the live albums in record-number order; with --key\n"
@@ -56,6 +57,7 @@ struct Arguments {
     std::optional<std::string> key;
     bool force = false;
     bool all = false;
+    bool repair = false;
     bool help = false;
 };
 
@@ -86,6 +88,8 @@ bool parseArguments(const Command& command, const std::vector<std::string>& args
             parsed.force = true;
         } else if (arg == "--all") {
             parsed.all = true;
+        } else if (arg == "--repair") {
+            parsed.repair = true;
         } else if (parsed.path.empty() && !arg.empty()) {
             parsed.path = arg;
         } else {
@@ -154,7 +158,7 @@ int runCommandLine(const std::vector<std::string>& args, const CliStreams& strea
         return kExitDone;
     }
     const std::string name = command->name;
-    if (name == "check") return checkCatalogue(arguments.path, streams.out, streams.err);
+    if (name == "check") return checkCatalogue(arguments.path, arguments.repair, streams.out, streams.err);
     if (name == "list") return listCatalogue({arguments.path, arguments.key, arguments.all}, streams.out, streams.err);
     return convert(*command, arguments, streams);
 }
