@@ -4,8 +4,9 @@
 //      log holding its replacement is on the disk and the header at offset
 //      0 points at that log (step 7, the durable point).
 //  (2) The log lies beyond both the old and the new page area, so writing
-//      it destroys nothing; pages homed beyond the old page area are written
-//      in place at once, as no committed page lives there.
+//      it destroys nothing; pages whose units no committed page uses (past
+//      the old page area, or between its regions) are written in place at
+//      once.
 //  (3) A failure before the durable point leaves the disk in the old state:
 //      the engine forgets everything uncommitted. A failure after it leaves
 //      a whole log that the next access replays.
@@ -53,16 +54,6 @@ TpsStatus TpsFile::runPrepare() {
     const TpsFileHeader before = m_header;
     const std::uint32_t e0 = std::max(before.endOfPageArea(), m_committedEnd);
 
-    // Steps 2 and 3.
-    TpsStatus s = placeDirtyPages();
-    if (s.isOk()) s = compact();
-    if (!s.isOk()) return s;
-
-    // Step 4.
-    m_header.logStart = std::max(m_header.endOfPageArea(), e0);
-    m_header.logEnd = m_header.logStart;
-    ++m_header.changeCount;
-
     // A new file that fails before its first commit is durable goes back to
     // being empty, as it was, rather than keeping half a header.
     const bool wasNew = !m_headerOnDisk;
@@ -71,6 +62,16 @@ TpsStatus TpsFile::runPrepare() {
         discardAll();
         return status;
     };
+
+    // Steps 2 and 3: placing may copy pages into free units at once; the
+    // regions are packed only when the file is closed.
+    TpsStatus s = placeDirtyPages();
+    if (!s.isOk()) return fail(s);
+
+    // Step 4.
+    m_header.logStart = std::max(m_header.endOfPageArea(), e0);
+    m_header.logEnd = m_header.logStart;
+    ++m_header.changeCount;
 
     // A file that never had a header on the disk gets an empty one first, so
     // that a crash from here on leaves a valid empty file.
@@ -88,7 +89,7 @@ TpsStatus TpsFile::runPrepare() {
     for (TpsPage* page : pages) {
         patchPageImage(*page);
         const std::uint64_t home = homeOffset(page->ref);
-        if (home < e0) {
+        if (home < e0 && !committedFree(page->ref, page->ref + page->imageClass())) {
             s = writeAt(logEnd, page->image);
             prepared.logged.emplace_back(page, logEnd);
             logEnd += page->image.size();
@@ -139,6 +140,7 @@ TpsStatus TpsFile::runFinish() {
     if (!s.isOk()) return fail(s);
     m_headerDirty = false;
     m_committedEnd = m_header.endOfPageArea();
+    m_committedHeader = m_header;
     m_nextTempRef = 0;
     return TpsStatus::success();
 }

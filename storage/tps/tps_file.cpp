@@ -52,6 +52,7 @@ void TpsFile::discardAll() {
     m_cache.clear();
     m_remap.clear();
     m_prepared.reset();
+    m_relocating.reset();
     m_loaded = false;
     m_headerDirty = false;
     m_nextTempRef = 0;
@@ -65,6 +66,7 @@ TpsStatus TpsFile::load() {
     if (!s.isOk()) return s;
     if (got == 0) {
         m_header = TpsFileHeader::fresh();
+        m_committedHeader = m_header;
         m_headerOnDisk = false;
         m_committedEnd = kHeaderSize;
         m_loaded = true;
@@ -77,6 +79,7 @@ TpsStatus TpsFile::load() {
         if (!s.isOk()) return s;
     }
     m_committedEnd = m_header.endOfPageArea();
+    m_committedHeader = m_header;
     m_loaded = true;
     return TpsStatus::success();
 }
@@ -197,7 +200,7 @@ TpsStatus TpsFile::resetLogInHeader() {
 // ---- Pages -----------------------------------------------------------------
 
 TpsStatus TpsFile::readPage(std::int32_t ref, TpsPage& page) {
-    const std::optional<int> k = m_header.classOf(ref);
+    const std::optional<int> k = classOfPlaced(ref);
     if (!k) return TpsStatus::internal(kStatusNoRegion);
     const std::uint64_t home = homeOffset(ref);
     const auto mapped = m_remap.find(home);
@@ -297,6 +300,7 @@ TpsStatus TpsFile::endOfPageArea(std::uint32_t& out) {
 TpsStatus TpsFile::truncateToEnd() {
     if (m_readOnly) return TpsStatus::success();
     TpsStatus s = commit();
+    if (s.isOk()) s = compactRegions();
     if (!s.isOk() || !m_headerOnDisk) return s;
     const os::OsStatus os = m_file.setEnd(m_header.endOfPageArea());
     return os.isOk() ? TpsStatus::success() : TpsStatus::error(os.code());
