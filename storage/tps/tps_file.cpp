@@ -45,8 +45,18 @@ TpsStatus TpsFile::writeAt(std::uint64_t offset, ByteView bytes) {
 }
 
 TpsStatus TpsFile::flush() {
+    if (m_flushesDeferred) {
+        m_flushOwed = true;
+        return TpsStatus::success();
+    }
+    m_flushOwed = false;
     const os::OsStatus s = m_file.flush();
     return s.isOk() ? TpsStatus::success() : TpsStatus::error(s.code());
+}
+
+TpsStatus TpsFile::deferFlushes(bool on) {
+    m_flushesDeferred = on;
+    return !on && m_flushOwed ? flush() : TpsStatus::success();
 }
 
 // ---- Header and recovery ---------------------------------------------------
@@ -331,9 +341,12 @@ TpsStatus TpsFile::truncateToEnd() {
     if (m_readOnly) return TpsStatus::success();
     TpsStatus s = commit();
     if (s.isOk()) s = compactRegions();
-    if (!s.isOk() || !m_headerOnDisk) return s;
-    const os::OsStatus os = m_file.setEnd(m_header.endOfPageArea());
-    return os.isOk() ? TpsStatus::success() : TpsStatus::error(os.code());
+    if (s.isOk() && m_headerOnDisk) {
+        const os::OsStatus os = m_file.setEnd(m_header.endOfPageArea());
+        if (!os.isOk()) s = TpsStatus::error(os.code());
+    }
+    const TpsStatus flushed = deferFlushes(false);
+    return s.isOk() ? flushed : s;
 }
 
 TpsStatus TpsFile::header(TpsFileHeader& out) {

@@ -134,9 +134,19 @@ public:
     std::size_t cleanPageBytes() const { return m_cache.cleanBytes(); }
 
     TpsStatus endOfPageArea(std::uint32_t& out);
-    // Commits pending changes, then cuts the file at the end of its page
-    // area (which also removes a spent commit log).
+    // Commits pending changes, packs the regions, then cuts the file at the
+    // end of its page area (which also removes a spent commit log). Ends
+    // deferred flushes with one flush.
     TpsStatus truncateToEnd();
+
+    // For a file being built under a name nobody else uses yet, to be put
+    // in its place only once complete: its commits skip their flushes, and
+    // truncateToEnd() (or deferFlushes(false)) flushes everything once. The
+    // order of the writes still leaves a committed state after the process
+    // dies, but a power cut may leave the file in any state, so a file that
+    // others may already use must never have its flushes deferred.
+    TpsStatus deferFlushes(bool on);
+    bool flushesDeferred() const { return m_flushesDeferred; }
 
     // The header as it stands in memory (tests, tools).
     TpsStatus header(TpsFileHeader& out);
@@ -238,6 +248,8 @@ private:
 
     bool m_loaded = false;
     bool m_headerOnDisk = false;  // false for a new, empty file until its first commit
+    bool m_flushesDeferred = false;
+    bool m_flushOwed = false;  // writes made while flushes were deferred
     TpsFileHeader m_header;
     bool m_headerDirty = false;
     // End of the page area as last committed (or found at open): pages

@@ -300,6 +300,55 @@ TEST_P(TpsCrashTest, CrashAnywhereWhileRegionsMoveOrCloseLeavesACommittedState) 
     }
 }
 
+// A file built under a temporary name defers its flushes: its commits ask
+// for none, the close for one. The writes still come in the commits' order,
+// so a process that dies at any write (the disk keeping every write before
+// it, as it does when only the process ends) leaves a committed state.
+TEST_P(TpsCrashTest, DeferredFlushesLeaveOneFlushAndKeepCommitsInOrder) {
+    auto run = [&](const std::string& path, os::FaultPlan& plan) {
+        Opened o(path, kReadWriteDenyWrite, &plan);
+        EXPECT_TRUE(o.file->deferFlushes(true).isOk());
+        for (int c = 0; c < kCommits; ++c) {
+            if (!runCommit(*o.file, c, GetParam()).isOk() || plan.crashed()) return c;
+        }
+        EXPECT_EQ(plan.flushes(), 0u);
+        if (!o.file->truncateToEnd().isOk() || plan.crashed()) return kCommits;
+        EXPECT_EQ(plan.flushes(), 1u);
+        return kCommits + 1;
+    };
+    std::vector<std::pair<std::uint64_t, int>> points;  // bytes written before a write, commit in progress
+    {
+        os::FaultPlan plan;
+        std::vector<std::size_t> commitEnds;
+        Opened o(dir.file("deferred.grv"), kReadWriteDenyWrite, &plan);
+        ASSERT_TRUE(o.file->deferFlushes(true).isOk());
+        std::uint64_t bytes = 0;
+        std::size_t seen = 0;
+        for (int c = 0; c <= kCommits; ++c) {
+            ASSERT_TRUE((c < kCommits ? runCommit(*o.file, c, GetParam()) : o.file->truncateToEnd()).isOk());
+            for (; seen < plan.events().size(); ++seen) {
+                const auto& e = plan.events()[seen];
+                if (e.event != Event::Write) continue;
+                points.emplace_back(bytes, c);
+                bytes += e.bytes;
+            }
+        }
+        EXPECT_EQ(plan.flushes(), 1u);
+    }
+    for (std::size_t i = 0; i < points.size(); i += 3) {
+        const auto [bytes, commit] = points[i];
+        const std::string path = dir.file("d" + std::to_string(i) + ".grv");
+        os::FaultPlan plan;
+        plan.crashAfterBytes(bytes);
+        EXPECT_EQ(run(path, plan), commit);
+        const std::size_t c = static_cast<std::size_t>(std::min(commit, kCommits - 1));
+        std::vector<const Model*> accepted{&states[c], &states[c + 1]};
+        if (commit == kCommits) accepted = {&states[kCommits]};
+        expectRecovered(path, accepted, "deferred, commit " + std::to_string(commit) + " byte " + std::to_string(bytes));
+        std::remove(path.c_str());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Records, TpsCrashTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Incompressible" : "BlankPadded"; });
 
