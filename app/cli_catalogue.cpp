@@ -3,9 +3,15 @@
 #include <strings.h>
 
 #include "app/cli_tool.h"
+#include "app/collection_output.h"
 #include "catalog/album_record.h"
 #include "catalog/catalogue_declaration.h"
+#include "catalog/catalogue_scan.h"
+#include "catalog/collection_stats.h"
+#include "catalog/loans.h"
+#include "platform/os/date_serial.h"
 #include "platform/os/os_file.h"
+#include "platform/settings.h"
 #include "storage/file_ops.h"
 #include "storage/tps_kind.h"
 #include "storage/tps_table.h"
@@ -143,6 +149,48 @@ int listCatalogue(const ListRequest& request, std::FILE* out, std::FILE* err) {
         if (!request.all && (pointer == header || catalogue.MOV.DELETED != 0)) continue;
         printRecord(out, pointer, catalogue.MOV);
     }
+}
+
+int statsCatalogue(const std::string& path, bool json, std::FILE* out, std::FILE* err) {
+    OpenCatalogue catalogue(path, err);
+    if (!catalogue.open(false)) {
+        catalogue.reportError();
+        return kExitFailed;
+    }
+    catalog::StatisticsTally tally;
+    const int scan = catalog::forEachListedAlbum(catalogue.ops(), catalogue.file(), catalogue.MOV,
+                                                 [&tally](std::int32_t, const catalog::AlbumRecord& album) { tally.add(album); });
+    if (scan != 0) {
+        catalogue.reportError();
+        return kExitFailed;
+    }
+    const std::string text = json ? statisticsJson(tally.result()) : statisticsText(tally.result());
+    std::fputs(text.c_str(), out);
+    return kExitDone;
+}
+
+int loansCatalogue(const std::string& path, std::optional<int> overdueDays, std::FILE* out, std::FILE* err) {
+    OpenCatalogue catalogue(path, err);
+    if (!catalogue.open(false)) {
+        catalogue.reportError();
+        return kExitFailed;
+    }
+    const std::int32_t today = os::nowStamp().date;
+    const int limit = overdueDays.value_or(catalog::overdueDaysSetting(platform::SettingsFiles()));
+    std::vector<catalog::Loan> loans;
+    const int scan = catalog::forEachListedAlbum(
+        catalogue.ops(), catalogue.file(), catalogue.MOV, [&](std::int32_t pointer, const catalog::AlbumRecord& album) {
+            if (auto loan = catalog::loanOf(album, pointer, today, limit); loan && (!overdueDays || loan->overdue)) {
+                loans.push_back(std::move(*loan));
+            }
+        });
+    if (scan != 0) {
+        catalogue.reportError();
+        return kExitFailed;
+    }
+    catalog::sortOldestFirst(loans);
+    std::fputs(loansText(loans).c_str(), out);
+    return kExitDone;
 }
 
 }  // namespace gl::app

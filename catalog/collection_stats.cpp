@@ -1,0 +1,96 @@
+#include "catalog/collection_stats.h"
+
+namespace gl::catalog {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int digitsValue(std::string_view text) {
+    int value = 0;
+    for (char c : text) value = value * 10 + (c - '0');
+    return value;
+}
+
+std::string_view trimmed(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size() && text[begin] == ' ') ++begin;
+    std::size_t end = text.size();
+    while (end > begin && text[end - 1] == ' ') --end;
+    return text.substr(begin, end - begin);
+}
+
+// The year of "mm/dd/yyyy" (one- or two-digit month and day), or 0.
+int pictureYear(std::string_view text) {
+    const std::size_t first = text.find('/');
+    const std::size_t second = first == std::string_view::npos ? first : text.find('/', first + 1);
+    if (second == std::string_view::npos || first == 0 || first > 2 || second - first - 1 == 0 || second - first - 1 > 2)
+        return 0;
+    const std::string_view year = text.substr(second + 1);
+    if (year.size() != 4) return 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i != first && i != second && !isDigit(text[i])) return 0;
+    }
+    return digitsValue(year);
+}
+
+}  // namespace
+
+CopyDateDecade decadeOfCopyDate(std::string_view copyDate) {
+    const std::string_view text = trimmed(copyDate);
+    if (text.empty()) return {CopyDateDecade::Kind::Blank, 0};
+    int year = pictureYear(text);
+    for (std::size_t i = 0; year == 0 && i < text.size();) {
+        if (!isDigit(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && isDigit(text[end])) ++end;
+        if (end - i == 4) {
+            const int candidate = digitsValue(text.substr(i, 4));
+            if (candidate >= 1000 && candidate <= 2999) year = candidate;
+        }
+        i = end;
+    }
+    if (year == 0) return {CopyDateDecade::Kind::Unreadable, 0};
+    return {CopyDateDecade::Kind::Decade, year - year % 10};
+}
+
+std::int64_t CollectionStatistics::namedCategories() const {
+    const auto blank = categories.find("");
+    return static_cast<std::int64_t>(categories.size()) - (blank == categories.end() ? 0 : 1);
+}
+
+std::int64_t CollectionStatistics::averageValueHundredths() const {
+    if (albums == 0) return 0;
+    const std::int64_t half = albums / 2;
+    return valueHundredths >= 0 ? (valueHundredths + half) / albums : -((-valueHundredths + half) / albums);
+}
+
+void StatisticsTally::add(const AlbumRecord& album) {
+    CollectionStatistics& s = m_stats;
+    const std::int64_t value = album.VALUE.hundredths();
+    ++s.albums;
+    s.valueHundredths += value;
+    s.buyPriceHundredths += album.BUYPRICE.hundredths();
+    const auto count = [value](std::map<std::string, GroupTotals>& groups, const auto& field) {
+        GroupTotals& group = groups[field.str()];
+        ++group.albums;
+        group.valueHundredths += value;
+    };
+    count(s.categories, album.CATEGORY);
+    count(s.media, album.MEDIA);
+    count(s.ratings, album.RATING);
+    if (!album.ARTIST.blank()) {
+        if (m_artists.insert(album.ARTIST.str()).second) ++s.artists;
+    }
+    const CopyDateDecade decade = decadeOfCopyDate(album.COPYDATE.raw());
+    switch (decade.kind) {
+        case CopyDateDecade::Kind::Blank: ++s.blankCopyDates; break;
+        case CopyDateDecade::Kind::Unreadable: ++s.unreadableCopyDates; break;
+        case CopyDateDecade::Kind::Decade: ++s.decades[decade.decade]; break;
+    }
+}
+
+}  // namespace gl::catalog
