@@ -44,14 +44,12 @@ std::string jsonString(const std::string& text) {
     return out + "\"";
 }
 
-std::string groupName(const std::string& name) { return name.empty() ? "(none)" : name; }
-
 std::string decadeName(int decade) { return std::to_string(decade) + "s"; }
 
 void appendGroups(std::string& out, const char* heading, const std::map<std::string, catalog::GroupTotals>& groups) {
     out += std::string("\n") + heading + "\tAlbums\tValue\n";
     for (const auto& [name, totals] : groups) {
-        out += groupName(name) + "\t" + std::to_string(totals.albums) + "\t" + money(totals.valueHundredths) + "\n";
+        out += catalog::groupLabel(name) + "\t" + std::to_string(totals.albums) + "\t" + money(totals.valueHundredths) + "\n";
     }
 }
 

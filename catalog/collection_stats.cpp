@@ -1,5 +1,7 @@
 #include "catalog/collection_stats.h"
 
+#include <algorithm>
+
 namespace gl::catalog {
 
 namespace {
@@ -34,7 +36,43 @@ int pictureYear(std::string_view text) {
     return digitsValue(year);
 }
 
+// The biggest groups by the chosen amount (ties in name order), the rest as
+// one "Other (N)" bar.
+std::vector<ChartBar> groupBars(const std::map<std::string, GroupTotals>& groups, bool byValue) {
+    std::vector<ChartBar> bars;
+    for (const auto& [name, totals] : groups) {
+        bars.push_back({groupLabel(name), byValue ? totals.valueHundredths : totals.albums});
+    }
+    std::stable_sort(bars.begin(), bars.end(), [](const ChartBar& a, const ChartBar& b) { return a.amount > b.amount; });
+    if (bars.size() > kChartBarLimit) {
+        const std::size_t kept = kChartBarLimit - 1;
+        ChartBar other{"Other (" + std::to_string(bars.size() - kept) + ")", 0};
+        for (std::size_t i = kept; i < bars.size(); ++i) other.amount += bars[i].amount;
+        bars.resize(kept);
+        bars.push_back(other);
+    }
+    return bars;
+}
+
 }  // namespace
+
+std::string groupLabel(const std::string& name) { return name.empty() ? "(none)" : name; }
+
+std::vector<StatisticsChart> statisticsCharts(const CollectionStatistics& stats,
+                                              const std::array<std::string, kCaptionCount + 1>& captions) {
+    const std::string& category = captions[2];
+    std::vector<StatisticsChart> charts;
+    charts.push_back({"Albums per " + category, groupBars(stats.categories, false), false});
+    charts.push_back({"Albums per " + captions[5], groupBars(stats.media, false), false});
+    StatisticsChart decades{"Albums per decade of " + captions[10], {}, false};
+    for (const auto& [decade, albums] : stats.decades) decades.bars.push_back({std::to_string(decade) + "s", albums});
+    if (stats.blankCopyDates != 0) decades.bars.push_back({"(no date)", stats.blankCopyDates});
+    if (stats.unreadableCopyDates != 0) decades.bars.push_back({"(unreadable)", stats.unreadableCopyDates});
+    charts.push_back(std::move(decades));
+    charts.push_back({"Albums per " + captions[6], groupBars(stats.ratings, false), false});
+    charts.push_back({captions[8] + " by " + category, groupBars(stats.categories, true), true});
+    return charts;
+}
 
 CopyDateDecade decadeOfCopyDate(std::string_view copyDate) {
     const std::string_view text = trimmed(copyDate);

@@ -9,8 +9,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalog/album_record.h"
+#include "catalog/program_state.h"
 
 namespace gl::catalog {
 
@@ -60,5 +62,31 @@ private:
     CollectionStatistics m_stats;
     std::set<std::string> m_artists;
 };
+
+// How a group is named on screen and paper: its text, "(none)" for the blank group.
+std::string groupLabel(const std::string& name);
+
+// What one chart of the statistics window shows: bars with their labels, in
+// the order drawn. Labels are code-page text; titles are built from the
+// field captions the user has set (caption slots as in ProgramState::FIELD).
+struct ChartBar {
+    std::string label;
+    std::int64_t amount = 0;  // albums, or hundredths for a money chart
+};
+struct StatisticsChart {
+    std::string title;
+    std::vector<ChartBar> bars;
+    bool money = false;
+};
+
+// At most this many groups get a bar of their own; the rest share one bar
+// "Other (N)", so a collection of 300 categories still gives a readable chart.
+inline constexpr std::size_t kChartBarLimit = 15;
+
+// The five charts: albums per category, per media, per decade of the
+// copyright date (blank and unreadable dates as bars of their own), per
+// rating, and value by category.
+std::vector<StatisticsChart> statisticsCharts(const CollectionStatistics& stats,
+                                              const std::array<std::string, kCaptionCount + 1>& captions);
 
 }  // namespace gl::catalog

@@ -125,6 +125,47 @@ TEST_F(CollectionStatsTest, DecadesCountBlankAndUnreadableDatesApart) {
     EXPECT_EQ(s.unreadableCopyDates, 1);
 }
 
+TEST_F(CollectionStatsTest, ChartsFollowTheCaptionsAndKeepLabelsReadable) {
+    std::array<std::string, kCaptionCount + 1> captions;
+    for (int slot = 1; slot <= kCaptionCount; ++slot) captions[static_cast<std::size_t>(slot)] = "F" + std::to_string(slot);
+    captions[2] = "Genre";
+    const std::vector<StatisticsChart> charts = statisticsCharts(scan(), captions);
+    std::vector<std::string> titles;
+    for (const StatisticsChart& chart : charts) titles.push_back(chart.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Albums per Genre", "Albums per F5", "Albums per decade of F10",
+                                                "Albums per F6", "F8 by Genre"}));
+    const auto bars = [](const StatisticsChart& chart) {
+        std::vector<std::pair<std::string, std::int64_t>> out;
+        for (const ChartBar& bar : chart.bars) out.emplace_back(bar.label, bar.amount);
+        return out;
+    };
+    using Bars = std::vector<std::pair<std::string, std::int64_t>>;
+    EXPECT_EQ(bars(charts[0]), (Bars{{kMusica, 2}, {kElectronique, 2}, {"(none)", 1}}));  // ties in byte order
+    EXPECT_EQ(bars(charts[2]), (Bars{{"1990s", 2}, {"2000s", 1}, {"(no date)", 1}, {"(unreadable)", 1}}));
+    EXPECT_TRUE(charts[4].money);
+    EXPECT_EQ(bars(charts[4]), (Bars{{kElectronique, 10000000}, {kMusica, 750}, {"(none)", 0}}));
+}
+
+TEST(StatisticsCharts, ManyGroupsShareOneOtherBar) {
+    StatisticsTally tally;
+    for (int i = 0; i < 40; ++i) {
+        AlbumRecord r;
+        r.clear();
+        r.TITLE.set("T");
+        r.CATEGORY.set("C" + std::to_string(100 + i));
+        for (int copies = 0; copies <= i / 20; ++copies) tally.add(r);  // C120 ... C139 twice
+    }
+    std::array<std::string, kCaptionCount + 1> captions{};
+    const StatisticsChart chart = statisticsCharts(tally.result(), captions)[0];
+    ASSERT_EQ(chart.bars.size(), kChartBarLimit);
+    EXPECT_EQ(chart.bars.front().label, "C120");
+    EXPECT_EQ(chart.bars.front().amount, 2);
+    EXPECT_EQ(chart.bars.back().label, "Other (26)");
+    std::int64_t total = 0;
+    for (const ChartBar& bar : chart.bars) total += bar.amount;
+    EXPECT_EQ(total, 60);
+}
+
 TEST(CopyDateDecade, ReadsYearsFromFreeText) {
     using Kind = CopyDateDecade::Kind;
     const struct {
