@@ -7,16 +7,6 @@ namespace gl::app {
 
 namespace {
 
-// "$1,234.56", "-$5.00": grouped thousands, never cut.
-std::string money(std::int64_t hundredths) {
-    const std::uint64_t magnitude = static_cast<std::uint64_t>(hundredths < 0 ? -hundredths : hundredths);
-    std::string whole = std::to_string(magnitude / 100);
-    for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<std::size_t>(at), ",");
-    char cents[4];
-    std::snprintf(cents, sizeof cents, ".%02u", static_cast<unsigned>(magnitude % 100));
-    return (hundredths < 0 ? "-$" : "$") + whole + cents;
-}
-
 // 1234.56 as a JSON number.
 std::string jsonMoney(std::int64_t hundredths) {
     const std::uint64_t magnitude = static_cast<std::uint64_t>(hundredths < 0 ? -hundredths : hundredths);
@@ -49,7 +39,7 @@ std::string decadeName(int decade) { return std::to_string(decade) + "s"; }
 void appendGroups(std::string& out, const char* heading, const std::map<std::string, catalog::GroupTotals>& groups) {
     out += std::string("\n") + heading + "\tAlbums\tValue\n";
     for (const auto& [name, totals] : groups) {
-        out += catalog::groupLabel(name) + "\t" + std::to_string(totals.albums) + "\t" + money(totals.valueHundredths) + "\n";
+        out += catalog::groupLabel(name) + "\t" + std::to_string(totals.albums) + "\t" + catalog::moneyText(totals.valueHundredths) + "\n";
     }
 }
 
@@ -70,9 +60,9 @@ std::string statisticsText(const catalog::CollectionStatistics& s) {
     out += "Albums\t" + std::to_string(s.albums) + "\n";
     out += "Categories\t" + std::to_string(s.namedCategories()) + "\n";
     out += "Artists\t" + std::to_string(s.artists) + "\n";
-    out += "Total value\t" + money(s.valueHundredths) + "\n";
-    out += "Total buy price\t" + money(s.buyPriceHundredths) + "\n";
-    out += "Average value\t" + money(s.averageValueHundredths()) + "\n";
+    out += "Total value\t" + catalog::moneyText(s.valueHundredths) + "\n";
+    out += "Total buy price\t" + catalog::moneyText(s.buyPriceHundredths) + "\n";
+    out += "Average value\t" + catalog::moneyText(s.averageValueHundredths()) + "\n";
     appendGroups(out, "Category", s.categories);
     appendGroups(out, "Media", s.media);
     out += "\nDecade\tAlbums\n";

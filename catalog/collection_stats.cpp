@@ -56,6 +56,15 @@ std::vector<ChartBar> groupBars(const std::map<std::string, GroupTotals>& groups
 
 }  // namespace
 
+std::string moneyText(std::int64_t hundredths) {
+    const std::uint64_t magnitude = hundredths < 0 ? 0 - static_cast<std::uint64_t>(hundredths) : static_cast<std::uint64_t>(hundredths);
+    std::string whole = std::to_string(magnitude / 100);
+    for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<std::size_t>(at), ",");
+    const unsigned cents = static_cast<unsigned>(magnitude % 100);
+    return (hundredths < 0 ? "-$" : "$") + whole + "." + static_cast<char>('0' + cents / 10) +
+           static_cast<char>('0' + cents % 10);
+}
+
 std::string groupLabel(const std::string& name) { return name.empty() ? "(none)" : name; }
 
 std::vector<StatisticsChart> statisticsCharts(const CollectionStatistics& stats,

@@ -11,6 +11,7 @@
 #include "catalog/startup_catalogue.h"
 #include "catalog/startup_choice.h"
 #include "ui/about.h"
+#include "ui/collection_handlers.h"
 #include "ui/edit_handlers.h"
 #include "ui/main_window_layout.h"
 #include "ui/report_menu.h"
@@ -72,6 +73,7 @@ void MainWindow::start() {
 
     const bool newFile = chooseStartCatalogue(ctx, m_setup.folders, m_setup.shippedExample);
     OPENSHELFWRIGHT(ctx);
+    announceOverdueLoans(*this);
     w.focus(kNewButton);
     w.redraw();
     if (newFile) ctx.run(ctx.routines.NEWFILEOPENED);
@@ -98,6 +100,7 @@ void MainWindow::installHandlers() {
     installBrowseHandlers();
     installEditHandlers(*this);
     installReportHandlers(*this);
+    installCollectionHandlers(*this);
 }
 
 void MainWindow::installBrowseHandlers() {
