@@ -9,6 +9,7 @@
 #include "catalog/catalogue_scan.h"
 #include "catalog/collection_stats.h"
 #include "catalog/loans.h"
+#include "platform/code_page.h"
 #include "platform/os/date_serial.h"
 #include "platform/os/os_file.h"
 #include "platform/settings.h"
@@ -165,7 +166,7 @@ int statsCatalogue(const std::string& path, bool json, std::FILE* out, std::FILE
         return kExitFailed;
     }
     const std::string text = json ? statisticsJson(tally.result()) : statisticsText(tally.result());
-    std::fputs(text.c_str(), out);
+    std::fputs(platform::codePageToUtf8(text).c_str(), out);
     return kExitDone;
 }
 
@@ -189,7 +190,7 @@ int loansCatalogue(const std::string& path, std::optional<int> overdueDays, std:
         return kExitFailed;
     }
     catalog::sortOldestFirst(loans);
-    std::fputs(loansText(loans).c_str(), out);
+    std::fputs(platform::codePageToUtf8(loansText(loans)).c_str(), out);
     return kExitDone;
 }
 

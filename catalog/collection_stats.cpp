@@ -71,15 +71,16 @@ std::vector<StatisticsChart> statisticsCharts(const CollectionStatistics& stats,
                                               const std::array<std::string, kCaptionCount + 1>& captions) {
     const std::string& category = captions[2];
     std::vector<StatisticsChart> charts;
-    charts.push_back({"Albums per " + category, groupBars(stats.categories, false), false});
-    charts.push_back({"Albums per " + captions[5], groupBars(stats.media, false), false});
-    StatisticsChart decades{"Albums per decade of " + captions[10], {}, false};
+    charts.push_back({"Albums per " + category, category, groupBars(stats.categories, false), false});
+    charts.push_back({"Albums per " + captions[5], captions[5], groupBars(stats.media, false), false});
+    StatisticsChart decades{"Albums per decade of " + captions[10], "Decade", {}, false};
     for (const auto& [decade, albums] : stats.decades) decades.bars.push_back({std::to_string(decade) + "s", albums});
     if (stats.blankCopyDates != 0) decades.bars.push_back({"(no date)", stats.blankCopyDates});
     if (stats.unreadableCopyDates != 0) decades.bars.push_back({"(unreadable)", stats.unreadableCopyDates});
     charts.push_back(std::move(decades));
-    charts.push_back({"Albums per " + captions[6], groupBars(stats.ratings, false), false});
-    charts.push_back({captions[8] + " by " + category, groupBars(stats.categories, true), true});
+    charts.push_back({"Albums per " + captions[6], captions[6], groupBars(stats.ratings, false), false});
+    charts.push_back({captions[8] + " by " + category, captions[8] + " by " + category, groupBars(stats.categories, true),
+                      true});
     return charts;
 }
 

@@ -78,6 +78,7 @@ struct ChartBar {
 };
 struct StatisticsChart {
     std::string title;
+    std::string shortTitle;  // for a tab: the grouping alone
     std::vector<ChartBar> bars;
     bool money = false;
 };

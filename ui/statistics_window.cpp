@@ -36,15 +36,21 @@ QChartView* chartView(const catalog::StatisticsChart& chart, QWidget* parent) {
     auto* set = new QBarSet(platform::fromCodePage(chart.title));
     QStringList labels;
     double largest = 0;
+    double smallest = 0;
     // Bars are drawn bottom up; the list is reversed so the biggest is on top.
     for (auto bar = chart.bars.rbegin(); bar != chart.bars.rend(); ++bar) {
         const double shown = chart.money ? static_cast<double>(bar->amount) / 100.0 : static_cast<double>(bar->amount);
         *set << shown;
         labels << platform::fromCodePage(bar->label);
         largest = std::max(largest, shown);
+        smallest = std::min(smallest, shown);
     }
+    set->setLabelColor(Qt::black);
     auto* series = new QHorizontalBarSeries;
     series->append(set);
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsFormat(chart.money ? "$@value" : "@value");
     QObject::connect(set, &QBarSet::hovered, set, [chart](bool over, int index) {
         if (!over) {
             QToolTip::hideText();
@@ -60,10 +66,13 @@ QChartView* chartView(const catalog::StatisticsChart& chart, QWidget* parent) {
     qchart->legend()->hide();
     auto* names = new QBarCategoryAxis;
     names->append(labels);
+    names->setTruncateLabels(false);
     qchart->addAxis(names, Qt::AlignLeft);
     series->attachAxis(names);
     auto* amounts = new QValueAxis;
-    amounts->setRange(std::min(0.0, largest), largest <= 0 ? 1.0 : largest * 1.05);
+    // Room past the longest bar for its figure.
+    amounts->setRange(smallest, largest <= 0 ? 1.0 : largest * 1.15);
+    amounts->applyNiceNumbers();
     amounts->setLabelFormat(chart.money ? "$%.0f" : "%.0f");
     qchart->addAxis(amounts, Qt::AlignBottom);
     series->attachAxis(amounts);
@@ -127,7 +136,7 @@ void COLLECTIONSTATISTICS(platform::Desktop& desktop, catalog::MainContext& ctx)
     auto* tabs = new QTabWidget(&dialog);
     tabs->setObjectName("statisticsCharts");
     for (const catalog::StatisticsChart& chart : catalog::statisticsCharts(stats, caption)) {
-        tabs->addTab(chartView(chart, tabs), platform::fromCodePage(chart.title));
+        tabs->addTab(chartView(chart, tabs), platform::fromCodePage(chart.shortTitle));
     }
     layout->addWidget(tabs, 1);
 
