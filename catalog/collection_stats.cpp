@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "catalog/loans.h"
+#include "catalog/text_compare.h"
+#include "platform/os/date_serial.h"
+
 namespace gl::catalog {
 
 namespace {
@@ -12,28 +16,6 @@ int digitsValue(std::string_view text) {
     int value = 0;
     for (char c : text) value = value * 10 + (c - '0');
     return value;
-}
-
-std::string_view trimmed(std::string_view text) {
-    std::size_t begin = 0;
-    while (begin < text.size() && text[begin] == ' ') ++begin;
-    std::size_t end = text.size();
-    while (end > begin && text[end - 1] == ' ') --end;
-    return text.substr(begin, end - begin);
-}
-
-// The year of "mm/dd/yyyy" (one- or two-digit month and day), or 0.
-int pictureYear(std::string_view text) {
-    const std::size_t first = text.find('/');
-    const std::size_t second = first == std::string_view::npos ? first : text.find('/', first + 1);
-    if (second == std::string_view::npos || first == 0 || first > 2 || second - first - 1 == 0 || second - first - 1 > 2)
-        return 0;
-    const std::string_view year = text.substr(second + 1);
-    if (year.size() != 4) return 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i != first && i != second && !isDigit(text[i])) return 0;
-    }
-    return digitsValue(year);
 }
 
 // The biggest groups by the chosen amount (ties in name order), the rest as
@@ -85,9 +67,10 @@ std::vector<StatisticsChart> statisticsCharts(const CollectionStatistics& stats,
 }
 
 CopyDateDecade decadeOfCopyDate(std::string_view copyDate) {
-    const std::string_view text = trimmed(copyDate);
+    const std::string_view text = trimBlanks(copyDate);
     if (text.empty()) return {CopyDateDecade::Kind::Blank, 0};
-    int year = pictureYear(text);
+    const auto pictureDate = readDatePicture(text);
+    int year = pictureDate ? os::civilDate(*pictureDate).year : 0;
     for (std::size_t i = 0; year == 0 && i < text.size();) {
         if (!isDigit(text[i])) {
             ++i;

@@ -4,19 +4,12 @@
 #include <charconv>
 #include <cstdio>
 
+#include "catalog/text_compare.h"
 #include "platform/os/date_serial.h"
 
 namespace gl::catalog {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    std::size_t begin = 0;
-    while (begin < text.size() && text[begin] == ' ') ++begin;
-    std::size_t end = text.size();
-    while (end > begin && text[end - 1] == ' ') --end;
-    return text.substr(begin, end - begin);
-}
 
 bool allDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -29,8 +22,9 @@ std::optional<int> number(std::string_view digits) {
     return value;
 }
 
-// "mm/dd/yyyy" with one- or two-digit month and day and a four-digit year.
-std::optional<std::int32_t> pictureDate(std::string_view text) {
+}  // namespace
+
+std::optional<std::int32_t> readDatePicture(std::string_view text) {
     const std::size_t first = text.find('/');
     if (first == std::string_view::npos) return std::nullopt;
     const std::size_t second = text.find('/', first + 1);
@@ -44,21 +38,19 @@ std::optional<std::int32_t> pictureDate(std::string_view text) {
     return os::checkedDateSerial(*year, *month, *day);
 }
 
-}  // namespace
-
 LendDate readLendDate(std::string_view stored) {
-    const std::string_view text = trimmed(stored);
+    const std::string_view text = trimBlanks(stored);
     if (text.empty()) return {};
     // The serial of 1 January 1801 is 4; 9 digits keep clear of overflow.
     if (const auto serial = number(text); serial && *serial >= 4) return {LendDate::Kind::Date, *serial};
-    if (const auto serial = pictureDate(text)) return {LendDate::Kind::Date, *serial};
+    if (const auto serial = readDatePicture(text)) return {LendDate::Kind::Date, *serial};
     return {LendDate::Kind::Unreadable, 0};
 }
 
 std::string lendDateText(const LendDate& date, std::string_view stored) {
     switch (date.kind) {
         case LendDate::Kind::Blank: return {};
-        case LendDate::Kind::Unreadable: return std::string(trimmed(stored)) + " (unreadable)";
+        case LendDate::Kind::Unreadable: return std::string(trimBlanks(stored)) + " (unreadable)";
         case LendDate::Kind::Date: break;
     }
     const os::CivilDate civil = os::civilDate(date.serial);
@@ -73,7 +65,7 @@ std::optional<Loan> loanOf(const AlbumRecord& album, std::int32_t pointer, std::
     loan.pointer = pointer;
     loan.title = album.TITLE.str();
     loan.artist = album.ARTIST.str();
-    loan.borrower = std::string(trimmed(album.LENTTO.raw()));
+    loan.borrower = std::string(trimBlanks(album.LENTTO.raw()));
     loan.date = readLendDate(album.LENDDATE.raw());
     loan.lendDate = lendDateText(loan.date, album.LENDDATE.raw());
     if (loan.date.kind == LendDate::Kind::Date) {
@@ -95,7 +87,7 @@ void sortOldestFirst(std::vector<Loan>& loans) {
 
 int overdueDaysSetting(const platform::SettingsFiles& settings) {
     const std::string text = settings.readEntry("Loans", "OverdueDays", "", "grooveledger.ini");
-    const auto days = number(trimmed(text));
+    const auto days = number(trimBlanks(text));
     return days && *days > 0 ? *days : kDefaultOverdueDays;
 }
 

@@ -22,6 +22,10 @@ struct LendDate {
 };
 LendDate readLendDate(std::string_view stored);
 
+// The serial of a date in the date picture "mm/dd/yyyy" (one- or two-digit
+// month and day); none for other text or a day that does not exist.
+std::optional<std::int32_t> readDatePicture(std::string_view text);
+
 // "mm/dd/yyyy" for a date, "" for a blank one, and for unreadable text the
 // text itself followed by " (unreadable)".
 std::string lendDateText(const LendDate& date, std::string_view stored);
