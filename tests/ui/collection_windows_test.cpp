@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QChartView>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -52,7 +53,7 @@ protected:
         ASSERT_NE(action, nullptr) << control;
         action->trigger();
         while (const auto event = main->window().waitEvent()) {
-            main->dispatch().dispatch(*event);
+            main->handle(*event);
             if (event->control == control && event->kind == EventKind::Accepted) return;
         }
         ADD_FAILURE() << "the loop ended before the menu item ran";
@@ -127,10 +128,16 @@ TEST_F(CollectionWindowsTest, ReturnedIsStoredAsANewVersion) {
 }
 
 TEST_F(CollectionWindowsTest, LendTypesTheBorrowerAndRefusesWhatTheCodePageLacks) {
-    // Blue Train is shown after a click on its row.
+    // Blue Train is shown after a click on its row; a note typed into Label
+    // is still being typed when Album > Lend... is chosen.
     main->window().selectRow(kAlbumList, 1);
     deliver(platform::Event{EventKind::NewSelection, kAlbumList});
     ASSERT_EQ(main->state().MOV.TITLE.str(), "Blue Train");
+    auto* label = qobject_cast<QLineEdit*>(main->window().controlWidget(615));  // the Label field
+    ASSERT_NE(label, nullptr);
+    QApplication::setActiveWindow(main->window().widget());
+    label->setFocus();
+    QTest::keyClicks(label, "Blue Note");
     script.driveModal([](QDialog& dialog) {
         auto* name = dialog.findChild<QLineEdit*>("borrowerField");
         auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
@@ -147,6 +154,7 @@ TEST_F(CollectionWindowsTest, LendTypesTheBorrowerAndRefusesWhatTheCodePageLacks
     const auto albums = storedAlbums();
     EXPECT_EQ(albums.at("Blue Train").LENTTO.str(), "Zo\xEB");
     EXPECT_EQ(albums.at("Blue Train").LENDDATE.str(), std::to_string(today));
+    EXPECT_EQ(albums.at("Blue Train").LABEL.str(), "Blue Note");
 }
 
 TEST_F(CollectionWindowsTest, StatisticsShowTotalsAndOneChartPerGroupingAndSaveAPng) {
