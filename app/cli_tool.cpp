@@ -124,7 +124,7 @@ std::optional<int> parseDays(const std::string& text) {
 }
 
 int convert(const Command& command, const Arguments& arguments, const CliStreams& streams) {
-    os::FileSystem files;
+    os::FileSystem files(streams.faults);
     storage::TpsFileKind catalogueKind(files);
     interchange::CsvFileKind csvKind(files);
     storage::FileOps ops;
