@@ -208,6 +208,7 @@ TEST_F(CliToolTest, StatsAndLoansOfTheListedAlbums) {
     EXPECT_NE(err->text().find("--overdue needs a number of days"), std::string::npos) << err->text();
     EXPECT_EQ(run({"stats", dir.file("missing.grv")}), kExitFailed);
     EXPECT_NE(err->text().find("File Not Found (2)"), std::string::npos) << err->text();
+}
 
 TEST_F(CliToolTest, SourcesAreOnlyRead) {
     const std::string grv = dir.file("albums.GRV");
