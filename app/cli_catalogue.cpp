@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -31,6 +32,8 @@ constexpr int kEndOfFile = 33;
 constexpr int kInvalidDeclaration = 47;
 constexpr int kFileSystemError = 90;
 
+std::string physicalPath(const os::FileSystem& files, const std::string& name);
+
 // One catalogue opened through the operation frame, closed when it goes.
 class OpenCatalogue {
 public:
@@ -52,11 +55,26 @@ public:
     // The error state as one line, in the engine's "Access Denied (5)" form.
     std::string errorLine() const {
         return "grooveledger: " + m_name + ": " + storage::errorMessage(m_ops.errors()) + " (" +
-               std::to_string(m_ops.ERRORCODE()) + ")\n";
+               std::to_string(m_ops.ERRORCODE()) + ")" + whatIsWrong() + "\n";
     }
 
     storage::FileOps& ops() { return m_ops; }
     storage::FileDeclaration& file() { return m_file; }
+
+private:
+    // "File Not Found" of a file that is there: it holds no catalogue table,
+    // because it is empty or its header or tree are damaged.
+    std::string whatIsWrong() const {
+        if (m_ops.ERRORCODE() != os::kFileNotFound) return {};
+        const std::string path = physicalPath(m_files, m_name);
+        if (!m_files.exists(path) || m_files.isDirectory(path)) return {};
+        std::error_code unknown;
+        const auto size = std::filesystem::file_size(path, unknown);
+        if (!unknown && size == 0) return ": the file is empty (0 bytes) and holds no catalogue";
+        return ": the file is there but holds no catalogue table; its header or tree may be damaged";
+    }
+
+public:
     storage::TpsFileKind& kind() { return m_kind; }
     const std::string& name() const { return m_name; }
     catalog::AlbumRecord MOV{};

@@ -126,8 +126,11 @@ TEST_F(CliToolTest, ExitStatusOfEachWayOut) {
         {{"export", dir.file("missing.grv")}, kExitFailed, "File Not Found (2)"},
         {{"check", dir.file("missing.grv")}, kExitUsage, "File Not Found (2)"},
         {{"check", csv}, kExitUsage, "Invalid Data File (36)"},
-        {{"list", dir.file("missing.grv")}, kExitFailed, "File Not Found (2)"},
+        {{"list", dir.file("missing.grv")}, kExitFailed, "File Not Found (2)\n"},
+        {{"list", dir.file("empty.grv")}, kExitFailed, "File Not Found (2): the file is empty (0 bytes)"},
+        {{"check", dir.file("empty.grv")}, kExitUsage, "the file is empty (0 bytes) and holds no catalogue"},
     };
+    std::ofstream(dir.file("empty.grv"), std::ios::binary).flush();
     for (const Case& c : cases) {
         std::string joined;
         for (const std::string& a : c.args) joined += a + " ";
