@@ -10,6 +10,8 @@
 #include "app/cli_tool.h"
 #include "app/collection_output.h"
 #include "catalog/album_record.h"
+#include "catalog/backups.h"
+#include "catalog/startup_paths.h"
 #include "catalog/catalogue_declaration.h"
 #include "catalog/catalogue_scan.h"
 #include "catalog/collection_stats.h"
@@ -205,6 +207,27 @@ int checkCatalogue(const std::string& path, bool repair, std::FILE* out, std::FI
     std::fputs(failure.c_str(), err);
     std::fputs(report.c_str(), out);
     return exitStatus;
+}
+
+int backupCatalogue(const std::string& path, const std::optional<std::string>& to, std::FILE* out, std::FILE* err) {
+    const os::FileSystem files;
+    catalog::BackupRequest request;
+    request.catalogue = physicalPath(files, path);
+    request.folder = to ? std::filesystem::path(*to) : catalog::defaultBackupFolder(catalog::startupFolders().working);
+    if (!files.exists(request.catalogue)) {
+        std::fprintf(err, "grooveledger: %s: %s (%d)\n", path.c_str(), storage::errorText(os::kFileNotFound).c_str(),
+                     os::kFileNotFound);
+        return kExitFailed;
+    }
+    std::filesystem::path made;
+    if (const os::OsStatus status = catalog::makeBackup(files, request, made); !status.isOk()) {
+        storage::ErrorState problem;
+        problem.post(status.code(), "BACKUP", made.string());
+        std::fprintf(err, "grooveledger: %s: %s (%d)\n", made.string().c_str(), problem.ERROR().c_str(), status.code());
+        return kExitFailed;
+    }
+    std::fprintf(out, "backup written to %s\n", made.string().c_str());
+    return kExitDone;
 }
 
 int listCatalogue(const ListRequest& request, std::FILE* out, std::FILE* err) {

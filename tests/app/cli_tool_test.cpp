@@ -267,6 +267,22 @@ TEST_F(CliToolTest, StatsAndLoansOfTheListedAlbums) {
     EXPECT_NE(err->text().find("File Not Found (2)"), std::string::npos) << err->text();
 }
 
+TEST_F(CliToolTest, BackupCopiesTheCatalogueWhole) {
+    const std::string grv = dir.file("albums.GRV");
+    ASSERT_EQ(run({"import", csv}), kExitDone) << err->text();
+    const std::string folder = dir.file("saved");
+    ASSERT_EQ(run({"backup", grv, "--to", folder}), kExitDone) << err->text();
+    const std::string printed = out->text();
+    ASSERT_EQ(printed.rfind("backup written to " + folder + "/albums-", 0), 0u) << printed;
+    const std::string backup = printed.substr(std::string("backup written to ").size(), printed.size() - 19);
+    EXPECT_EQ(run({"check", backup}), kExitDone) << out->text() << err->text();
+    EXPECT_EQ(run({"list", backup}), kExitDone);
+    const std::string listed = out->text();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed;
+    EXPECT_EQ(run({"backup", dir.file("missing.grv"), "--to", folder}), kExitFailed);
+    EXPECT_NE(err->text().find("File Not Found (2)"), std::string::npos) << err->text();
+}
+
 TEST_F(CliToolTest, SourcesAreOnlyRead) {
     const std::string grv = dir.file("albums.GRV");
     ASSERT_EQ(run({"import", csv}), kExitDone) << err->text();
