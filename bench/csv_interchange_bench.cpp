@@ -6,40 +6,27 @@
 // The sqlite3 runs are skipped when the shell is not installed.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "bench/album_generator.h"
+#include "bench/child_process.h"
 #include "catalog/catalogue_declaration.h"
 #include "interchange/conversion.h"
 #include "interchange/csv_file_kind.h"
 #include "interchange/csv_format.h"
 #include "storage/tps_kind.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace gl;
+using bench::haveProgram;
+using Run = bench::ProcessRun;
 
 constexpr int kAlbums = 100000;
-
-struct Run {
-    double seconds = 0;
-    double peakMb = 0;
-    int status = -1;
-};
 
 // The bench's files, made once per process in a private temporary folder.
 struct Files {
@@ -84,51 +71,6 @@ Files& files() {
         return made;
     }();
     return f;
-}
-
-Run measured(const std::function<pid_t()>& start) {
-    Run run;
-    const auto begin = std::chrono::steady_clock::now();
-    const pid_t child = start();
-    if (child <= 0) return run;
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-// Runs `work` in a child process; its result is the exit status.
-Run inChild(const std::function<int()>& work) {
-    return measured([&work] {
-        const pid_t child = ::fork();
-        if (child == 0) ::_exit(work());
-        return child;
-    });
-}
-
-// Runs a program with its arguments (no shell), standard input from `input`.
-Run program(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
-    return measured([&] {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t child = 0;
-        const int error = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        return error == 0 ? child : pid_t{-1};
-    });
-}
-
-bool haveProgram(const char* name) {
-    const Run run = program({"sh", "-c", std::string("command -v ") + name});
-    return run.status == 0;
 }
 
 class Silent : public interchange::ConversionDialogs, public interchange::ProgressWindow,
@@ -178,19 +120,19 @@ void ensureCatalogue() {
 void BM_FROMCSV_Import(benchmark::State& state) {
     for (auto _ : state) {
         std::filesystem::remove(files().catalogue);
-        report(state, inChild([] { return convert(false, files().csv, files().catalogue); }));
+        report(state, bench::runInChild([] { return convert(false, files().csv, files().catalogue); }));
     }
 }
 
 void BM_TOCSV_Export(benchmark::State& state) {
     ensureCatalogue();
     const std::string target = (files().folder / "exported.csv").string();
-    for (auto _ : state) report(state, inChild([&] { return convert(true, files().catalogue, target); }));
+    for (auto _ : state) report(state, bench::runInChild([&] { return convert(true, files().catalogue, target); }));
 }
 
 void BM_Baseline_cp(benchmark::State& state) {
     const std::string target = (files().folder / "copied.csv").string();
-    for (auto _ : state) report(state, program({"cp", files().csv, target}));
+    for (auto _ : state) report(state, bench::runProgram({"cp", files().csv, target}));
 }
 
 // The album table with its 31 columns and an index for each key that has
@@ -233,7 +175,7 @@ void BM_Baseline_sqlite3_Import(benchmark::State& state) {
     const std::string script = writeScript("import.sql", sqliteSchema() + ".import --csv " + files().csv + " albums\n");
     for (auto _ : state) {
         std::filesystem::remove(files().sqliteDb);
-        report(state, program({"sqlite3", files().sqliteDb}, script));
+        report(state, bench::runProgram({"sqlite3", files().sqliteDb}, script));
     }
 }
 
@@ -244,12 +186,12 @@ void BM_Baseline_sqlite3_Export(benchmark::State& state) {
     }
     if (!std::filesystem::exists(files().sqliteDb)) {
         const std::string script = writeScript("import.sql", sqliteSchema() + ".import --csv " + files().csv + " albums\n");
-        program({"sqlite3", files().sqliteDb}, script);
+        bench::runProgram({"sqlite3", files().sqliteDb}, script);
     }
     const std::string target = (files().folder / "sqlite-export.csv").string();
     const std::string script =
         writeScript("export.sql", ".mode csv\n.output " + target + "\nSELECT * FROM albums ORDER BY rowid;\n");
-    for (auto _ : state) report(state, program({"sqlite3", files().sqliteDb}, script));
+    for (auto _ : state) report(state, bench::runProgram({"sqlite3", files().sqliteDb}, script));
 }
 
 BENCHMARK(BM_FROMCSV_Import)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

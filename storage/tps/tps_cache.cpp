@@ -75,6 +75,18 @@ void TpsPageCache::clear() {
     m_leaves = {};
     m_dirty.clear();
     m_pages.clear();
+    m_spare.reset();
+}
+
+std::unique_ptr<TpsPage> TpsPageCache::takeSpare() {
+    if (!m_spare) return std::make_unique<TpsPage>();
+    std::unique_ptr<TpsPage> page = std::move(m_spare);
+    page->dirty = false;
+    page->contentChanged = false;
+    page->listed = false;
+    page->cachedBytes = 0;
+    page->opStamp = 0;
+    return page;
 }
 
 // Touched pages move to the end of their list, so the pages of the operation
@@ -82,7 +94,11 @@ void TpsPageCache::clear() {
 // unless every page belongs to the operation.
 void TpsPageCache::trim(CleanList& list, std::size_t budget, std::uint64_t opStamp) {
     while (list.bytes > budget && !list.pages.empty() && list.pages.front()->opStamp != opStamp) {
-        drop(list.pages.front());
+        TpsPage* victim = list.pages.front();
+        unlist(victim);
+        const auto it = m_pages.find(victim->ref);
+        m_spare = std::move(it->second);
+        m_pages.erase(it);
     }
 }
 

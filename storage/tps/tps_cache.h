@@ -49,6 +49,10 @@ public:
     // Drops one page (clean or dirty).
     void drop(TpsPage* page);
     void clear();
+    // A page object to load the next page into: the last clean page the
+    // budget pushed out, with the memory its image and records held, or a
+    // new one. Loading a long series of pages then allocates almost nothing.
+    std::unique_ptr<TpsPage> takeSpare();
 
     std::size_t cleanCount() const { return m_branches.pages.size() + m_leaves.pages.size(); }
     std::size_t dirtyCount() const { return m_dirty.size(); }
@@ -75,6 +79,7 @@ private:
     CleanList m_branches;
     CleanList m_leaves;
     std::list<TpsPage*> m_dirty;
+    std::unique_ptr<TpsPage> m_spare;
 };
 
 }  // namespace gl::tps

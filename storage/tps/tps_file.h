@@ -231,6 +231,8 @@ private:
     std::uint32_t m_committedEnd = kHeaderSize;
     std::int32_t m_nextTempRef = 0;
     TpsPageCache m_cache;
+    // Where compressed pages are expanded while they are read.
+    Bytes m_expandBuffer;
     std::uint64_t m_opStamp = 0;
     AppendCursor m_appendCursor;
     // Read-only open of a file with a whole pending log: home offset of a
