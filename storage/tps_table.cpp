@@ -309,6 +309,7 @@ TpsStatus TpsTable::locate(const FileDeclaration& file, tps::TableName& name, st
 
 void TpsTable::resetHandle() {
     m_current = 0;
+    m_seenRecord = 0;
     std::fill(m_saved.begin(), m_saved.end(), 0);
     m_sequence.reset();
     m_requested = m_reading = ReadRequests{};
@@ -490,10 +491,20 @@ TpsStatus TpsTable::storedImage(tps::RecordNumber record, std::optional<Bytes>& 
 TpsStatus TpsTable::recordExists(tps::RecordNumber record, bool& exists) {
     exists = false;
     if (record == 0) return TpsStatus::success();
+    if (record == m_seenRecord && m_file->changeStamp() == m_seenStamp) {
+        exists = true;
+        return TpsStatus::success();
+    }
     const TpsRecord* found = nullptr;
     const TpsStatus s = m_file->peekExact(tps::dataKey(m_table, record), found);
     exists = found != nullptr;
+    if (exists) seen(record);
     return s;
+}
+
+void TpsTable::seen(tps::RecordNumber record) {
+    m_seenRecord = record;
+    m_seenStamp = m_file->changeStamp();
 }
 
 TpsStatus TpsTable::erasePrefix(tps::TpsFile& file, const Bytes& prefix, std::size_t& erased) {

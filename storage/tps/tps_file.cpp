@@ -57,6 +57,7 @@ TpsStatus TpsFile::flush() {
 TpsStatus TpsFile::ensureLoaded() { return m_loaded ? TpsStatus::success() : load(); }
 
 void TpsFile::discardAll() {
+    ++m_changeStamp;
     m_appendCursor = {};
     m_cache.clear();
     m_remap.clear();
@@ -245,6 +246,7 @@ TpsPage* TpsFile::newPage(std::uint8_t level) {
 void TpsFile::markDirty(TpsPage* page, bool contentChanged) {
     m_cache.markDirty(page);
     if (!contentChanged) return;
+    ++m_changeStamp;
     page->contentChanged = true;
     // The commit builds a new image from the records, so the old one need
     // not be held meanwhile: a transaction that changes thousands of pages
