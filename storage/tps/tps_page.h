@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <vector>
 
 #include "storage/tps/tps_header.h"
@@ -53,7 +52,8 @@ struct TpsPage {
     // place in a list of the cache, and, while clean, the memory it was
     // counted with and which clean list holds it.
     std::uint64_t opStamp = 0;
-    std::list<TpsPage*>::iterator listPos;
+    TpsPage* cachePrev = nullptr;
+    TpsPage* cacheNext = nullptr;
     bool listed = false;
     bool cachedAsBranch = false;
     std::size_t cachedBytes = 0;
