@@ -30,17 +30,17 @@ std::size_t TpsPageCache::PageTable::slotOf(std::int32_t ref) const {
 TpsPage* TpsPageCache::PageTable::find(std::int32_t ref) const {
     if (m_slots.empty()) return nullptr;
     for (std::size_t i = slotOf(ref);; i = (i + 1) & (m_slots.size() - 1)) {
-        TpsPage* page = m_slots[i].get();
-        if (page == nullptr || page->ref == ref) return page;
+        const Slot& slot = m_slots[i];
+        if (!slot.page || slot.ref == ref) return slot.page.get();
     }
 }
 
 void TpsPageCache::PageTable::grow() {
-    std::vector<std::unique_ptr<TpsPage>> old = std::move(m_slots);
-    m_slots = std::vector<std::unique_ptr<TpsPage>>(old.empty() ? 256 : old.size() * 2);
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots = std::vector<Slot>(old.empty() ? 256 : old.size() * 2);
     m_used = 0;
-    for (std::unique_ptr<TpsPage>& page : old) {
-        if (page) insert(std::move(page));
+    for (Slot& slot : old) {
+        if (slot.page) insert(std::move(slot.page));
     }
 }
 
@@ -48,8 +48,9 @@ void TpsPageCache::PageTable::grow() {
 void TpsPageCache::PageTable::insert(std::unique_ptr<TpsPage> page) {
     if ((m_used + 1) * 2 > m_slots.size()) grow();
     std::size_t i = slotOf(page->ref);
-    while (m_slots[i]) i = (i + 1) & (m_slots.size() - 1);
-    m_slots[i] = std::move(page);
+    while (m_slots[i].page) i = (i + 1) & (m_slots.size() - 1);
+    m_slots[i].ref = page->ref;
+    m_slots[i].page = std::move(page);
     ++m_used;
 }
 
@@ -57,14 +58,14 @@ std::unique_ptr<TpsPage> TpsPageCache::PageTable::extract(std::int32_t ref) {
     if (m_slots.empty()) return nullptr;
     const std::size_t mask = m_slots.size() - 1;
     std::size_t gap = slotOf(ref);
-    while (m_slots[gap] && m_slots[gap]->ref != ref) gap = (gap + 1) & mask;
-    std::unique_ptr<TpsPage> found = std::move(m_slots[gap]);
+    while (m_slots[gap].page && m_slots[gap].ref != ref) gap = (gap + 1) & mask;
+    std::unique_ptr<TpsPage> found = std::move(m_slots[gap].page);
     if (!found) return nullptr;
     --m_used;
     // Entries after the gap that could not sit in their own slot move back
     // into it, so every search still reaches them without a hole between.
-    for (std::size_t i = (gap + 1) & mask; m_slots[i]; i = (i + 1) & mask) {
-        const std::size_t home = slotOf(m_slots[i]->ref);
+    for (std::size_t i = (gap + 1) & mask; m_slots[i].page; i = (i + 1) & mask) {
+        const std::size_t home = slotOf(m_slots[i].ref);
         const bool reachable = gap <= i ? (home > gap && home <= i) : (home > gap || home <= i);
         if (reachable) continue;
         m_slots[gap] = std::move(m_slots[i]);

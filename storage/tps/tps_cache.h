@@ -80,9 +80,14 @@ private:
         void clear();
 
     private:
+        // The reference is kept beside the page, so probing reads no page.
+        struct Slot {
+            std::int32_t ref = 0;
+            std::unique_ptr<TpsPage> page;
+        };
         std::size_t slotOf(std::int32_t ref) const;
         void grow();
-        std::vector<std::unique_ptr<TpsPage>> m_slots;
+        std::vector<Slot> m_slots;
         std::size_t m_used = 0;
     };
 
