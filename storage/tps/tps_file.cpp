@@ -33,8 +33,9 @@ TpsStatus TpsFile::readAt(std::uint64_t offset, std::size_t size, Bytes& out, st
     // What the read did not reach reads as zeros.
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(std::min(got, size)), out.end(), std::uint8_t{0});
     if (!s.isOk()) {
-        const bool position = s.code() == os::kInvalidFilename || s.code() == ESPIPE || s.code() == EOVERFLOW;
-        return TpsStatus::internal(position ? kStatusSeekRefused : kStatusReadRefused);
+        const int err = s.systemError();
+        const bool position = err == EINVAL || err == ESPIPE || err == EOVERFLOW;
+        return TpsStatus::refusedBySystem(position ? kStatusSeekRefused : kStatusReadRefused, s.code());
     }
     return TpsStatus::success();
 }
