@@ -189,6 +189,7 @@ int checkCatalogue(const std::string& path, bool repair, std::FILE* out, std::FI
         const std::int32_t records = catalogue.ops().RECORDS(catalogue.file());
         report = path + ": " + std::to_string(records) + " records, " + std::to_string(catalogue.file().keys.size()) +
                  " keys\n";
+        for (const std::string& warning : found.warnings) report += "warning: " + warning + "\n";
         if (!found.unbuiltKeys.empty()) {
             report += "not sound: keys not built: " + keyNames(catalogue.file(), found.unbuiltKeys) +
                       " (an import or key build was cut short; \"grooveledger check --repair\" builds them)\n";

@@ -61,11 +61,14 @@ tps::TpsStatus TpsFileKind::checkTable(FileDeclaration& file, TableCheckReport& 
     tps::TpsCheckReport structure;
     if (const tps::TpsStatus status = tps::checkFile(*table.file(), structure); !status.isOk()) return status;
     if (!structure.ok) {
+        report.warnings = structure.warnings;
         report.ok = false;
         report.violation = structure.violation;
         return tps::TpsStatus::success();
     }
-    return table.checkKeys(report);
+    const tps::TpsStatus status = table.checkKeys(report);
+    report.warnings = structure.warnings;
+    return status;
 }
 
 tps::TpsStatus TpsFileKind::unbuiltKeys(FileDeclaration& file, std::vector<int>& keys) {

@@ -43,6 +43,8 @@ struct TableCheckReport {
     // consistent (ok) but not complete: every read by those keys misses
     // records until they are built.
     std::vector<int> unbuiltKeys;
+    // What the file does otherwise than this engine would, yet allowed.
+    std::vector<std::string> warnings;
 };
 
 class TpsTable : public FileKindState {

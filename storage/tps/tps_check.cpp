@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "storage/tps/tps_compress.h"
+
 namespace gl::tps {
 
 namespace {
@@ -16,6 +18,70 @@ struct Pending {
     std::optional<Bytes> high;      // the next separator of the parent, exclusive
     bool leftmost;
 };
+
+std::string hex(std::uint64_t value) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    while (text.size() < 3) text.insert(text.begin(), '0');
+    return "0x" + text;
+}
+
+std::uint32_t little(ByteView bytes, std::size_t at, std::size_t width) {
+    std::uint32_t value = 0;
+    for (std::size_t i = width; i-- > 0;) value = value << 8 | bytes[at + i];
+    return value;
+}
+
+// The constants of the header image as the format fixes them; empty when
+// they hold, else what is wrong, with its offset.
+std::string headerConstantsProblem(ByteView header) {
+    if (const std::uint32_t home = little(header, 0x000, 4); home != 0) {
+        return "header: home offset at 0x000 is " + hex(home) + ", must be 0";
+    }
+    if (const std::uint32_t size = little(header, 0x004, 2); size != 0x200) {
+        return "header: size at 0x004 is " + hex(size) + ", must be 0x200";
+    }
+    if (header[0x012] != 0) return "header: byte 0x012 is " + hex(header[0x012]) + ", must be 0";
+    return {};
+}
+
+// A page image as read: its padding must be 0xB0 to the end of its units;
+// an encoding that decodes but is not the one this engine writes is only
+// worth a warning (other writers may encode differently).
+std::string paddingProblem(ByteView image, std::uint64_t home) {
+    const TpsPageHeader header = TpsPageHeader::parse(image);
+    for (std::size_t i = header.storedSize; i < image.size(); ++i) {
+        if (image[i] != kPagePadding) {
+            return "padding byte at offset " + hex(home + i) + " is " + hex(image[i]) + ", must be 0xB0";
+        }
+    }
+    return {};
+}
+
+std::string encodingWarning(ByteView image, std::uint64_t home) {
+    const TpsPageHeader header = TpsPageHeader::parse(image);
+    const std::size_t fixed = header.fixedPart();
+    if (fixed > header.storedSize || header.storedSize > image.size() || fixed > header.uncompressedSize) return {};
+    const ByteView stored = image.subspan(fixed, header.storedSize - fixed);
+    Bytes plain;
+    if (header.storedSize < header.uncompressedSize) {
+        if (!decompressArea(stored, header.uncompressedSize - fixed, plain).isOk()) return {};
+    } else {
+        plain.assign(stored.begin(), stored.end());
+    }
+    Bytes ours;
+    const bool compressed = compressArea(plain, ours);
+    auto units = [](std::size_t bytes) { return (bytes + kPageUnit - 1) / kPageUnit; };
+    const bool oursCompressed = compressed && units(fixed + ours.size()) < units(header.uncompressedSize);
+    const bool same = oursCompressed ? header.storedSize < header.uncompressedSize && std::ranges::equal(ours, stored)
+                                     : header.storedSize == header.uncompressedSize;
+    if (same) return {};
+    return "page at offset " + hex(home) + ": its run-length encoding decodes but is not the one this engine writes";
+}
 
 }  // namespace
 
@@ -32,6 +98,13 @@ TpsStatus checkFile(TpsFile& file, TpsCheckReport& report) {
         return TpsStatus::success();
     };
 
+    {
+        Bytes raw;
+        std::size_t got = 0;
+        if (file.readAt(0, kHeaderSize, raw, got).isOk() && got == kHeaderSize) {
+            if (std::string problem = headerConstantsProblem(raw); !problem.empty()) return violation(problem, 0);
+        }
+    }
     if (h.regionStart[0] != 0 || h.regionEnd[0] != 0) return violation("region 0 is not empty", 0);
     for (int k = 1; k <= kMaxClass; ++k) {
         const std::string name = "region " + std::to_string(k);
@@ -62,6 +135,16 @@ TpsStatus checkFile(TpsFile& file, TpsCheckReport& report) {
             page = &loaded;
         } else if (ref >= 0 && !h.classOf(ref)) {
             return violation("page lies in no region", ref);
+        }
+        // The image as it is on the disk: of every page read, and of a cached
+        // page that has not changed since.
+        if (ref >= 0 && !page->dirty && page->image.size() >= kPageFixedPart) {
+            if (std::string problem = paddingProblem(page->image, homeOffset(ref)); !problem.empty()) {
+                return violation(problem, ref);
+            }
+            if (std::string warning = encodingWarning(page->image, homeOffset(ref)); !warning.empty()) {
+                report.warnings.push_back(std::move(warning));
+            }
         }
 
         if (item.level >= 0 && page->level != item.level) return violation("level does not follow its parent", ref);

@@ -1,12 +1,14 @@
 // Integrity check of a whole TPS file: the region table, every page (size
 // class, estimate, record order, level), separators against the first keys
 // of their children, key ranges across pages, the empty first record, and
-// that every page of every region is reached from the root exactly once.
+// that every page of every region is reached from the root exactly once;
+// the header's constants and every page's 0xB0 padding, with their offsets.
 // The first violation found is reported.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "storage/tps/tps_file.h"
 
@@ -16,6 +18,9 @@ struct TpsCheckReport {
     bool ok = true;
     std::string violation;   // what is wrong, empty when ok
     std::int32_t page = 0;   // the page concerned, when one is
+    // What is allowed but not as this engine writes it (a run-length
+    // encoding that decodes yet differs from ours), each with its offset.
+    std::vector<std::string> warnings;
 };
 
 // Walks the file as it stands (changes not yet committed included). A page

@@ -267,6 +267,34 @@ TEST_F(CliToolTest, StatsAndLoansOfTheListedAlbums) {
     EXPECT_NE(err->text().find("File Not Found (2)"), std::string::npos) << err->text();
 }
 
+TEST_F(CliToolTest, CheckRefusesOneByteDamagesTheFormatForbids) {
+    const std::string grv = dir.file("albums.GRV");
+    ASSERT_EQ(run({"import", csv}), kExitDone) << err->text();
+    std::string sound;
+    {
+        std::ifstream in(grv, std::ios::binary);
+        sound.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The last byte of the file is the padding of its last page.
+    const struct {
+        std::size_t offset;
+        char value;
+        std::string finding;
+    } damages[] = {
+        {0x000, 1, "header: home offset at 0x000 is 0x001, must be 0"},
+        {0x005, 3, "header: size at 0x004 is 0x300, must be 0x200"},
+        {0x012, 7, "header: byte 0x012 is 0x007, must be 0"},
+        {sound.size() - 1, 0, "padding byte at offset 0x"},
+    };
+    for (const auto& d : damages) {
+        std::string damaged = sound;
+        damaged[d.offset] = d.value;
+        std::ofstream(grv, std::ios::binary | std::ios::trunc) << damaged;
+        EXPECT_EQ(run({"check", grv}), kExitFailed) << d.finding << "\n" << out->text() << err->text();
+        EXPECT_NE(out->text().find("not sound: " + d.finding), std::string::npos) << out->text() << err->text();
+    }
+}
+
 TEST_F(CliToolTest, BackupCopiesTheCatalogueWhole) {
     const std::string grv = dir.file("albums.GRV");
     ASSERT_EQ(run({"import", csv}), kExitDone) << err->text();
