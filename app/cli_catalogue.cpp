@@ -1,4 +1,5 @@
 #include "app/cli_catalogue.h"
+#include "platform/code_page.h"
 
 #include <strings.h>
 
@@ -40,7 +41,8 @@ public:
         if (m_ops.ERRORCODE() == kFileSystemError && !m_ops.FILEERROR().empty()) {
             message += ": " + m_ops.FILEERROR() + " " + m_ops.FILEERRORCODE();
         }
-        std::fprintf(m_err, "grooveledger: %s: %s (%d)\n", m_name.c_str(), message.c_str(), m_ops.ERRORCODE());
+        std::fprintf(m_err, "grooveledger: %s: %s (%d)\n", m_name.c_str(), platform::codePageToUtf8(message).c_str(),
+                     m_ops.ERRORCODE());
     }
 
     storage::FileOps& ops() { return m_ops; }
@@ -69,8 +71,10 @@ int keyByName(const storage::FileDeclaration& file, const std::string& name) {
 }
 
 void printRecord(std::FILE* out, std::int32_t pointer, const catalog::AlbumRecord& record) {
-    std::fprintf(out, "%d\t%d\t%s\t%s\t%s\n", pointer, record.DELETED, record.TITLE.str().c_str(),
-                 record.ARTIST.str().c_str(), record.CATEGORY.str().c_str());
+    // Album text is code-page text; the terminal reads UTF-8.
+    std::fprintf(out, "%d\t%d\t%s\t%s\t%s\n", pointer, record.DELETED,
+                 platform::codePageToUtf8(record.TITLE.str()).c_str(), platform::codePageToUtf8(record.ARTIST.str()).c_str(),
+                 platform::codePageToUtf8(record.CATEGORY.str()).c_str());
 }
 
 }  // namespace

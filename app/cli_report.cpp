@@ -1,4 +1,5 @@
 #include "app/cli_report.h"
+#include "platform/code_page.h"
 
 #include <QGuiApplication>
 #include <QString>
@@ -111,7 +112,7 @@ public:
     void STANDARDWARNING(int id, const std::string& text) override {
         messages::Warning warning;
         if (messages::describeWarning(m_ops.errors(), id, text, {}, warning)) {
-            std::fprintf(m_err, "grooveledger report: %s\n", warning.box.text.c_str());
+            std::fprintf(m_err, "grooveledger report: %s\n", platform::codePageToUtf8(warning.box.text).c_str());
         }
     }
     void runProgressWindow(reports::ReportRun& run) override { reports::runProgressWithoutWindow(run); }
@@ -123,7 +124,7 @@ public:
     }
     // The PDF file is made only once there is a report to keep pages of.
     bool keepPages(platform::Report& report, platform::PageImageList&) override {
-        m_pdf.emplace(QString::fromStdString(m_request.pdf));
+        m_pdf.emplace(platform::fromOsPath(m_request.pdf));
         report.keepPagesIn(*m_pdf);
         return true;
     }
@@ -187,7 +188,7 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         return kFailed;
     }
     if (!host.written()) {
-        std::fprintf(err, "grooveledger report: %s: %s\n", request.pdf.c_str(), host.error().toStdString().c_str());
+        std::fprintf(err, "grooveledger report: %s: %s\n", request.pdf.c_str(), platform::toUtf8(host.error()).c_str());
         return kFailed;
     }
     if (host.pages() == 0) {

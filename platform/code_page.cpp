@@ -145,6 +145,8 @@ std::string codePageToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string toUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+
 Utf8Shape utf8ShapeOf(std::string_view bytes) {
     bool multiByte = false;
     for (std::size_t at = 0; at < bytes.size();) {

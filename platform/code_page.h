@@ -45,6 +45,8 @@ QString describeCharacter(char32_t character);
 
 // --- code page <-> UTF-8 (terminal output, files written by other programs)
 std::string codePageToUtf8(std::string_view bytes);
+// A Qt text (an error Qt reports, say) for the terminal.
+std::string toUtf8(const QString& text);
 
 enum class Utf8Shape {
     NotUtf8,    // some byte sequence is not valid UTF-8

@@ -1,4 +1,5 @@
 #include "platform/desktop.h"
+#include "platform/code_page.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -21,20 +22,20 @@ int QtInteraction::messageBox(const MessageRequest& request) {
 }
 
 std::optional<std::string> QtInteraction::fileDialog(const FileDialogRequest& request) {
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title));
+    QFileDialog dialog(QApplication::activeWindow(), fromCodePage(request.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QStringList filters;
-    for (const auto& filter : fileDialogFilters(request.filter)) filters << QString::fromStdString(filter);
+    for (const auto& filter : fileDialogFilters(request.filter)) filters << fromCodePage(filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     if (!request.path.empty()) {
-        const QFileInfo current(QString::fromStdString(request.path));
+        const QFileInfo current(fromOsPath(request.path));
         if (current.dir().exists()) dialog.setDirectory(current.dir());
         dialog.selectFile(current.fileName());
     }
     if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+    return toOsPath(dialog.selectedFiles().front());
 }
 
 void QtInteraction::windowIdle(Window& window) { window.processUntilEvent(); }
@@ -50,7 +51,7 @@ int QtInteraction::popupMenu(const std::string& items, QPoint at) {
             menu.addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(QString::fromStdString(item.text));
+        QAction* action = menu.addAction(fromCodePage(item.text));
         action->setCheckable(true);
         action->setChecked(item.checked);
         action->setData(++index);
@@ -67,8 +68,8 @@ void QtInteraction::showHelp(const std::string& helpFile, HelpAction action) {
 
 bool QtInteraction::startProgram(const std::string& program, const std::vector<std::string>& arguments) {
     QStringList args;
-    for (const auto& argument : arguments) args << QString::fromStdString(argument);
-    return QProcess::startDetached(QString::fromStdString(program), args);
+    for (const auto& argument : arguments) args << fromOsPath(argument);
+    return QProcess::startDetached(fromOsPath(program), args);
 }
 
 void QtInteraction::beep() { QApplication::beep(); }

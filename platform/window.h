@@ -124,6 +124,9 @@ public:
 
     // --- entries
     void selectTextRange(int control, int start, int length);  // 1-based start
+    // Entries refuse characters the code page lacks; the notice last shown
+    // for such a refusal (empty if none).
+    QString lastRefusal() const { return m_refusal; }
 
     // --- pictures: loads a file or built-in picture; the control takes the
     // picture's natural size (0 x 0 when it cannot be decoded).
@@ -153,6 +156,7 @@ private:
     void userClosed();
     void userAccepted(LiveControl& control);
     void writeBack(LiveControl& control);
+    void refuseCharacter(QWidget* entry, char32_t character);
     bool filterAlert(int control, const std::vector<int>& keys, int key);
     void fillList(LiveControl& control);
     QWidget* client();
@@ -170,6 +174,7 @@ private:
     bool m_shown = false;
     bool m_ended = false;
     bool m_endAfterQueue = false;
+    QString m_refusal;
     int m_programChange = 0;  // >0 while the program changes controls: no events
 };
 
