@@ -178,7 +178,8 @@ TEST(TpsFileTest, CacheStaysBoundedOverALargeFile) {
     for (int i = 0; i < 3000; i += 7) {
         ASSERT_TRUE(o.file->findExact(bytesOf("rec" + std::to_string(100000 + i)), r).isOk());
         ASSERT_TRUE(r);
-        EXPECT_LE(o.file->cachedPageCount(), 101u);
+        EXPECT_LE(o.file->cleanPageBytes(), kSmallCache.branchBytes + kSmallCache.leafBytes);
+        EXPECT_EQ(o.file->dirtyPageCount(), 0u);
     }
     expectSound(*o.file);
 }
