@@ -205,6 +205,8 @@ constexpr std::array<char, 256> kUpper = [] {
 
 char upperOfCodePage(char byte) { return kUpper[static_cast<unsigned char>(byte)]; }
 
+const std::array<char, 256>& codePageUpperTable() { return kUpper; }
+
 void upperInPlace(std::span<char> text) {
     for (char& c : text) c = kUpper[static_cast<unsigned char>(c)];
 }

@@ -16,6 +16,7 @@
 
 #include <QChar>
 #include <QString>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -75,6 +76,8 @@ Utf8Conversion utf8ToCodePage(std::string_view utf8);
 char upperOfCodePage(char byte);
 std::string upperOfCodePage(std::string_view text);
 void upperInPlace(std::span<char> text);
+// The same as a table indexed by byte, for searches that fold as they compare.
+const std::array<char, 256>& codePageUpperTable();
 // The plain letter A to Z a code-page character starts with, ignoring case and
 // accents (é and É give 'E', æ gives 'A', ß gives 'S'); 0 for anything else.
 char baseLetterOfCodePage(char byte);

@@ -12,7 +12,8 @@ TEST(FindText, PositionsFromOne) {
     EXPECT_EQ(findText("The Beatles", "beat"), 0u);
     EXPECT_EQ(findText("abc", ""), 0u);
     EXPECT_EQ(findText("ab", "abc"), 0u);
-    EXPECT_EQ(upperCased("Hey Jude! 123 \xE9"), "HEY JUDE! 123 \xE9");
+    // Accented letters of the code page have their upper case too (é is É).
+    EXPECT_EQ(upperCased("Hey Jude! 123 \xE9\xF7"), "HEY JUDE! 123 \xC9\xF7");
 }
 
 // The folded search finds what searching an upper-cased copy finds, at the
