@@ -140,7 +140,6 @@ public:
                      static_cast<int>(message.size()), message.data(), code);
     }
     bool confirmReplace(std::string_view) override { return true; }
-    void reportTextConversion(std::string_view) override {}
     void prepare(std::string_view) override {}
     void show() override {}
     void setCount(std::int32_t) override {}

@@ -76,7 +76,6 @@ public:
         std::abort();
     }
     bool confirmReplace(std::string_view) override { return true; }
-    void reportTextConversion(std::string_view) override {}
     void prepare(std::string_view) override {}
     void show() override {}
     void setCount(std::int32_t) override {}
