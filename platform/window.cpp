@@ -669,13 +669,13 @@ void Window::buildControl(const ControlDef& def) {
             auto* box = new QComboBox(parent);
             box->setEditable(def.editable);
             box->setInsertPolicy(QComboBox::NoInsert);
-            box->lineEdit()->setValidator(new CodePageValidator(box, refusal));
             c.picture = parsePicture(def.picture.empty() ? "s255" : def.picture);
             QObject::connect(box, &QComboBox::activated, m_frame.get(), [this, number](int) {
                 if (LiveControl* control = find(number); control && m_programChange == 0) userAccepted(*control);
             });
             widget = box;
             if (!def.editable) break;
+            box->lineEdit()->setValidator(new CodePageValidator(box, refusal));
             if (c.picture && c.picture->kind == EntryPicture::Kind::Text) box->lineEdit()->setMaxLength(c.picture->width);
             QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, m_frame.get(), [this, number] {
                 LiveControl* control = find(number);
