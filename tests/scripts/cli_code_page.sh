@@ -41,13 +41,15 @@ cmp "$work/x.CSV" "$src/data/example.csv" || fail "export differs from the impor
 grep -q $'Stra\xdfenlicht' "$work/x.CSV" || fail "export does not hold 1252 bytes"
 
 # One album as a spreadsheet program writes it: UTF-8, with and without a
-# byte-order mark; and the same album in 1252.
+# byte-order mark; and the same album in 1252. The first line of every file
+# is the catalogue's header record.
+header=$(head -1 "$src/data/example.csv")
 line() {  # title, artist
   printf '"%s","",0.00,"","","Folk","%s","","","","",0.00,"","","","","","","","",0,0,0,0,0,"","",0,"","",""\r\n' "$1" "$2"
 }
-line $'Caf\xc3\xa9 \xc3\x89lan \xe2\x82\xac' $'Sj\xc3\xb6berg' >"$work/plain.csv"
-{ printf '\xef\xbb\xbf'; line 'Plain Title' 'Plain Artist'; } >"$work/bom.csv"
-line $'Caf\xe9 \xc9lan \x80' $'Sj\xf6berg' >"$work/cp1252.csv"
+{ echo "$header"; line $'Caf\xc3\xa9 \xc3\x89lan \xe2\x82\xac' $'Sj\xc3\xb6berg'; } >"$work/plain.csv"
+{ printf '\xef\xbb\xbf%s\n' "$header"; line $'Caf\xc3\xa9 \xc3\x89lan \xe2\x82\xac' $'Sj\xc3\xb6berg'; } >"$work/bom.csv"
+{ echo "$header"; line $'Caf\xe9 \xc9lan \x80' $'Sj\xf6berg'; } >"$work/cp1252.csv"
 for name in plain bom cp1252; do
   "$bin" import "$work/$name.csv" --to "$work/$name.grv" >"$work/$name.out" 2>"$work/$name.err" || fail "import $name"
   [ -s "$work/$name.err" ] && fail "import $name reported: $(cat "$work/$name.err")"
@@ -55,15 +57,17 @@ for name in plain bom cp1252; do
 done
 expect_utf8 "$work/plain.list" $'\tCaf\xc3\xa9 \xc3\x89lan \xe2\x82\xac\tSj\xc3\xb6berg\tFolk'
 expect_utf8 "$work/cp1252.list" $'\tCaf\xc3\xa9 \xc3\x89lan \xe2\x82\xac\tSj\xc3\xb6berg\tFolk'
-expect_utf8 "$work/bom.list" $'\tPlain Title\tPlain Artist\tFolk'
-# Both are stored alike: exported, they are the same 1252 line.
-"$bin" export "$work/plain.grv" >/dev/null && "$bin" export "$work/cp1252.grv" >/dev/null || fail "export imports"
+expect_utf8 "$work/bom.list" $'\tCaf\xc3\xa9 \xc3\x89lan \xe2\x82\xac\tSj\xc3\xb6berg\tFolk'
+# All three are stored alike (the mark is not part of the header record):
+# exported, they are the same 1252 file.
+for name in plain bom cp1252; do "$bin" export "$work/$name.grv" >/dev/null || fail "export $name"; done
 cmp "$work/plain.CSV" "$work/cp1252.CSV" || fail "UTF-8 and 1252 imports stored different bytes"
+cmp "$work/bom.CSV" "$work/cp1252.CSV" || fail "the import with a byte-order mark stored different bytes"
 
 # Characters 1252 lacks become "?", and the import says which and where.
-{ line 'Fine' 'Fine'; line $'\xc5\x81\xc3\xb3d\xc5\xba' $'\xe6\x97\xa5\xe6\x9c\xac'; } >"$work/lossy.csv"
+{ echo "$header"; line 'Fine' 'Fine'; line $'\xc5\x81\xc3\xb3d\xc5\xba' $'\xe6\x97\xa5\xe6\x9c\xac'; } >"$work/lossy.csv"
 "$bin" import "$work/lossy.csv" --to "$work/lossy.grv" >"$work/lossy.out" 2>"$work/lossy.err" || fail "import lossy"
-grep -q '^grooveledger: The file was read as UTF-8. 4 characters have no Windows-1252 form and were stored as "?": U+0141 on line 2, U+017A on line 2, U+65E5 on line 2, U+672C on line 2.$' \
+grep -q '^grooveledger: The file was read as UTF-8. 4 characters have no Windows-1252 form and were stored as "?": U+0141 on line 3, U+017A on line 3, U+65E5 on line 3, U+672C on line 3.$' \
   "$work/lossy.err" || fail "lossy import notice: $(cat "$work/lossy.err")"
 "$bin" list "$work/lossy.grv" >"$work/lossy.list"
 expect_utf8 "$work/lossy.list" $'\t?\xc3\xb3d?\t??\tFolk'
