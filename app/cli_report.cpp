@@ -182,8 +182,8 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     if (const os::OsStatus begun = replacement.begin(files.fullPath(request.pdf)); !begun.isOk()) {
         storage::ErrorState problem;
         problem.post(begun.code(), "PDF", request.pdf);
-        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.pdf.c_str(), problem.ERROR().c_str(),
-                     begun.code());
+        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.pdf.c_str(),
+                     platform::codePageToUtf8(problem.ERROR()).c_str(), begun.code());
         return kFailed;
     }
     // One run of the report over the catalogue; what it found is kept until
@@ -241,8 +241,8 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     if (const os::OsStatus finished = replacement.finish(); !finished.isOk()) {
         storage::ErrorState problem;
         problem.post(finished.code(), "PDF", request.pdf);
-        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.pdf.c_str(), platform::codePageToUtf8(problem.ERROR()).c_str(),
-                     finished.code());
+        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.pdf.c_str(),
+                     platform::codePageToUtf8(problem.ERROR()).c_str(), finished.code());
         return kFailed;
     }
     std::fprintf(out, "%d pages written to %s\n", pages, request.pdf.c_str());
