@@ -86,15 +86,20 @@ TEST_F(EditTest, FindFoldsAccentedLettersOnlyWhenIgnoringCase) {
     } cases[] = {
         {"sj\xF6", true, {"SJ\xD6" "BERG LIVE ()", "Sj\xF6" "berg (\xC9mile Ferr\xE9)"}},
         {"SJ\xD6", true, {"SJ\xD6" "BERG LIVE ()", "Sj\xF6" "berg (\xC9mile Ferr\xE9)"}},
-        {"sj\xF6", false, {"Sj\xF6" "berg (\xC9mile Ferr\xE9)"}},
+        {"j\xF6", false, {"Sj\xF6" "berg (\xC9mile Ferr\xE9)"}},
         {"\xE9mile", true, {"Sj\xF6" "berg (\xC9mile Ferr\xE9)"}},
         {"\xE9mile", false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.ignoreCase ? " ignoring case" : ""));
+        const std::size_t boxes = script.messages().size();
         if (c.found.empty()) script.answerMessage(platform::kButtonOk, kNoMatchTitle);
         findAlbums(ctx, findWindow(c.typed, c.ignoreCase));
-        if (!c.found.empty()) EXPECT_EQ(rows(), c.found);
+        if (c.found.empty()) {
+            EXPECT_EQ(script.messages().size(), boxes + 1);  // "No Matching Albums Were Found"
+        } else {
+            EXPECT_EQ(rows(), c.found);
+        }
     }
     findAlbums(ctx, findWindow("ferr\xC9", true));
     auto* artist = qobject_cast<QLineEdit*>(window->controlWidget(kArtistField));

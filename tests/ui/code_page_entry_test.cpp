@@ -19,6 +19,15 @@ constexpr int kLabelField = 615;
 
 class CodePageEntryTest : public PersonFixture {
 protected:
+    // Clicks into a field and types over what it holds, one key per
+    // character (QTest's own typing knows only ASCII keys).
+    void typeAccented(int field, const QString& text) {
+        QLineEdit* edit = line(field);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        settle();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
     QString listRow(int row) {
         auto* list = static_cast<QListView*>(widget(catalog::kAlbumList));
         return list->model()->index(row - 1, 0).data().toString();
@@ -44,8 +53,8 @@ TEST_F(CodePageEntryTest, TypedAccentedTextIsStoredAsCodePageBytesAndShownAsType
         SCOPED_TRACE(c.stored);
         restartIn("run" + std::to_string(++run));
         startOn({{"Blue Train", "Coltrane", "Jazz"}});
-        typeInto(kTitleField, c.typed);
-        typeInto(kLabelField, c.typed);
+        typeAccented(kTitleField, c.typed);
+        typeAccented(kLabelField, c.typed);
         press(Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(line(kTitleField)->text(), c.typed);
         EXPECT_EQ(listRow(1), c.typed + QStringLiteral(" (Coltrane)"));
@@ -61,7 +70,7 @@ TEST_F(CodePageEntryTest, TypedAccentedTextIsStoredAsCodePageBytesAndShownAsType
 // title, not 50 two-byte sequences, and the cut never leaves half a letter.
 TEST_F(CodePageEntryTest, FieldWidthsCountCharacters) {
     startOn({{"Blue Train", "Coltrane", "Jazz"}});
-    typeInto(kTitleField, QString(120, QChar(0x00E9)));
+    typeAccented(kTitleField, QString(120, QChar(0x00E9)));
     EXPECT_EQ(line(kTitleField)->text(), QString(100, QChar(0x00E9)));
     press(Qt::Key_S, Qt::ControlModifier);
     closeWindow();
@@ -70,7 +79,7 @@ TEST_F(CodePageEntryTest, FieldWidthsCountCharacters) {
 
 TEST_F(CodePageEntryTest, CharactersOutsideTheCodePageAreRefusedAtEntry) {
     startOn({{"Blue Train", "Coltrane", "Jazz"}});
-    typeInto(kTitleField, QStringLiteral("\u0141ukasz"));  // Łukasz: the Ł is refused
+    typeAccented(kTitleField, QStringLiteral("\u0141ukasz"));  // Łukasz: the Ł is refused
     EXPECT_EQ(line(kTitleField)->text(), QStringLiteral("ukasz"));
     EXPECT_TRUE(main->window().lastRefusal().contains(QStringLiteral("\u201C\u0141\u201D (U+0141)")))
         << main->window().lastRefusal().toStdString();
