@@ -1,11 +1,11 @@
 #include "ui/main_window_screenshots.h"
-#include "platform/code_page.h"
 
 #include <QDialog>
 #include <QTemporaryDir>
 #include <optional>
 
 #include "catalog/startup_paths.h"
+#include "platform/code_page.h"
 #include "platform/os/date_serial.h"
 #include "platform/os/os_file.h"
 #include "platform/test_driver.h"
@@ -13,10 +13,10 @@
 #include "storage/tps_kind.h"
 #include "ui/about.h"
 #include "ui/loans_window.h"
-#include "ui/statistics_window.h"
 #include "ui/main_window.h"
 #include "ui/main_window_layout.h"
 #include "ui/splash.h"
+#include "ui/statistics_window.h"
 
 namespace gl::ui {
 
