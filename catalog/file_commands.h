@@ -30,6 +30,8 @@ bool sameFile(const std::string& a, const std::string& b);
 
 void newCatalogue(MainContext& context);
 void openCatalogue(MainContext& context);
+// Open without the dialog (a recent catalogue of the File menu).
+void openCatalogueAt(MainContext& context, const std::string& path);
 void saveCatalogueAs(MainContext& context);
 
 }  // namespace gl::catalog

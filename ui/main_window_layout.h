@@ -18,6 +18,12 @@ enum UnnumberedMenu : int {
     kMenuCustomFields = 904,
 };
 
+// Controls the desktop adds: recent catalogues in the File menu (shown
+// between its two rules) and Remove Graphic in the Graphics menu.
+inline constexpr int kMenuFirstRecent = 636;  // 636 ... 641
+inline constexpr int kRecentCount = 6;
+inline constexpr int kMenuRemoveGraphic = 642;
+
 // The filter box above the album list (search as you type).
 inline constexpr int kFilterBox = 634;
 inline constexpr const char* kFilterPlaceholder = "Filter\u2026";

@@ -19,9 +19,6 @@ namespace {
 
 using platform::Desktop;
 using platform::ScreenshotCatalogue;
-using platform::ScriptedInteraction;
-
-ScriptedInteraction* scriptOf(Desktop& desktop) { return dynamic_cast<ScriptedInteraction*>(&desktop.interaction()); }
 
 // The main window at its first start in fresh folders, with or without the
 // shipped example, in the size given (or the one the screen calls for).
@@ -30,9 +27,6 @@ ScreenshotCatalogue::Scene mainScene(bool withExample, std::optional<QSize> clie
         QTemporaryDir folder;
         if (!folder.isValid()) return;
         const std::filesystem::path root = folder.path().toStdString();
-        if (ScriptedInteraction* script = scriptOf(desktop)) {
-            script->onWindow("FILMSPLASH", ScriptedInteraction::post(platform::EventKind::Timer));
-        }
         os::FileSystem files;
         storage::TpsFileKind kind(files);
         MainWindowSetup setup;
