@@ -12,10 +12,10 @@ namespace gl::ui {
 
 // Menus the menu bar shows without a number of their own get these.
 enum UnnumberedMenu : int {
-    kMenuGraphics = 901,
-    kMenuLabels = 902,
-    kMenuReports = 903,
-    kMenuCustomFields = 904,
+    kMenuGraphics = 911,  // 900 ... 902 are the collection commands
+    kMenuLabels = 912,
+    kMenuReports = 913,
+    kMenuCustomFields = 914,
 };
 
 // Controls the desktop adds: recent catalogues in the File menu (shown
