@@ -204,12 +204,19 @@ bool isBuiltinPicture(const std::string& name) { return catalogue().count(lowere
 
 QImage builtinPicture(const std::string& name) {
     const auto it = catalogue().find(lowered(name));
-    if (it == catalogue().end()) return {};
-    QImage image(it->second.size, QImage::Format_ARGB32);
+    return it == catalogue().end() ? QImage() : builtinPicture(name, it->second.size);
+}
+
+QImage builtinPicture(const std::string& name, QSize size) {
+    const auto it = catalogue().find(lowered(name));
+    if (it == catalogue().end() || size.isEmpty()) return {};
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // Drawn at its own size on a scaled painter: sharp at any size.
+    painter.scale(double(size.width()) / it->second.size.width(), double(size.height()) / it->second.size.height());
     it->second.paint(painter, it->second.size);
     painter.end();
     return image;
