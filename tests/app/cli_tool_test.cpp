@@ -330,5 +330,36 @@ TEST_F(CliToolTest, ListingADamagedCatalogueFailsInsteadOfStoppingEarly) {
     }
 }
 
+TEST_F(CliToolTest, ForeignImportPreviewsThenWritesAndExportsForSpreadsheets) {
+    const std::string sheet = dir.file("sheet.csv");
+    std::ofstream(sheet, std::ios::binary) << "Band;Album;Genre\nBj\xC3\xB6rk;Post;Pop\nPink Floyd;The Wall;Rock\n"
+                                             << "PINK FLOYD;Wall;Rock\n";
+    const std::string grv = dir.file("sheet.grv");
+    ASSERT_EQ(run({"import", sheet, "--format", "spreadsheet", "--dry-run"}), kExitDone) << err->text();
+    EXPECT_EQ(out->text(), "3 rows: 3 albums, 1 like albums already there (added all the same)\nnothing written (--dry-run)\n");
+    EXPECT_FALSE(std::filesystem::exists(grv));
+
+    ASSERT_EQ(run({"import", sheet, "--format", "spreadsheet", "--skip-duplicates"}), kExitDone) << err->text();
+    EXPECT_NE(out->text().find("2 albums written to " + grv), std::string::npos) << out->text();
+    ASSERT_EQ(run({"import", sheet, "--format", "spreadsheet", "--into", grv, "--map", "Genre=skip"}), kExitDone);
+    EXPECT_NE(out->text().find("3 rows: 3 albums, 3 like albums already there"), std::string::npos) << out->text();
+    EXPECT_EQ(run({"check", grv}), kExitDone) << out->text();
+
+    ASSERT_EQ(run({"duplicates", grv}), kExitDone) << err->text();
+    const std::string groups = out->text();
+    EXPECT_NE(groups.find("Bj\xC3\xB6rk"), std::string::npos) << groups;  // UTF-8 on the terminal
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), '\n'), 6) << groups;  // Post twice, Wall three times, a blank line
+
+    ASSERT_EQ(run({"export", grv, "--format", "spreadsheet", "--to", "-"}), kExitDone) << err->text();
+    const std::string exported = out->text();
+    EXPECT_EQ(exported.rfind("\"Title\",\"Artist\",\"Category\"", 0), 0u) << exported;
+    EXPECT_NE(exported.find("\"Post\",\"Bj\xC3\xB6rk\",\"Pop\""), std::string::npos) << exported;
+    EXPECT_NE(exported.find("\"Post\",\"Bj\xC3\xB6rk\",\"\""), std::string::npos) << "the mapping skipped Genre";
+
+    EXPECT_EQ(run({"import", sheet, "--format", "discogs", "--map", "x"}), kExitUsage);
+    EXPECT_EQ(run({"import", sheet, "--format", "vinyl"}), kExitUsage);
+    EXPECT_EQ(run({"import", sheet, "--dry-run"}), kExitUsage);
+}
+
 }  // namespace
 }  // namespace gl::app
