@@ -55,6 +55,11 @@ constexpr Command kCommands[] = {
      "and the stored definition against the catalogue declaration. Exit status 0 when\n"
      "sound, 1 when not, 2 when the file cannot be read. With --repair, first builds the\n"
      "keys an interrupted import or key build left incomplete.\n"},
+    {"backup", "backup CATALOGUE [--to DIR]",
+     "Copies CATALOGUE into the backups folder of the data folder (or into DIR) as\n"
+     "NAME-YYYYMMDD-HHMMSS.grv, and keeps the newest 10 backups of it there. The copy is\n"
+     "complete or not there at all, and taken from one saved state even while the\n"
+     "desktop program saves.\n"},
     {"list", "list CATALOGUE [--key KEYNAME] [--all]",
      "Prints one line per album: record number, DELETED, title, artist and category,\n"
      "separated by tabs. By default the live albums in record-number order; with --key\n"
@@ -223,6 +228,7 @@ int runCommandLine(const std::vector<std::string>& args, const CliStreams& strea
     }
     const std::string name = command->name;
     if (name == "check") return checkCatalogue(arguments.path, arguments.repair, streams.out, streams.err);
+    if (name == "backup") return backupCatalogue(arguments.path, arguments.to, streams.out, streams.err);
     if (name == "list") return listCatalogue({arguments.path, arguments.key, arguments.all}, streams.out, streams.err);
     if (name == "stats") return statsCatalogue(arguments.path, arguments.json, streams.out, streams.err);
     if (name == "loans") {

@@ -126,8 +126,11 @@ TEST_F(CliToolTest, ExitStatusOfEachWayOut) {
         {{"export", dir.file("missing.grv")}, kExitFailed, "File Not Found (2)"},
         {{"check", dir.file("missing.grv")}, kExitUsage, "File Not Found (2)"},
         {{"check", csv}, kExitUsage, "Invalid Data File (36)"},
-        {{"list", dir.file("missing.grv")}, kExitFailed, "File Not Found (2)"},
+        {{"list", dir.file("missing.grv")}, kExitFailed, "File Not Found (2)\n"},
+        {{"list", dir.file("empty.grv")}, kExitFailed, "File Not Found (2): the file is empty (0 bytes)"},
+        {{"check", dir.file("empty.grv")}, kExitUsage, "the file is empty (0 bytes) and holds no catalogue"},
     };
+    std::ofstream(dir.file("empty.grv"), std::ios::binary).flush();
     for (const Case& c : cases) {
         std::string joined;
         for (const std::string& a : c.args) joined += a + " ";
@@ -261,6 +264,22 @@ TEST_F(CliToolTest, StatsAndLoansOfTheListedAlbums) {
     EXPECT_EQ(run({"loans", grv, "--overdue", "ten"}), kExitUsage);
     EXPECT_NE(err->text().find("--overdue needs a number of days"), std::string::npos) << err->text();
     EXPECT_EQ(run({"stats", dir.file("missing.grv")}), kExitFailed);
+    EXPECT_NE(err->text().find("File Not Found (2)"), std::string::npos) << err->text();
+}
+
+TEST_F(CliToolTest, BackupCopiesTheCatalogueWhole) {
+    const std::string grv = dir.file("albums.GRV");
+    ASSERT_EQ(run({"import", csv}), kExitDone) << err->text();
+    const std::string folder = dir.file("saved");
+    ASSERT_EQ(run({"backup", grv, "--to", folder}), kExitDone) << err->text();
+    const std::string printed = out->text();
+    ASSERT_EQ(printed.rfind("backup written to " + folder + "/albums-", 0), 0u) << printed;
+    const std::string backup = printed.substr(std::string("backup written to ").size(), printed.size() - 19);
+    EXPECT_EQ(run({"check", backup}), kExitDone) << out->text() << err->text();
+    EXPECT_EQ(run({"list", backup}), kExitDone);
+    const std::string listed = out->text();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed;
+    EXPECT_EQ(run({"backup", dir.file("missing.grv"), "--to", folder}), kExitFailed);
     EXPECT_NE(err->text().find("File Not Found (2)"), std::string::npos) << err->text();
 }
 
