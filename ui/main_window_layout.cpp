@@ -124,6 +124,7 @@ void addMenus(std::vector<ControlDef>& c) {
     c.push_back(menuSeparator(kMenuFile));
     c.push_back(menuItem(kMenuToCsv, kMenuFile, "Convert To .CSV (comma-delimited) File..."));
     c.push_back(menuItem(kMenuFromCsv, kMenuFile, "Convert From .CSV (comma-delimited) File..."));
+    c.push_back(menuItem(kMenuImportSpreadsheet, kMenuFile, "Import from Spreadsheet..."));
     c.push_back(menuSeparator(kMenuFile));
     // The catalogues opened last stand between the two rules (hidden until used).
     for (int i = 0; i < kRecentCount; ++i) c.push_back(menuItem(kMenuFirstRecent + i, kMenuFile, "").asHidden());
