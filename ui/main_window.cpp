@@ -10,6 +10,7 @@
 #include "catalog/startup_captions.h"
 #include "catalog/startup_catalogue.h"
 #include "catalog/startup_choice.h"
+#include "catalog/text_search.h"
 #include "ui/about.h"
 #include "ui/edit_handlers.h"
 #include "ui/main_window_layout.h"
@@ -26,6 +27,27 @@ namespace {
 
 // Interval of the window timer while the window has the focus (0.2 s).
 constexpr int kFocusTimer = 20;
+
+// Where the main window's size and place are kept between runs.
+constexpr const char* kWindowsSection = "Windows";
+constexpr const char* kMainWindowEntry = "Main";
+constexpr const char* kSettingsFile = "grooveledger.ini";
+
+// Narrows the shown list to the rows holding the filter box's text; when the
+// album on show is filtered out, the first row left is shown instead.
+void applyFilter(MainContext& ctx) {
+    platform::Window& w = ctx.window;
+    const std::string needle = searchFold(w.text(kFilterBox));
+    if (needle.empty()) {
+        w.setListFilter(kAlbumList, {});
+    } else {
+        w.setListFilter(kAlbumList, [&ctx, needle](int row) { return foldedContains(ctx.actList.text(row), needle); });
+    }
+    if (w.shownRowCount(kAlbumList) > 0 && w.selectedRow(kAlbumList) == 0) {
+        w.selectRow(kAlbumList, 1);
+        listNewSelection(ctx);
+    }
+}
 
 QSize screenUnits(const platform::Window& window) {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -61,7 +83,13 @@ void MainWindow::start() {
     const QSize size = m_setup.clientSize.value_or(initialClientSize(screenUnits(w)));
     w.setSize(size.width(), size.height());
     m_scaled = wantsScaledLayout(w.geometry().width());
-    if (m_scaled) RESOLUTION(w);
+    if (m_scaled) {
+        RESOLUTION(w);
+    } else {
+        placeCoverInDesignedLayout(w);
+    }
+    anchorMainLayout(w);
+    w.restoreGeometry(m_settings.readEntry(kWindowsSection, kMainWindowEntry, "", kSettingsFile));
 
     w.disable(kMenuUndo);
     w.disable(kUndoButton);
@@ -70,7 +98,12 @@ void MainWindow::start() {
     ctx.run(ctx.routines.FIELDCOMMA);
     w.selectTab(kAllTab);
 
-    const bool newFile = chooseStartCatalogue(ctx, m_setup.folders, m_setup.shippedExample);
+    bool newFile = false;
+    if (!m_setup.catalogue.empty() && m_setup.catalogue.string().size() <= decltype(m_state.SHELFWRIGHTFILE)::size()) {
+        m_state.SHELFWRIGHTFILE.set(m_setup.catalogue.string());
+    } else {
+        newFile = chooseStartCatalogue(ctx, m_setup.folders, m_setup.shippedExample);
+    }
     OPENSHELFWRIGHT(ctx);
     w.focus(kNewButton);
     w.redraw();
@@ -90,6 +123,9 @@ void MainWindow::runEventLoop() {
 }
 
 void MainWindow::finish() {
+    if (m_window->isOpen()) {
+        m_settings.writeEntry(kWindowsSection, kMainWindowEntry, m_window->savedGeometry(), kSettingsFile);
+    }
     if (m_shelfwright.state & storage::kOpen) m_ops.CLOSE(m_shelfwright);
     m_window->close();
 }
@@ -107,6 +143,7 @@ void MainWindow::installBrowseHandlers() {
     d.on(0, EventKind::LoseFocus, [this](const Event&) { m_window->setTimer(0); });
     d.on(kMenuExit, EventKind::Accepted, [this](const Event&) { m_window->close(); });
     d.on(kSheet, EventKind::NewSelection, [&ctx](const Event&) { sheetNewSelection(ctx); });
+    d.on(kFilterBox, EventKind::NewSelection, [&ctx](const Event&) { applyFilter(ctx); });
     d.on(kAlbumList, EventKind::NewSelection, [&ctx](const Event&) { listNewSelection(ctx); });
     d.on(kAlbumList, EventKind::AlertKey, [&ctx](const Event& e) { listAlertKey(ctx, e.key); });
     d.on(kLetterGroup, EventKind::Accepted, [&ctx](const Event&) { letterAccepted(ctx); });

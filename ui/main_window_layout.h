@@ -18,6 +18,10 @@ enum UnnumberedMenu : int {
     kMenuCustomFields = 904,
 };
 
+// The filter box above the album list (search as you type).
+inline constexpr int kFilterBox = 634;
+inline constexpr const char* kFilterPlaceholder = "Filter\u2026";
+
 // Client size that holds the designed layout, in dialog units.
 inline constexpr int kDesignedWidth = 424;
 inline constexpr int kDesignedHeight = 256;
@@ -37,5 +41,14 @@ QSize initialClientSize(QSize screenUnits);
 
 // RESOLUTION: moves and sizes the controls to the scaled layout.
 void RESOLUTION(platform::Window& window);
+
+// The designed layout's place for the cover picture and its two buttons:
+// below a shorter list, clear of the tabs and of the letter buttons.
+void placeCoverInDesignedLayout(platform::Window& window);
+
+// Lets the window grow from the layout it has: the list (and its filter box)
+// takes the new room, the form and the tool buttons keep their layout at the
+// right, the letter bar and what sits under the list stay below it.
+void anchorMainLayout(platform::Window& window);
 
 }  // namespace gl::ui

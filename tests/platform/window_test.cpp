@@ -412,7 +412,7 @@ TEST_F(WindowTest, DropDownsListTheirSourceAndAcceptTypedText) {
     def.name = "FORM";
     def.width = 200;
     def.height = 40;
-    def.controls = {combo(601, 10, 10, 100, 12, "s80", bindText(category, 80)),
+    def.controls = {combo(601, 10, 10, 100, 12, "s80", bindText(category, 80)).asEditable(),
                     entry(599, 10, 25, 150, 12, "s100", bindText(v.title, 100))};
     Window window(desktop, std::move(def));
     window.setListSource(601, &categories);
@@ -434,6 +434,40 @@ TEST_F(WindowTest, DropDownsListTheirSourceAndAcceptTypedText) {
     }
     EXPECT_EQ(accepted, (std::vector<Event>{{EventKind::Accepted, 601}}));
     EXPECT_EQ(category, "Bebop");
+}
+
+// Only a drop-down defined editable takes typed text; a plain one shows its
+// bound value as the chosen row and gives back the row the user picks.
+TEST_F(WindowTest, ADropDownTakesTypedTextOnlyWhenDefinedEditable) {
+    std::string sortBy = "Artist";
+    std::string low = "A";
+    StringListSource fields({"Artist", "Category", "Title"});
+    WindowDef def;
+    def.name = "OPTIONS";
+    def.width = 200;
+    def.height = 40;
+    def.controls = {combo(1, 10, 10, 100, 12, "s40", bindText(sortBy, 40)),
+                    combo(2, 10, 25, 100, 12, "s80", bindText(low, 80)).asEditable()};
+    Window window(desktop, std::move(def));
+    window.setListSource(1, &fields);
+    window.setListSource(2, &fields);
+    auto* plain = static_cast<QComboBox*>(window.controlWidget(1));
+    auto* editable = static_cast<QComboBox*>(window.controlWidget(2));
+    EXPECT_FALSE(plain->isEditable());
+    EXPECT_EQ(plain->lineEdit(), nullptr);
+    EXPECT_TRUE(editable->isEditable());
+    script.onWindow("OPTIONS", [](Window& w) {
+        auto* box = static_cast<QComboBox*>(w.controlWidget(1));
+        EXPECT_EQ(box->currentText(), "Artist");
+        box->setFocus();
+        QTest::keyClicks(box, "Zebra");  // typing only searches the rows
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClick(box, Qt::Key_Down);
+    });
+    script.onWindow("OPTIONS", ScriptedInteraction::endLoop());
+    while (window.waitEvent()) {
+    }
+    EXPECT_EQ(sortBy, "Category");
 }
 
 TEST_F(WindowTest, RunTimeWindowProperties) {
