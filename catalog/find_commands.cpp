@@ -217,6 +217,10 @@ void findAlbums(MainContext& c, const std::function<void()>& GETFINDSTRING) {
     window.unhide(findTab);
     enableCommand(window, kSaveButton, kMenuSave, false);
     enableCommand(window, kUndoButton, kMenuUndo, false);
+    // The found albums are shown, not edited (the form is read-only while the
+    // find tab is there): a new album starts from another tab.
+    enableCommand(window, kNewButton, kMenuNew, false);
+    enableCommand(window, kDuplicateButton, kMenuDuplicate, false);
     window.selectTab(findTab);
     s.CURRENTTAB = s.PENDINGFIND = static_cast<std::int16_t>(findTab);
     s.CURRENTTEXT.set(caption);

@@ -38,6 +38,9 @@ struct CsvState : storage::FileKindState, CsvByteSource {
         length += done;
         const bool complete = status.isOk() && done == pending.size();
         pending.clear();
+        // A refusal keeps its own meaning (a full disk is no access problem);
+        // the disk taking fewer bytes than given is error 5.
+        if (!status.isOk()) return status.code();
         return complete ? 0 : kAccessDenied;
     }
 };

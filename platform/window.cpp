@@ -298,11 +298,22 @@ protected:
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         const auto type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) {
+        if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+            type != QEvent::ShortcutOverride) {
             return false;
         }
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr || widget->window() != this || m_owner.m_ended) return false;
+        // A key that is a menu shortcut of this window runs the menu command
+        // and never edits the field that has the focus (a line edit would
+        // take Ctrl+U, say, as "delete to the start of the line"): the field
+        // is not offered the shortcut, and the key itself does not reach it
+        // when the command is disabled.
+        if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) &&
+            m_owner.isMenuShortcut(*static_cast<QKeyEvent*>(event))) {
+            return true;
+        }
+        if (type == QEvent::ShortcutOverride) return false;
         const int key = type == QEvent::KeyPress
                             ? keyCodeOf(*static_cast<QKeyEvent*>(event))
                             : mouseCodeOf(*static_cast<QMouseEvent*>(event), type == QEvent::MouseButtonDblClick);
@@ -487,7 +498,7 @@ void Window::buildControl(const ControlDef& def) {
             QObject::connect(c.action, &QAction::triggered, m_frame.get(), [this, number, kind = def.kind](bool) {
                 if (kind == ControlKind::HelpContents) return m_desktop.showHelp(HelpAction::Contents);
                 if (kind == ControlKind::HelpSearch) return m_desktop.showHelp(HelpAction::Search);
-                if (m_programChange != 0) return;
+                if (m_programChange != 0 || !commitEdits()) return;
                 if (LiveControl* item = find(number)) userAccepted(*item);
             });
             break;
@@ -498,7 +509,7 @@ void Window::buildControl(const ControlDef& def) {
             tabs->setUsesScrollButtons(true);
             tabs->setElideMode(Qt::ElideNone);
             QObject::connect(tabs, &QTabWidget::currentChanged, m_frame.get(), [this, number](int) {
-                if (m_programChange == 0 && !m_ended) post(EventKind::NewSelection, number);
+                if (m_programChange == 0 && !m_ended && commitEdits()) post(EventKind::NewSelection, number);
             });
             widget = tabs;
             break;
@@ -530,7 +541,9 @@ void Window::buildControl(const ControlDef& def) {
             }
             QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, m_frame.get(),
                              [this, number](const QModelIndex&, const QModelIndex&) {
-                                 if (m_programChange == 0 && !m_ended) post(EventKind::NewSelection, number);
+                                 if (m_programChange == 0 && !m_ended && commitEdits()) {
+                                     post(EventKind::NewSelection, number);
+                                 }
                              });
             widget = list;
             break;
@@ -552,7 +565,7 @@ void Window::buildControl(const ControlDef& def) {
             c.optionValue = index;
             QObject::connect(tool, &QToolButton::clicked, m_frame.get(), [this, groupNumber, index](bool) {
                 LiveControl* groupControl = find(groupNumber);
-                if (groupControl == nullptr || m_programChange != 0) return;
+                if (groupControl == nullptr || m_programChange != 0 || !commitEdits()) return;
                 if (groupControl->def.binding) groupControl->def.binding.set(Value{static_cast<double>(index)});
                 showValue(*groupControl, true);
                 post(EventKind::Accepted, groupNumber);
@@ -607,8 +620,11 @@ void Window::buildControl(const ControlDef& def) {
             box->setEditable(def.editable);
             box->setInsertPolicy(QComboBox::NoInsert);
             c.picture = parsePicture(def.picture.empty() ? "s255" : def.picture);
-            QObject::connect(box, &QComboBox::activated, m_frame.get(), [this, number](int) {
-                if (LiveControl* control = find(number); control && m_programChange == 0) userAccepted(*control);
+            QObject::connect(box, &QComboBox::activated, m_frame.get(), [this, number, box](int) {
+                LiveControl* control = find(number);
+                if (control == nullptr || m_programChange != 0) return;
+                if (box->lineEdit() != nullptr && box->lineEdit()->isReadOnly()) return showValue(*control, true);
+                userAccepted(*control);
             });
             widget = box;
             if (!def.editable) break;
@@ -624,7 +640,9 @@ void Window::buildControl(const ControlDef& def) {
         case ControlKind::Check: {
             auto* check = new QCheckBox(qs(def.text), parent);
             QObject::connect(check, &QCheckBox::clicked, m_frame.get(), [this, number](bool) {
-                if (LiveControl* control = find(number); control && m_programChange == 0) userAccepted(*control);
+                if (LiveControl* control = find(number); control && m_programChange == 0 && commitEdits()) {
+                    userAccepted(*control);
+                }
             });
             widget = check;
             break;
@@ -642,7 +660,9 @@ void Window::buildControl(const ControlDef& def) {
             push->setAutoDefault(false);
             push->setDefault(def.isDefault);
             QObject::connect(push, &QPushButton::clicked, m_frame.get(), [this, number](bool) {
-                if (LiveControl* control = find(number); control && m_programChange == 0) userAccepted(*control);
+                if (LiveControl* control = find(number); control && m_programChange == 0 && commitEdits()) {
+                    userAccepted(*control);
+                }
             });
             widget = push;
             break;
@@ -900,6 +920,9 @@ void Window::close() {
 
 void Window::userClosed() {
     if (!m_def.closeBox || m_ended) return;
+    // Closing a modal window cancels it; closing the main window keeps what
+    // was typed, so the program can store it before it ends.
+    if (!m_def.modal && !commitEdits()) return;
     if (std::none_of(m_queue.begin(), m_queue.end(), [](const Event& e) { return e.kind == EventKind::CloseWindow; })) {
         post(EventKind::CloseWindow);
     }
@@ -940,17 +963,61 @@ void Window::writeBack(LiveControl& control) {
     showValue(control, true);
 }
 
-void Window::userAccepted(LiveControl& control) {
-    QWidget* widget = control.widget.data();
+namespace {
+
+QLineEdit* lineEditOf(const LiveControl& control) {
+    if (control.def.kind == ControlKind::Entry) return qobject_cast<QLineEdit*>(control.widget.data());
+    if (control.def.kind == ControlKind::Combo) {
+        auto* box = qobject_cast<QComboBox*>(control.widget.data());
+        return box ? box->lineEdit() : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool Window::commitEdits() {
+    bool accepted = true;
+    for (auto& [number, control] : m_controls) {
+        QLineEdit* line = lineEditOf(*control);
+        if (line == nullptr || !line->isModified() || line->isReadOnly()) continue;
+        accepted = userAccepted(*control) && accepted;
+    }
+    // In the main window a refused text holds the command back, so that it
+    // is not lost; a modal window's buttons (Cancel among them) still work.
+    return accepted || m_def.modal;
+}
+
+bool Window::isMenuShortcut(const QKeyEvent& key) const {
+    const QKeySequence pressed(key.keyCombination());
+    return std::any_of(m_controls.begin(), m_controls.end(), [&pressed](const auto& entry) {
+        const LiveControl& control = *entry.second;
+        return control.def.kind == ControlKind::MenuItem && control.action != nullptr &&
+               !control.action->shortcut().isEmpty() && control.action->shortcut() == pressed;
+    });
+}
+
+void Window::keepOpen() { m_endAfterQueue = false; }
+
+void Window::setReadOnly(int first, int last, bool readOnly) {
+    forRange(first, last, [readOnly](LiveControl& control) {
+        if (QLineEdit* line = lineEditOf(control)) line->setReadOnly(readOnly);
+    });
+}
+
+bool Window::userAccepted(LiveControl& control) {
     const ControlKind kind = control.def.kind;
     if (kind == ControlKind::Entry || kind == ControlKind::Combo) {
-        QLineEdit* line = kind == ControlKind::Entry ? static_cast<QLineEdit*>(widget)
-                                                     : static_cast<QComboBox*>(widget)->lineEdit();
+        QLineEdit* line = lineEditOf(control);
         const std::string typed = line != nullptr ? line->text().toStdString()
-                                                  : static_cast<QComboBox*>(widget)->currentText().toStdString();
+                                                  : static_cast<QComboBox*>(control.widget.data())->currentText().toStdString();
         Value value{typed};
         if (control.picture && !parseEntry(*control.picture, typed, value)) {
-            return post(EventKind::Rejected, control.def.number);
+            // The text stays in the field, as typed, for the program to say
+            // what it expects; it is reported once however often it is tried.
+            const Event rejected{EventKind::Rejected, control.def.number, kNoKey};
+            if (std::find(m_queue.begin(), m_queue.end(), rejected) == m_queue.end()) post(rejected);
+            return false;
         }
         if (line != nullptr) line->setModified(false);
         if (control.def.binding) control.def.binding.set(value);
@@ -959,6 +1026,7 @@ void Window::userAccepted(LiveControl& control) {
         writeBack(control);
     }
     post(EventKind::Accepted, control.def.number);
+    return true;
 }
 
 bool Window::filterAlert(int control, const std::vector<int>& keys, int key) {
@@ -966,6 +1034,24 @@ bool Window::filterAlert(int control, const std::vector<int>& keys, int key) {
     post(EventKind::AlertKey, control, key);
     return true;
 }
+
+namespace {
+
+// A value shown in a line: a text wider than the field shows its start,
+// except in the field the user is typing in, where the cursor stays put.
+void showInLine(QLineEdit& line, const QString& shown, const std::function<void(const QString&)>& setText) {
+    if (line.hasFocus()) {
+        const int cursor = line.cursorPosition();
+        if (line.text() != shown) setText(shown);
+        line.setCursorPosition(std::min(cursor, static_cast<int>(shown.size())));
+    } else {
+        setText(shown);
+        line.setCursorPosition(0);
+    }
+    line.setModified(false);
+}
+
+}  // namespace
 
 void Window::showValue(LiveControl& control, bool force) {
     Binding& binding = control.def.binding;
@@ -981,9 +1067,8 @@ void Window::showValue(LiveControl& control, bool force) {
         case ControlKind::Entry: {
             auto* line = static_cast<QLineEdit*>(widget);
             if (!force && line->hasFocus() && line->isModified()) break;
-            line->setText(qs(control.picture && control.picture->kind != EntryPicture::Kind::Text ? trimLeft(text) : text));
-            line->setCursorPosition(0);  // a text wider than the field shows its start
-            line->setModified(false);
+            showInLine(*line, qs(control.picture && control.picture->kind != EntryPicture::Kind::Text ? trimLeft(text) : text),
+                       [line](const QString& shown) { line->setText(shown); });
             break;
         }
         case ControlKind::Combo: {
@@ -993,9 +1078,7 @@ void Window::showValue(LiveControl& control, bool force) {
                 break;
             }
             if (!force && box->lineEdit()->hasFocus() && box->lineEdit()->isModified()) break;
-            box->setEditText(qs(text));
-            box->lineEdit()->setCursorPosition(0);
-            box->lineEdit()->setModified(false);
+            showInLine(*box->lineEdit(), qs(text), [box](const QString& shown) { box->setEditText(shown); });
             break;
         }
         case ControlKind::Text:

@@ -37,6 +37,7 @@
 #include "platform/window_definition.h"
 
 class QEventLoop;
+class QKeyEvent;
 class QTimer;
 
 namespace gl::platform {
@@ -65,6 +66,9 @@ public:
     void post(EventKind kind, int control = 0, int key = kNoKey) { post(Event{kind, control, key}); }
     // Ends the loop: the window is hidden and waitEvent returns nullopt.
     void close();
+    // After the CloseWindow event: the loop goes on after all (the program
+    // could not finish what closing needs, and said so).
+    void keepOpen();
     bool isOpen() const { return !m_ended; }
     bool hasPendingEvents() const { return !m_queue.empty(); }
     // Runs the Qt event loop until an event is queued or the loop ends.
@@ -148,6 +152,8 @@ public:
 
     // --- entries
     void selectTextRange(int control, int start, int length);  // 1-based start
+    // Entries and drop-downs that show their values but take no typing.
+    void setReadOnly(int first, int last, bool readOnly);
 
     // --- pictures: loads a file or built-in picture; the control takes the
     // picture's natural size (0 x 0 when it cannot be decoded), at most its
@@ -182,7 +188,14 @@ private:
     void showValue(LiveControl& control, bool force);
     void refreshBound(bool force);
     void userClosed();
-    void userAccepted(LiveControl& control);
+    // False (a Rejected event posted instead) when the picture refuses the text.
+    bool userAccepted(LiveControl& control);
+    // Takes the text typed into entries and drop-downs and not yet written
+    // back, before a command, a selection or closing is reported, so that
+    // these see what the user typed; false when a picture refused some of it
+    // in a window that is not modal.
+    bool commitEdits();
+    bool isMenuShortcut(const QKeyEvent& key) const;
     void writeBack(LiveControl& control);
     bool filterAlert(int control, const std::vector<int>& keys, int key);
     void fillList(LiveControl& control);

@@ -1,6 +1,6 @@
 #include "ui/main_window.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 
 #include "catalog/browse_lists.h"
@@ -113,8 +113,63 @@ void MainWindow::start() {
 bool MainWindow::step() {
     const auto event = m_window->waitEvent();
     if (!event) return false;
-    m_dispatch.dispatch(*event);
+    handle(*event);
     return true;
+}
+
+namespace {
+
+// Commands after which the form shows another album or the catalogue is
+// closed and reopened, so that the album shown must be left first (the row,
+// tab, letter and sort handlers leave it themselves; Delete keeps edits its
+// own way).
+bool leavesShownAlbum(const Event& event) {
+    if (event.kind != EventKind::Accepted) return false;
+    const int c = event.control;
+    return (c >= kMenuNewFile && c <= kMenuFromCsv) || c == kMenuNew || c == kMenuDuplicate || c == kMenuFind ||
+           (c >= kMenuFirstLabel && c <= kMenuLastReport) || c == kNewButton || c == kDuplicateButton ||
+           c == kFindButton;
+}
+
+}  // namespace
+
+void MainWindow::handle(const Event& event) {
+    const bool closing = event.kind == EventKind::CloseWindow;
+    if (closing && !mayClose()) {
+        m_window->keepOpen();
+    } else if (!leavesShownAlbum(event) || leaveShownAlbum(*m_context)) {
+        m_dispatch.dispatch(event);
+    }
+    followState();
+}
+
+bool MainWindow::mayClose() { return leaveShownAlbum(*m_context, LeaveRule::SaveIfChanged); }
+
+void MainWindow::followState() {
+    platform::Window& w = *m_window;
+    const bool findMode = m_state.PENDINGFIND != 0;
+    if (findMode != m_formReadOnly) {
+        w.setReadOnly(kFirstField, kLastField, findMode);
+        m_formReadOnly = findMode;
+    }
+    // The cursor is still in a field after a command that showed the album
+    // again (Ctrl+S, say): the user is still in the form, and what they type
+    // next is saved like any edit.
+    const int focused = w.controlOf(QApplication::focusWidget());
+    if (!findMode && !m_state.RECORDCHANGED && !m_state.ALLQUEUE.empty() && focused >= kFirstField &&
+        focused <= kLastField && w.isOpen()) {
+        w.enable(kMenuSave);
+        w.enable(kSaveButton);
+        m_state.RECORDCHANGED = 1;
+    }
+}
+
+void MainWindow::fieldRejected(int field) {
+    platform::Window& w = *m_window;
+    reselectShownAlbum(*m_context);
+    m_desktop.messageBox(expectedEntryText(field), w.text(field - 1), platform::MessageIcon::Exclamation);
+    w.focus(field);
+    w.selectTextRange(field, 1, static_cast<int>(w.text(field).size()));
 }
 
 void MainWindow::runEventLoop() {
@@ -141,7 +196,10 @@ void MainWindow::installBrowseHandlers() {
     MainContext& ctx = *m_context;
     d.on(0, EventKind::GainFocus, [this](const Event&) { m_window->setTimer(kFocusTimer); });
     d.on(0, EventKind::LoseFocus, [this](const Event&) { m_window->setTimer(0); });
-    d.on(kMenuExit, EventKind::Accepted, [this](const Event&) { m_window->close(); });
+    d.on(kMenuExit, EventKind::Accepted, [this](const Event&) {
+        if (mayClose()) m_window->close();
+    });
+    d.onRange(kFirstField, kLastField, EventKind::Rejected, [this](const Event& e) { fieldRejected(e.control); });
     d.on(kSheet, EventKind::NewSelection, [&ctx](const Event&) { sheetNewSelection(ctx); });
     d.on(kFilterBox, EventKind::NewSelection, [&ctx](const Event&) { applyFilter(ctx); });
     d.on(kAlbumList, EventKind::NewSelection, [&ctx](const Event&) { listNewSelection(ctx); });

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/entry_picture.h"
 #include "ui/main_window_bindings.h"
 
 namespace gl::ui {
@@ -258,6 +259,17 @@ platform::WindowDef mainWindowDefinition(ProgramState& state) {
                                : entry(f.field, f.fieldX, f.fieldY, f.width, kRowHeight, f.picture, binding));
     }
     return def;
+}
+
+std::string expectedEntryText(int field) {
+    for (const FormField& f : formFields()) {
+        if (f.field != field) continue;
+        const auto picture = platform::parsePicture(f.picture);
+        if (!picture || picture->kind == platform::EntryPicture::Kind::Text) return {};
+        return picture->kind == platform::EntryPicture::Kind::Date ? "Type the date as mm/dd/yyyy."
+                                                                     : "Type an amount such as 12.50.";
+    }
+    return {};
 }
 
 bool wantsScaledLayout(int widthUnits) { return widthUnits / 429.0 > 1.0; }

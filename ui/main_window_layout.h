@@ -35,6 +35,10 @@ platform::WindowDef mainWindowDefinition(catalog::ProgramState& state);
 
 // The window gets the scaled layout when its width divided by 429 is more than 1.
 bool wantsScaledLayout(int widthUnits);
+
+// What a form field expects when its picture refused the typed text ("Type
+// the date as mm/dd/yyyy."); empty for fields that take any text.
+std::string expectedEntryText(int field);
 // The client size the window opens with on a screen of that many units: the
 // scaled size when it fits, else the designed one.
 QSize initialClientSize(QSize screenUnits);

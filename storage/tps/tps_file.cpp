@@ -30,8 +30,9 @@ TpsStatus TpsFile::readAt(std::uint64_t offset, std::size_t size, Bytes& out, st
     out.assign(size, 0);
     const os::OsStatus s = m_file.read(offset, out.data(), size, got);
     if (!s.isOk()) {
-        const bool position = s.code() == os::kInvalidFilename || s.code() == ESPIPE || s.code() == EOVERFLOW;
-        return TpsStatus::internal(position ? kStatusSeekRefused : kStatusReadRefused);
+        const int err = s.systemError();
+        const bool position = err == EINVAL || err == ESPIPE || err == EOVERFLOW;
+        return TpsStatus::refusedBySystem(position ? kStatusSeekRefused : kStatusReadRefused, s.code());
     }
     return TpsStatus::success();
 }

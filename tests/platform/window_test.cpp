@@ -196,16 +196,39 @@ TEST_F(WindowTest, UserEditsReachTheBoundVariablesBeforeTheirEvents) {
         events.push_back(*e);
         if (e->kind == EventKind::Accepted && e->control == 599) seenTitles.push_back(v.title);
     }
+    // The refused price stays in its field and holds the two clicks back (in
+    // a window that is not modal), reported once, so nothing acts on a value
+    // the user did not mean.
     EXPECT_EQ(events, (std::vector<Event>{{EventKind::OpenWindow, 0},
                                           {EventKind::Accepted, 599},
-                                          {EventKind::Rejected, 613},
-                                          {EventKind::Accepted, 595},
-                                          {EventKind::Accepted, 547}}));
+                                          {EventKind::Rejected, 613}}));
     EXPECT_EQ(seenTitles, std::vector<std::string>{"Kind of Blue"});
     EXPECT_EQ(v.price, 12.5);
-    EXPECT_EQ(v.byArtist, 1);
-    EXPECT_EQ(v.letter, 3);
-    EXPECT_TRUE(static_cast<QToolButton*>(window.controlWidget(550))->isChecked());
+    EXPECT_EQ(static_cast<QLineEdit*>(window.controlWidget(613))->text(), "abc");
+    EXPECT_EQ(v.byArtist, 0);
+    EXPECT_EQ(v.letter, 0);
+}
+
+TEST_F(WindowTest, CommandsAndClosingTakeTheTextBeingTypedFirst) {
+    Window window(desktop, demoDefinition(v));
+    script.onWindow("DEMO", [](Window& w) {
+        QApplication::setActiveWindow(w.widget());
+        auto* title = static_cast<QLineEdit*>(w.controlWidget(599));
+        title->setFocus();
+        ASSERT_TRUE(title->hasFocus());
+        title->selectAll();
+        QTest::keyClicks(title, "Giant Steps");
+        static_cast<QCheckBox*>(w.controlWidget(595))->click();  // the focus stays in the title
+        QTest::keyClicks(title, " Again");
+        w.widget()->close();
+    });
+    EXPECT_EQ(drain(window), (std::vector<Event>{{EventKind::OpenWindow, 0},
+                                                 {EventKind::Accepted, 599},
+                                                 {EventKind::Accepted, 595},
+                                                 {EventKind::Accepted, 599},
+                                                 {EventKind::CloseWindow, 0}}));
+    // The cursor stayed where the user was typing when the text was taken.
+    EXPECT_EQ(v.title, "Giant Steps Again");
 }
 
 TEST_F(WindowTest, ProgramChangesToVariablesShowWhenTheLoopWaits) {

@@ -175,7 +175,7 @@ TEST_P(TpsCrashTest, FailedWritesReportTheErrorAndKeepTheRightState) {
                     Opened o(path, kReadWriteDenyWrite, &plan);
                     for (int k = 0; k < c; ++k) ASSERT_TRUE(runCommit(*o.file, k, GetParam()).isOk());
                     const TpsStatus s = runCommit(*o.file, c, GetParam());
-                    EXPECT_EQ(s.errorCode(), effect == os::FaultPlan::Effect::Fail ? 28 : kErrorAccessDenied) << what;
+                    EXPECT_EQ(s.errorCode(), effect == os::FaultPlan::Effect::Fail ? os::kDiskFull : kErrorAccessDenied) << what;
                     seen = stateOf(*o.file);
                 }
                 expectRecovered(path, accepted, what);
@@ -194,7 +194,7 @@ TEST_P(TpsCrashTest, FailedFlushBeforeTheDurablePointKeepsThePreviousState) {
         Opened o(path, kReadWriteDenyWrite, &plan);
         ASSERT_TRUE(runCommit(*o.file, 0, GetParam()).isOk());
         ASSERT_TRUE(runCommit(*o.file, 1, GetParam()).isOk());
-        EXPECT_EQ(runCommit(*o.file, 2, GetParam()).errorCode(), 28);
+        EXPECT_EQ(runCommit(*o.file, 2, GetParam()).errorCode(), os::kDiskFull);
         EXPECT_EQ(stateOf(*o.file), modelRecords(states[2]));
         ASSERT_TRUE(runCommit(*o.file, 2, GetParam()).isOk());  // the same work again succeeds
     }
