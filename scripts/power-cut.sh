@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The long form of the power-cut test: every kind of commit the program makes
-# is cut CUTS times (default 1250 each, 10,000 over the eight kinds) at every
+# is cut CUTS times (default 1250 each, 11,250 over the nine kinds) at every
 # flush window and at random points, each cut keeping a random subset of the
 # unflushed writes. Prints one line of counts per kind; exits non-zero when
 # any cut left an unsound file or a state other than the old or the new one.
