@@ -9,7 +9,7 @@ namespace gl::storage {
 
 namespace {
 
-constexpr std::array<std::pair<int, const char*>, 27> kTexts{{
+constexpr std::array<std::pair<int, const char*>, 28> kTexts{{
     {2, "File Not Found"},
     {3, "Path Not Found"},
     {4, "Too Many Open Files"},
@@ -37,6 +37,7 @@ constexpr std::array<std::pair<int, const char*>, 27> kTexts{{
     {89, "Record Changed By Another Station"},
     {90, "File System Error"},
     {91, "LOGOUT Not Active"},
+    {94, "Not A Text File"},
 }};
 
 constexpr std::size_t kMaxErrorText = 79;

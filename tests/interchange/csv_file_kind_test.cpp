@@ -115,6 +115,27 @@ TEST_F(CsvFileKindTest, FailuresArePostedAsTheirCodes) {
     EXPECT_EQ(ops.ERRORCODE(), 3);
 }
 
+TEST_F(CsvFileKindTest, AFileWithZeroBytesInItsFirst4KBIsNoTextFile) {
+    const struct {
+        std::string bytes;
+        int code;
+    } cases[] = {{std::string("\"a\"\r\n\0\"b\"\r\n", 12), 94},
+                 {std::string(4095, 'x') + std::string(1, '\0'), 94},
+                 {std::string(4096, 'x') + std::string(1, '\0'), 0},
+                 {"\"no zero byte\"\r\n", 0},
+                 {"", 0}};
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        ops.OPEN(file, storage::kAccessRead | storage::kDenyWrite);
+        EXPECT_EQ(ops.ERRORCODE(), c.code) << c.bytes.size();
+        if (c.code != 0) {
+            EXPECT_EQ(ops.ERROR(), "Not A Text File");
+        } else {
+            ops.CLOSE(file);
+        }
+    }
+}
+
 TEST_F(CsvFileKindTest, DeclarationRulesOfCreate) {
     declare(false);
     ops.CREATE(file);
