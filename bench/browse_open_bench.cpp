@@ -3,15 +3,22 @@
 // shown) beside the baseline of the same run: a plain sequential read of the
 // same file in record order. Each catalogue holds 1% superseded versions
 // and 0.5% untitled records; every timed open starts from a fresh copy of
-// the file as generated, so every open purges them again.
+// the file as generated, so every open purges them again. Also the peak
+// resident memory of a desktop session on 100,000 albums (open with purge,
+// browse 200 albums across the list, save one; whether the save went
+// through is a counter).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 
 #include "bench/bench_catalogues.h"
+#include "bench/resident_memory.h"
 #include "catalog/browse_open.h"
+#include "catalog/browse_selection.h"
+#include "catalog/edit_commands.h"
 #include "catalog/startup_catalogue.h"
 #include "platform/os/os_file.h"
 #include "platform/test_driver.h"
@@ -107,6 +114,58 @@ void BM_SequentialRead(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(read);
 }
 
+// The highest resident size this process has had (VmHWM), in megabytes.
+double peakResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return 0;
+}
+
+// A desktop session: open with purge, browse 200 albums across the list,
+// save one. It runs first in this process, so the peak resident
+// size afterwards is the program's own (Qt and the benchmark included, shown
+// beside it as start_RSS_MB).
+void BM_DesktopSessionPeakMemory(benchmark::State& state) {
+    const int albums = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string path = freshCopy(albums);
+        const double startMb = static_cast<double>(bench::residentKilobytes()) / 1024.0;
+        state.ResumeTiming();
+        {
+            platform::ScriptedInteraction script;
+            platform::Desktop desktop(&script);
+            os::FileSystem files;
+            storage::TpsFileKind kind(files);
+            ui::MainWindowSetup setup;
+            setup.catalogueKind = &kind;
+            setup.folders =
+                catalog::StartupFolders{catalogues().folder() / "work", catalogues().folder() / "settings"};
+            ui::MainWindow main(desktop, std::move(setup));
+            main.state().SHELFWRIGHTFILE.set(path);
+            catalog::OPENSHELFWRIGHT(main.context());
+            const int listed = static_cast<int>(main.state().ALLQUEUE.RECORDS());
+            for (int row = 1; row <= listed; row += listed / 200) {
+                main.window().selectRow(catalog::kAlbumList, row);
+                catalog::DISPLAYSELECTION(main.context());
+            }
+            main.window().selectRow(catalog::kAlbumList, listed / 2);
+            catalog::DISPLAYSELECTION(main.context());
+            // Whether the save went through is shown, not required: the
+            // memory of open and browse counts either way.
+            state.counters["saved"] = catalog::SAVERECORD(main.context()) ? 1 : 0;
+            state.counters["save_error"] = main.ops().ERRORCODE();
+            main.ops().CLOSE(main.catalogue());
+        }
+        state.counters["start_RSS_MB"] = startMb;
+        state.counters["peak_RSS_MB"] = peakResidentMb();
+    }
+}
+
+BENCHMARK(BM_DesktopSessionPeakMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequentialRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenShelfwright)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenShelfwrightPurged)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
