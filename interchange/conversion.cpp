@@ -112,6 +112,9 @@ ConversionResult Conversion::convert(const ConversionRequest& request) {
     if (CHECKERROR()) return failed();
     m_ops.OPEN(written, storage::kProgramOpenMode);
     if (CHECKERROR()) return failed();
+    // A catalogue built under a temporary name takes the target's place only
+    // once closed, so its commits need not reach the disk one by one.
+    if (m_replacement && !toCsv()) m_ops.SEND(written, "DEFERFLUSH=ON");
     m_ops.STREAM(SHELFWRIGHT1);
     m_s.ui.progress.show();
 

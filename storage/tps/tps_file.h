@@ -206,7 +206,7 @@ private:
     TpsStatus startInsert(const TpsRecord& record);
     TpsStatus insertAt(const TpsRecord& record, int level, std::int32_t child);
     TpsStatus placeInPage(TpsPage* page, const TpsRecord& record, std::int32_t child);
-    TpsStatus split(TpsPage* page);
+    TpsStatus split(TpsPage* page, std::optional<std::size_t> runEnd = std::nullopt);
     TpsStatus findParent(const TpsPage& page, std::int32_t ref, TpsPage*& parent, std::size_t& index);
     TpsStatus freePages(std::vector<TpsPage*> pages);
 
