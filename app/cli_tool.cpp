@@ -5,6 +5,7 @@
 
 #include "app/cli_catalogue.h"
 #include "app/version.h"
+#include "catalog/file_commands.h"
 #include "interchange/console_ui.h"
 #include "interchange/conversion.h"
 #include "interchange/csv_file_kind.h"
@@ -109,8 +110,12 @@ int convert(const Command& command, const Arguments& arguments, const CliStreams
     interchange::ConsoleProgress progress(streams.err, streams.showProgress);
     interchange::SilentSound sound;
     interchange::ConversionServices services{ops, catalogueKind, csvKind, files, {dialogs, progress, sound}};
-    const interchange::ConversionRequest request{arguments.path, arguments.to};
     const bool exporting = std::strcmp(command.name, "export") == 0;
+    // A catalogue named without an extension is written as NAME.grv (the
+    // engine would add its own default), and reported under that name.
+    std::optional<std::string> target = arguments.to;
+    if (target && !exporting) target = catalog::withCatalogueExtension(*target);
+    const interchange::ConversionRequest request{arguments.path, target};
     const interchange::ConversionOutcome outcome =
         exporting ? interchange::TOCSV(services, request) : interchange::FROMCSV(services, request);
     if (outcome.result != interchange::ConversionResult::Done) return kExitFailed;

@@ -6,6 +6,7 @@
 #include "catalog/browse_lists.h"
 #include "catalog/browse_open.h"
 #include "catalog/browse_selection.h"
+#include "catalog/file_commands.h"
 #include "catalog/pick_lists.h"
 #include "catalog/startup_captions.h"
 #include "catalog/startup_catalogue.h"
@@ -108,6 +109,7 @@ void MainWindow::start() {
     w.focus(kNewButton);
     w.redraw();
     if (newFile) ctx.run(ctx.routines.NEWFILEOPENED);
+    offerAnotherCatalogue(ctx);
 }
 
 bool MainWindow::step() {

@@ -89,6 +89,15 @@ TEST_F(CliToolTest, ImportCheckListExport) {
     EXPECT_EQ(out->text(), "4 records written to " + again + "\n");
 }
 
+TEST_F(CliToolTest, ImportToANameWithoutExtensionWritesAGrvFile) {
+    const std::string bare = dir.file("MyCollection");
+    ASSERT_EQ(run({"import", csv, "--to", bare}), kExitDone) << err->text();
+    EXPECT_EQ(out->text(), "4 records written to " + bare + ".grv\n");
+    EXPECT_TRUE(std::filesystem::exists(bare + ".grv"));
+    EXPECT_FALSE(std::filesystem::exists(bare + ".TPS"));
+    EXPECT_EQ(run({"check", bare + ".grv"}), kExitDone) << out->text() << err->text();
+}
+
 TEST_F(CliToolTest, ExitStatusOfEachWayOut) {
     const std::string grv = dir.file("albums.GRV");
     ASSERT_EQ(run({"import", csv}), kExitDone);
