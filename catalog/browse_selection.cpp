@@ -109,9 +109,8 @@ void SELECTCURRENTENTRY(MainContext& ctx) {
     ProgramState& s = ctx.state;
     if (!s.NEWSORTKEY.blank()) s.CURRENTSORTKEY = s.NEWSORTKEY;
     const std::size_t rows = actRecords(s);
-    ActRow row;
     for (std::size_t i = 1; i <= rows; ++i) {
-        if (actRow(s, i, row) && compareText(row.SORTKEY, s.CURRENTSORTKEY.raw()) == 0) {
+        if (compareText(actSortText(s, i), s.CURRENTSORTKEY.raw()) == 0) {
             ctx.window.selectRow(kAlbumList, static_cast<int>(i));
             break;
         }
