@@ -1,7 +1,9 @@
 #include "catalog/browse_lists.h"
 
 #include <algorithm>
-#include <cctype>
+#include <numeric>
+
+#include "platform/code_page.h"
 
 namespace gl::catalog {
 
@@ -67,8 +69,10 @@ ActColumn sortColumn(const ProgramState& state) {
 }
 
 std::int32_t letterOf(std::string_view sortText) {
-    const auto first = static_cast<unsigned char>(sortText.empty() ? ' ' : sortText.front());
-    return static_cast<std::int32_t>(std::toupper(first)) - 64;
+    const char first = sortText.empty() ? ' ' : sortText.front();
+    // An accented letter counts for its plain letter: "Émile" belongs to E.
+    if (const char letter = platform::baseLetterOfCodePage(first); letter != 0) return letter - 64;
+    return static_cast<std::int32_t>(static_cast<unsigned char>(platform::upperOfCodePage(first))) - 64;
 }
 
 bool allQueueLess(const ProgramState& state, const AllEntry& a, const AllEntry& b) {
@@ -100,11 +104,15 @@ void bindShownList(MainContext& ctx) {
 }
 
 void fillAllQueue(ProgramState& state, std::vector<AllEntry> entries) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&state](const AllEntry& a, const AllEntry& b) { return allQueueLess(state, a, b); });
+    // The entries are large; sorting their positions moves far less.
+    std::vector<std::size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&state, &entries](std::size_t a, std::size_t b) {
+        return allQueueLess(state, entries[a], entries[b]);
+    });
     state.ALLQUEUE.FREE();
-    for (AllEntry& entry : entries) {
-        state.ALLQUEUE.current = std::move(entry);
+    for (const std::size_t i : order) {
+        state.ALLQUEUE.current = std::move(entries[i]);
         state.ALLQUEUE.ADD();
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/dialog_units.h"
+#include "platform/code_page.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -62,7 +63,7 @@ void installFontSubstitutions() {
 }
 
 QFont qtFont(const FontSpec& wanted) {
-    QFont font(QString::fromStdString(wanted.face));
+    QFont font(fromCodePage(wanted.face));
     font.setPixelSize(std::max(1, mulDiv(wanted.points, kLayoutDpi, 72)));
     font.setBold(wanted.bold);
     font.setItalic(wanted.italic);

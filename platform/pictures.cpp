@@ -1,4 +1,5 @@
 #include "platform/pictures.h"
+#include "platform/code_page.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -31,7 +32,8 @@ QImage loadPicture(const std::string& nameOrPath) {
     if (end == std::string::npos) return {};
     const std::string name = nameOrPath.substr(0, end + 1);
     if (isBuiltinPicture(name)) return builtinPicture(name);
-    QFile file(QString::fromStdString(name));
+    // A picture path is record text (code page), like every album field.
+    QFile file(fromCodePage(name));
     if (!file.open(QIODevice::ReadOnly)) return {};
     constexpr qint64 kLargestPicture = 64LL * 1024 * 1024;
     if (file.size() > kLargestPicture) return {};

@@ -1,4 +1,5 @@
 #include "ui/main_window_screenshots.h"
+#include "platform/code_page.h"
 
 #include <QDialog>
 #include <QTemporaryDir>
@@ -37,7 +38,7 @@ ScreenshotCatalogue::Scene mainScene(bool withExample, std::optional<QSize> clie
     return [withExample, clientSize, command](Desktop& desktop, const ScreenshotCatalogue::Grab& grab) {
         QTemporaryDir folder;
         if (!folder.isValid()) return;
-        const std::filesystem::path root = folder.path().toStdString();
+        const std::filesystem::path root = platform::toOsPath(folder.path());
         if (ScriptedInteraction* script = scriptOf(desktop)) {
             script->onWindow("FILMSPLASH", ScriptedInteraction::post(platform::EventKind::Timer));
         }
