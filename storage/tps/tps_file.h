@@ -232,6 +232,7 @@ private:
     TpsStatus freeSlot(int k, std::int32_t at);
     TpsStatus allocateSlot(int k, std::int32_t& out);
     TpsStatus relocateAbove(int k);
+    TpsStatus makeRoom(int d, std::int64_t b);
     TpsStatus placeDirtyPages();
     // Units between the regions and below the end of the page area.
     std::int64_t freeUnits() const;

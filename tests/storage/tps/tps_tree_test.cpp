@@ -288,6 +288,7 @@ TEST(TpsAllocatorTest, ALoadOfManyClassesWritesLittleMoreThanItKeeps) {
     os::FaultPlan plan;
     {
         Opened o(path, kReadWriteDenyWrite, &plan);
+        ASSERT_TRUE(o.file->deferFlushes(true).isOk());  // a file being built
         for (int i = 0; i < 1500; ++i) {
             char key[8];
             std::snprintf(key, sizeof key, "k%05d", i);
