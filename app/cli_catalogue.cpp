@@ -1,5 +1,4 @@
 #include "app/cli_catalogue.h"
-#include "platform/code_page.h"
 
 #include <strings.h>
 
@@ -12,11 +11,11 @@
 #include "app/collection_output.h"
 #include "catalog/album_record.h"
 #include "catalog/backups.h"
-#include "catalog/startup_paths.h"
 #include "catalog/catalogue_declaration.h"
 #include "catalog/catalogue_scan.h"
 #include "catalog/collection_stats.h"
 #include "catalog/loans.h"
+#include "catalog/startup_paths.h"
 #include "platform/code_page.h"
 #include "platform/os/date_serial.h"
 #include "platform/os/os_file.h"

@@ -1,5 +1,4 @@
 #include "app/cli_report.h"
-#include "platform/code_page.h"
 
 #include <QGuiApplication>
 #include <QString>
@@ -12,6 +11,7 @@
 #include "catalog/program_state.h"
 #include "catalog/startup_captions.h"
 #include "messages/standard_warning.h"
+#include "platform/code_page.h"
 #include "platform/os/os_file.h"
 #include "platform/print_output.h"
 #include "platform/settings.h"

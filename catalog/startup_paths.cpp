@@ -1,10 +1,10 @@
 #include "catalog/startup_paths.h"
-#include "platform/code_page.h"
 
 #include <QCoreApplication>
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/code_page.h"
 #include "platform/settings.h"
 
 namespace gl::catalog {

@@ -1,5 +1,4 @@
 #include "platform/desktop.h"
-#include "platform/code_page.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -10,6 +9,7 @@
 #include <QProcess>
 #include <cstdlib>
 
+#include "platform/code_page.h"
 #include "platform/help_viewer.h"
 #include "platform/window.h"
 

@@ -1,5 +1,4 @@
 #include "platform/dialog_units.h"
-#include "platform/code_page.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -9,6 +8,8 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+
+#include "platform/code_page.h"
 
 namespace gl::platform {
 

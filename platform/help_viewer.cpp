@@ -1,5 +1,4 @@
 #include "platform/help_viewer.h"
-#include "platform/code_page.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +13,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "platform/code_page.h"
 
 namespace gl::platform {
 

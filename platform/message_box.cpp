@@ -1,5 +1,4 @@
 #include "platform/message_box.h"
-#include "platform/code_page.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "platform/code_page.h"
 #include "platform/dialog_units.h"
 
 namespace gl::platform {

@@ -1,9 +1,10 @@
 #include "platform/pictures.h"
-#include "platform/code_page.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+
+#include "platform/code_page.h"
 
 namespace gl::platform {
 

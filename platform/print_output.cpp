@@ -1,10 +1,11 @@
 #include "platform/print_output.h"
-#include "platform/code_page.h"
 
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include "platform/code_page.h"
 
 namespace gl::platform {
 

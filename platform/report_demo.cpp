@@ -1,9 +1,9 @@
 #include "platform/report_demo.h"
-#include "platform/code_page.h"
 
 #include <QPrinterInfo>
 #include <ostream>
 
+#include "platform/code_page.h"
 #include "platform/print_output.h"
 
 namespace gl::platform {

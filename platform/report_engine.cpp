@@ -1,5 +1,4 @@
 #include "platform/report_engine.h"
-#include "platform/code_page.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+
+#include "platform/code_page.h"
 
 namespace gl::platform {
 

@@ -1,5 +1,4 @@
 #include "platform/report_page.h"
-#include "platform/code_page.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -8,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+#include "platform/code_page.h"
 
 namespace gl::platform {
 

@@ -1,5 +1,4 @@
 #include "platform/screenshots.h"
-#include "platform/code_page.h"
 
 #include <QApplication>
 #include <QDir>
@@ -7,6 +6,7 @@
 #include <QScreen>
 #include <cstdio>
 
+#include "platform/code_page.h"
 #include "platform/help_viewer.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"

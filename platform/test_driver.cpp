@@ -1,9 +1,9 @@
 #include "platform/test_driver.h"
-#include "platform/code_page.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 
+#include "platform/code_page.h"
 #include "platform/window.h"
 
 namespace gl::platform {

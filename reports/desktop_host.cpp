@@ -1,8 +1,8 @@
 #include "reports/desktop_host.h"
-#include "platform/code_page.h"
 
 #include "catalog/startup_catalogue.h"
 #include "messages/standard_warning.h"
+#include "platform/code_page.h"
 #include "platform/print_output.h"
 #include "reports/page_range.h"
 #include "reports/preview.h"

@@ -1,5 +1,4 @@
 #include "reports/preview.h"
-#include "platform/code_page.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/code_page.h"
 #include "platform/print_output.h"
 #include "platform/report_demo.h"
 #include "platform/report_page.h"

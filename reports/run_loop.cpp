@@ -1,7 +1,8 @@
 #include "reports/run_loop.h"
-#include "platform/code_page.h"
 
 #include <cstdio>
+
+#include "platform/code_page.h"
 
 namespace gl::reports {
 
