@@ -59,6 +59,11 @@ std::int64_t unitsAbove(const TpsFileHeader& h, int k) {
 // (deferred flushes); otherwise room is made one page per region.
 constexpr std::int64_t kRelocateUnits = 4096;
 
+// Regions never move past 2 GiB of page area, so the area and the log after
+// it stay well inside the 4 GiB a header can address; past it room is made
+// one page per region.
+constexpr std::int64_t kHighestRelocatedTop = (std::int64_t{2} << 30) / kPageUnit;
+
 // The room a region keeps above itself when it moves: as much as it holds,
 // and never less than a few pages.
 constexpr std::int64_t kLeastRoomPages = 8;
@@ -206,7 +211,8 @@ TpsStatus TpsFile::allocateSlot(int k, std::int32_t& out) {
             return TpsStatus::success();
         }
         if (attempt > 0) break;
-        if (m_flushesDeferred || unitsAbove(m_header, k) <= std::max(2 * size(m_header, k), kRelocateUnits)) {
+        const bool small = unitsAbove(m_header, k) <= std::max(2 * size(m_header, k), kRelocateUnits);
+        if ((m_flushesDeferred || small) && relocatedTop(k) <= kHighestRelocatedTop) {
             TpsStatus s = relocateAbove(k);
             if (!s.isOk()) return s;
             continue;
@@ -256,6 +262,17 @@ TpsStatus TpsFile::makeRoom(int d, std::int64_t b) {
     return TpsStatus::success();
 }
 
+// Where the regions above k would start and end when moved away.
+std::int64_t TpsFile::relocatedTop(int k) const {
+    std::int64_t base = std::max(topUnits(m_header), topUnits(m_committedHeader));
+    base = std::max<std::int64_t>(base, (static_cast<std::int64_t>(m_committedEnd) - kHeaderSize) / kPageUnit);
+    std::int64_t next = base + roomFor(m_header, k);
+    for (int j = k + 1; j <= kMaxClass; ++j) {
+        if (size(m_header, j) > 0) next += size(m_header, j) + roomFor(m_header, j);
+    }
+    return next;
+}
+
 // Moves every populated region above k to fresh space past every page of
 // the file, in memory and as committed: region k keeps room above itself,
 // and so does every region moved. The highest region moves first, so the
@@ -270,7 +287,7 @@ TpsStatus TpsFile::relocateAbove(int k) {
         target[j] = next;
         next += size(m_header, j) + roomFor(m_header, j);
     }
-    if (next > std::int64_t{0x7FFFFFFF} / kPageUnit) return overreach();
+    if (next > kHighestRelocatedTop) return overreach();
     for (int j = kMaxClass; j > k; --j) {
         if (size(m_header, j) == 0) continue;
         TpsStatus s = moveRegion(j, target[j]);

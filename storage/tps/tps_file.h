@@ -231,6 +231,7 @@ private:
     TpsStatus moveRegion(int k, std::int64_t to);
     TpsStatus freeSlot(int k, std::int32_t at);
     TpsStatus allocateSlot(int k, std::int32_t& out);
+    std::int64_t relocatedTop(int k) const;
     TpsStatus relocateAbove(int k);
     TpsStatus makeRoom(int d, std::int64_t b);
     TpsStatus placeDirtyPages();
