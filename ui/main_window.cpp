@@ -140,7 +140,7 @@ bool leavesShownAlbum(const Event& event) {
     return (c >= kMenuNewFile && c <= kMenuFromCsv) || c == kMenuNew || c == kMenuDuplicate || c == kMenuFind ||
            (c >= kMenuFirstLabel && c <= kMenuLastReport) || c == kNewButton || c == kDuplicateButton ||
            c == kFindButton || c == kMenuStatistics || c == kMenuLoans || c == kMenuLend ||
-           c == kMenuImportSpreadsheet;
+           c == kMenuImportSpreadsheet || c == kMenuFindDuplicates;
 }
 
 }  // namespace

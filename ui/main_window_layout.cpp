@@ -144,6 +144,7 @@ void addMenus(std::vector<ControlDef>& c) {
     c.push_back(menuSeparator(kMenuAlbum));
     c.push_back(menuItem(kMenuLoans, kMenuAlbum, "&Loans..."));
     c.push_back(menuItem(kMenuLend, kMenuAlbum, "L&end..."));
+    c.push_back(menuItem(kMenuFindDuplicates, kMenuAlbum, "Find Du&plicates"));
 
     c.push_back(menu(kMenuGraphics, "&Graphics"));
     c.push_back(menuItem(kMenuViewGraphic, kMenuGraphics, "View Graphic", "Ctrl I"));
