@@ -54,7 +54,7 @@ const CustomItem kItems[] = {
     {&ReportOptions::PRINTRATING, 15, nullptr, "LENTTO", "s50", false},
     {&ReportOptions::PRINTREVIEW, 6, nullptr, "RATING", "s50", false},
     {&ReportOptions::PRINTCONDITION, 11, nullptr, "ENGINEER", "s50", false},
-    {&ReportOptions::PRINTVALUE, 8, nullptr, "VALUE", "N$9.2B", false},
+    {&ReportOptions::PRINTVALUE, 8, nullptr, "VALUE", kMoneyPicture, false},
     {&ReportOptions::PRINTLENGTH, 7, nullptr, "LENGTH", "s50", false},
     {&ReportOptions::PRINTLOCATION, 9, nullptr, "LABEL", "s50", false},
     {&ReportOptions::PRINTDATE, 10, nullptr, "COPYDATE", "s50", false},
@@ -96,6 +96,8 @@ platform::ReportLayout customLayout(const Captions& captions) {
                                                       arial(16, {true, false, {0, 0, 128}}), platform::Align::Center));
     layout.header = std::move(header);
     layout.footer = pageFooter({1000, 10005, 6000, 167}, 8, 9);
+    layout.continuedTitle = ReportControl::fieldText({100, 63, kAuto, 167}, albumField("TITLE"), kItems[0].picture,
+                                                     arial(8, kBoldItalic));
     int number = 1;
     for (const CustomItem& item : kItems) layout.details.push_back(itemBand(number++, item, captions));
     Band separator;

@@ -118,11 +118,7 @@ void ReportRun::cancel() {
 }
 
 bool ReportRun::printAlbum() {
-    const platform::FieldValues& values = m_values.of(m_context.state.MOV);
-    for (int band : m_variant.albumBands) {
-        if (!m_report->printBand(band, values)) return false;
-    }
-    return true;
+    return m_report->printBands(m_variant.albumBands, m_values.of(m_context.state.MOV));
 }
 
 void ReportRun::GETNEXTRECORD() {

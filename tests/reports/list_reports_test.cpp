@@ -116,11 +116,11 @@ TEST_F(ListReportTest, ValueReportListsAndTotalsOnlyAlbumsWithAValue) {
 }
 
 TEST_F(ListReportTest, SixtyCharacterTitleIsCutTo45InShortReportsButNotInTheTitleList) {
-    const std::string title(60, 'T');
+    const std::string title(60, 'i');  // narrow letters: the picture cuts, not the width
     add(title, "Artist");
     runReport("JUSTTITLEREPORT");
     ASSERT_EQ(host.previewed.size(), 1u);
-    EXPECT_TRUE(hasText(host.previewed[0], std::string(45, 'T')));
+    EXPECT_TRUE(hasText(host.previewed[0], std::string(45, 'i')));
     runReport("PRINTTITLELIST");
     EXPECT_TRUE(hasText(host.previewed[0], title));
 }
