@@ -17,7 +17,7 @@
 
 namespace gl::app {
 
-int runDesktop(int argc, char** argv) {
+int runDesktop(int argc, char** argv, const std::string& catalogue) {
     QApplication application(argc, argv);
     application.setApplicationName("GrooveLedger");
     platform::installFontSubstitutions();
@@ -28,6 +28,7 @@ int runDesktop(int argc, char** argv) {
     setup.catalogueKind = &kind;
     setup.folders = catalog::startupFolders();
     setup.shippedExample = catalog::shippedExample();
+    if (!catalogue.empty()) setup.catalogue = std::filesystem::absolute(catalogue);
     ui::PICTUREMARSHAL(desktop, std::move(setup));
     return 0;
 }

@@ -11,9 +11,10 @@
 
 namespace gl::app {
 
-// Runs the main window procedure on the catalogue of the last run (or the
-// example at first start); returns the exit status.
-int runDesktop(int argc, char** argv);
+// Runs the main window procedure on the given catalogue, or (none given) on
+// the catalogue of the last run (the example at first start); returns the
+// exit status.
+int runDesktop(int argc, char** argv, const std::string& catalogue);
 
 // Every window's screenshot scenes.
 void addAllScreenshots(platform::ScreenshotCatalogue& catalogue);

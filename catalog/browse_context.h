@@ -106,7 +106,9 @@ using Routine = std::function<void(MainContext&)>;
 // Routines of the main window that editing and the small windows provide.
 struct MainRoutines {
     Routine DELETEPENDINGADD;  // discards a pending new album
-    Routine SAVERECORD;        // saves the album shown as a new version
+    // Saves the album shown as a new version; false when the save failed
+    // (and said so).
+    std::function<bool(MainContext&)> SAVERECORD;
     Routine FINDHIGHLIGHT;     // marks the found text in the entry fields
     Routine GETFINDSTRING;     // the find window
     Routine PRESSADD;          // the how-to-add window
@@ -135,6 +137,8 @@ struct MainContext {
     void run(const Routine& routine) {
         if (routine) routine(*this);
     }
+    // Runs SAVERECORD; true when it is not installed.
+    bool save() { return !routines.SAVERECORD || routines.SAVERECORD(*this); }
     // Reports the error the last file operation left, under the caption:
     // ten blanks and the engine's message; nothing after a success.
     void CHECKERROR(const std::string& caption);

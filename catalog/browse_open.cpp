@@ -50,7 +50,11 @@ void OPENSHELFWRIGHT(MainContext& ctx) {
     ProgramState& s = ctx.state;
     platform::Window& w = ctx.window;
 
-    w.setCaption(std::string(s.TITLESTRING.raw()) + " (" + s.SHELFWRIGHTFILE.str() + ")");
+    // The caption shows the program's name without the quote marks and the
+    // run of padding blanks the stored title carries.
+    std::string name = s.TITLESTRING.str();
+    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
+    w.setCaption(name + " (" + s.SHELFWRIGHTFILE.str() + ")");
     s.CURRENTTEXT.set("ALL");
     w.enable(kMenuNew, kMenuDuplicate);
     w.enable(kNewButton, kDuplicateButton);

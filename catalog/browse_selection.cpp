@@ -60,7 +60,50 @@ void dropEmptyCategory(MainContext& ctx) {
     ctx.window.selectTab(kAllTab);
 }
 
+// The tab that shows the text, or 0.
+int tabWithText(const platform::Window& w, const std::string& text) {
+    for (int position = 1; position <= w.tabCount(kSheet); ++position) {
+        const int tab = w.tabAt(kSheet, position);
+        if (compareText(tabLabel(w, tab), text) == 0) return tab;
+    }
+    return 0;
+}
+
+bool formUnchanged(const ProgramState& s) {
+    const auto shown = s.MOV.bytes();
+    return std::equal(shown.begin(), shown.end(), s.CURRENTRECORD.begin());
+}
+
 }  // namespace
+
+bool leaveShownAlbum(MainContext& ctx, LeaveRule rule) {
+    ProgramState& s = ctx.state;
+    const bool unchanged = formUnchanged(s);
+    if (s.PENDINGADD != 0) {
+        if (s.MOV.TITLE.blank() || unchanged) {
+            ctx.run(ctx.routines.DELETEPENDINGADD);
+            return true;
+        }
+        s.RECORDCHANGED = 1;  // filled in: it becomes an album
+    }
+    if (!s.RECORDCHANGED || (rule == LeaveRule::SaveIfChanged && unchanged && s.PENDINGADD == 0)) return true;
+    return ctx.save();
+}
+
+void reselectShownAlbum(MainContext& ctx) {
+    ProgramState& s = ctx.state;
+    platform::Window& w = ctx.window;
+    if (!sameText(selectedTabText(ctx), s.CURRENTTEXT)) {
+        if (const int tab = tabWithText(w, s.CURRENTTEXT.str())) w.selectTab(tab);
+    }
+    ActRow row;
+    for (std::size_t i = 1; i <= actRecords(s); ++i) {
+        if (actRow(s, i, row) && row.POINTER == s.CURRENTPOINTER) {
+            w.selectRow(kAlbumList, static_cast<int>(i));
+            return;
+        }
+    }
+}
 
 void SELECTCURRENTENTRY(MainContext& ctx) {
     ProgramState& s = ctx.state;
@@ -106,10 +149,22 @@ void sheetNewSelection(MainContext& ctx) {
             w.enable(kUndoButton);
         }
     }
+    const std::int16_t shownTab = s.CURRENTTAB;
     s.CURRENTTAB = static_cast<std::int16_t>(w.selectedTabPosition(kSheet) + kSheet);
     const std::string text = selectedTabText(ctx);
     if (sameText(text, s.CURRENTTEXT)) return;
-    ctx.run(ctx.routines.DELETEPENDINGADD);
+    // The album leaves under the tab it was shown in, so that a save that
+    // adds a category tab keeps that view right; then the chosen tab, by its
+    // text, since the save may have moved it.
+    if (const int shown = tabWithText(w, s.CURRENTTEXT.str()); shown != 0 && (s.PENDINGADD != 0 || s.RECORDCHANGED)) {
+        w.selectTab(shown);
+        if (!leaveShownAlbum(ctx)) {
+            s.CURRENTTAB = shownTab;
+            return;
+        }
+        w.selectTab(tabWithText(w, text) != 0 ? tabWithText(w, text) : kAllTab);
+        s.CURRENTTAB = static_cast<std::int16_t>(w.selectedTabPosition(kSheet) + kSheet);
+    }
     if (text == "ALL") {
         s.CURRENTTEXT.set("ALL");
         showList(ctx, false, sortColumn(s));
@@ -132,14 +187,11 @@ void listNewSelection(MainContext& ctx) {
     ProgramState& s = ctx.state;
     ActRow row;
     if (actRow(s, static_cast<std::size_t>(ctx.window.selectedRow(kAlbumList)), row)) s.NEWSORTKEY.set(row.SORTKEY);
-    if (s.PENDINGADD != 0) {
-        if (!s.MOV.TITLE.blank()) {
-            s.PENDINGADD = 0;
-        } else {
-            ctx.run(ctx.routines.DELETEPENDINGADD);
-        }
+    if (!leaveShownAlbum(ctx)) {
+        s.NEWSORTKEY.clear();
+        reselectShownAlbum(ctx);
+        return;
     }
-    if (s.RECORDCHANGED) ctx.run(ctx.routines.SAVERECORD);
     DISPLAYSELECTION(ctx);
     s.NEWSORTKEY.clear();
 }
@@ -151,6 +203,7 @@ void listAlertKey(MainContext& ctx, int key) {
 
 void letterAccepted(MainContext& ctx) {
     ProgramState& s = ctx.state;
+    if (!leaveShownAlbum(ctx)) return;
     const std::size_t rows = actRecords(s);
     if (rows == 0) return;
     std::size_t target = rows;
@@ -168,7 +221,11 @@ void letterAccepted(MainContext& ctx) {
 void sortByArtistAccepted(MainContext& ctx) {
     ProgramState& s = ctx.state;
     platform::Window& w = ctx.window;
-    ctx.run(ctx.routines.DELETEPENDINGADD);
+    if (!leaveShownAlbum(ctx)) {
+        s.LISTBYSTARS = s.LISTBYSTARS ? 0 : 1;  // the order stays as it was
+        w.redraw(kSortByArtist);
+        return;
+    }
     REREADFORSORT(ctx);
     s.CURRENTTAB = static_cast<std::int16_t>(w.selectedTabPosition(kSheet) + kSheet);
     const std::string text = selectedTabText(ctx);

@@ -20,6 +20,22 @@ void DISPLAYSELECTION(MainContext& ctx);
 // names none), at its own size limited to 80 x 100 units.
 void showCoverPicture(MainContext& ctx);
 
+// What leaving the album shown keeps.
+enum class LeaveRule {
+    SaveIfEntered,  // save when the user has been in the form (a row change)
+    SaveIfChanged,  // save only when the form differs from the album as read
+};
+// Run before the form shows something else or the catalogue is closed (row,
+// tab, letter, sort order, New, Duplicate, Find, reports, conversions, file
+// commands, closing the program): a pending new album that is untitled or
+// untouched goes; one the user filled in is kept as an album; edits are
+// saved as a new version by the rule. False when a save failed: the form
+// keeps the album and its edits, and the caller must not move on.
+bool leaveShownAlbum(MainContext& ctx, LeaveRule rule = LeaveRule::SaveIfEntered);
+// Selects again the row of the album shown and the tab it is shown under
+// (after the user moved to another one that the album could not leave for).
+void reselectShownAlbum(MainContext& ctx);
+
 // Handlers of the main window's events.
 void sheetNewSelection(MainContext& ctx);
 void listNewSelection(MainContext& ctx);

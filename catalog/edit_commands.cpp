@@ -1,5 +1,7 @@
 #include "catalog/edit_commands.h"
 
+#include <algorithm>
+
 #include "catalog/browse_lists.h"
 #include "catalog/browse_selection.h"
 #include "catalog/edit_support.h"
@@ -66,6 +68,9 @@ void abandonSave(MainContext& c, bool leftList) {
     s.MOV = s.CHG;
     c.ops.errors() = failure;
     c.CHECKERROR(kSaveFailedCaption);
+    // The selection stays on the album that could not be saved, not on a
+    // row the user was moving to.
+    s.NEWSORTKEY.clear();
     SELECTCURRENTENTRY(c);
 }
 
@@ -131,6 +136,8 @@ void DELETEPENDINGADD(MainContext& c) {
     c.ops.DELETE(c.SHELFWRIGHT);
     if (c.ops.inTransaction()) c.ops.COMMIT();
     s.PENDINGADD = 0;
+    // Nothing of the dropped album is left to save.
+    s.RECORDCHANGED = 0;
     enableNewAndDuplicate(c.window, true);
 }
 
@@ -197,18 +204,33 @@ bool SAVERECORD(MainContext& c) {
     s.UNDOQUEUE.current.POINTER = s.CURRENTPOINTER;
     pushUndoEntry(c);
     s.PENDINGADD = 0;
+    s.RECORDCHANGED = 0;
     if (!isAllTab(s)) BUILDTABQUEUE(c);
     enableNewAndDuplicate(window, true);
     SELECTCURRENTENTRY(c);
     return true;
 }
 
+namespace {
+
+// After a pending album was dropped: the form shows a row that is there.
+void showRemainingRow(MainContext& c) {
+    platform::Window& window = c.window;
+    const int rows = static_cast<int>(actRecords(c.state));
+    window.redraw(kAlbumList);
+    if (rows > 0) window.selectRow(kAlbumList, std::min(std::max(window.selectedRow(kAlbumList), 1), rows));
+    c.state.TOTALENTRIES = static_cast<std::int32_t>(c.state.ALLQUEUE.RECORDS());
+    DISPLAYSELECTION(c);
+}
+
+}  // namespace
+
 void saveAlbum(MainContext& c) {
     ProgramState& s = c.state;
     if (s.PENDINGADD != 0) {
         if (s.MOV.TITLE.blank()) {
             DELETEPENDINGADD(c);
-            s.TOTALENTRIES = static_cast<std::int32_t>(s.ALLQUEUE.RECORDS());
+            showRemainingRow(c);
             return;
         }
         s.PENDINGADD = 0;
@@ -226,21 +248,36 @@ void deleteAlbum(MainContext& c) {
     platform::Window& window = c.window;
     if (s.PENDINGADD != 0) {
         DELETEPENDINGADD(c);
+        showRemainingRow(c);
         return;
     }
+    // What was typed is kept first, so that Undo brings the album back as
+    // the user left it.
+    if (!leaveShownAlbum(c, LeaveRule::SaveIfChanged)) return;
     // Read the album shown, so the flag lands on the version stored (not on
     // edits in the form) and Undo restores exactly that version.
     c.ops.GET(c.SHELFWRIGHT, s.CURRENTPOINTER);
-    if (c.ops.ERRORCODE() != 0) return;
+    if (c.ops.ERRORCODE() != 0) {
+        c.CHECKERROR(kDeleteFailedCaption);
+        return;
+    }
+    const std::int32_t deleted = c.ops.POINTER(c.SHELFWRIGHT);
+    s.MOV.DELETED = 1;
+    c.ops.PUT(c.SHELFWRIGHT);
+    if (c.ops.ERRORCODE() != 0) {
+        // The album stays as it is on disk, in the list and in the form.
+        c.CHECKERROR(kDeleteFailedCaption);
+        c.ops.GET(c.SHELFWRIGHT, s.CURRENTPOINTER);
+        DISPLAYSELECTION(c);
+        return;
+    }
     s.UNDOQUEUE.current = blankUndoEntry();
     s.UNDOQUEUE.current.ACTION = kUndoDelete;
-    s.UNDOQUEUE.current.POINTER = c.ops.POINTER(c.SHELFWRIGHT);
+    s.UNDOQUEUE.current.POINTER = deleted;
     s.UNDOQUEUE.current.SORTKEY.set(s.CURRENTSORTKEY.raw());
     s.UNDOQUEUE.current.KEYTYPE = s.CURRENTKEYTYPE;
     pushUndoEntry(c);
     DELETEQUEUE(c);
-    s.MOV.DELETED = 1;
-    c.ops.PUT(c.SHELFWRIGHT);
     window.redraw(kAlbumList);
     if (window.selectedRow(kAlbumList) == 0 || window.selectedRow(kAlbumList) > static_cast<int>(actRecords(s))) {
         window.selectRow(kAlbumList, static_cast<int>(actRecords(s)));

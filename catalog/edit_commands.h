@@ -40,5 +40,6 @@ void deleteAlbum(MainContext& context);
 
 inline constexpr const char* kSaveFailedCaption = "Can't Add Saved Record";
 inline constexpr const char* kAddFailedCaption = "Can't Add New Album";
+inline constexpr const char* kDeleteFailedCaption = "Can't Delete Album";
 
 }  // namespace gl::catalog

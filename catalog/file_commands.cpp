@@ -62,7 +62,7 @@ void newCatalogue(MainContext& c) {
     ProgramState& s = c.state;
     platform::Desktop& desktop = c.window.desktop();
     std::string path = s.SHELFWRIGHTFILE.str();
-    if (!desktop.fileDialog(kNewCatalogueTitle, path, kCatalogueFilter, true)) return;
+    if (!desktop.fileDialog(kNewCatalogueTitle, path, kCatalogueFilter, true, true)) return;
     if (!pathFits(desktop, path, kNewCatalogueTitle)) return;
     if (!mayReplace(desktop, path, kNewCatalogueTitle)) return;
     c.ops.CLOSE(c.SHELFWRIGHT);
@@ -85,7 +85,7 @@ void saveCatalogueAs(MainContext& c) {
     ProgramState& s = c.state;
     platform::Desktop& desktop = c.window.desktop();
     std::string path = s.CHANGEFILE.str();
-    if (!desktop.fileDialog(kSaveCatalogueAsTitle, path, kCatalogueFilter, true)) return;
+    if (!desktop.fileDialog(kSaveCatalogueAsTitle, path, kCatalogueFilter, true, true)) return;
     if (!pathFits(desktop, path, kSaveCatalogueAsTitle)) return;
     s.CHANGEFILE.set(path);
     if (sameFile(path, s.SHELFWRIGHTFILE.str())) {

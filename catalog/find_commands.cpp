@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "catalog/edit_commands.h"
 #include "catalog/browse_lists.h"
 #include "catalog/browse_selection.h"
@@ -76,11 +80,77 @@ std::size_t findText(std::string_view haystack, std::string_view needle) {
     return at == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(at) - haystack.data()) + 1;
 }
 
-bool recordMatches(const AlbumRecord& record, std::string_view needle, bool ignoreCase, AlbumRecord& scratch) {
+namespace {
+
+// The bytes that fold to `folded`.
+struct FoldVariants {
+    std::array<unsigned char, 4> bytes{};
+    int count = 0;  // more than 4: too many to test side by side
+};
+
+FoldVariants variantsOf(char folded, const std::array<char, 256>& fold) {
+    FoldVariants v;
+    for (int b = 0; b < 256; ++b) {
+        if (fold[static_cast<std::size_t>(b)] != folded) continue;
+        if (v.count < 4) v.bytes[static_cast<std::size_t>(v.count)] = static_cast<unsigned char>(b);
+        ++v.count;
+    }
+    return v;
+}
+
+bool equalFolded(const char* text, std::string_view needle, const std::array<char, 256>& fold) {
+    for (std::size_t i = 0; i < needle.size(); ++i) {
+        if (fold[static_cast<unsigned char>(text[i])] != needle[i]) return false;
+    }
+    return true;
+}
+
+#if defined(__SSE2__)
+// Marks the bytes of the 16 at `at` that fold to the byte of `v`.
+inline unsigned matching(const char* at, const FoldVariants& v) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i hits = _mm_setzero_si128();
+    for (int i = 0; i < v.count; ++i) {
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(v.bytes[static_cast<std::size_t>(i)]))));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+#endif
+
+}  // namespace
+
+std::size_t findFolded(std::string_view haystack, std::string_view needle, const std::array<char, 256>& fold) {
+    if (needle.empty() || needle.size() > haystack.size()) return 0;
+    const std::size_t lastStart = haystack.size() - needle.size();
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    // Sixteen starts at a time: a start is worth comparing only where both
+    // the first and the last byte of the needle fold to theirs.
+    const FoldVariants first = variantsOf(needle.front(), fold);
+    const FoldVariants ending = variantsOf(needle.back(), fold);
+    if (first.count <= 4 && ending.count <= 4) {
+        for (; at + 16 <= lastStart + 1; at += 16) {
+            unsigned candidates = matching(haystack.data() + at, first) &
+                                  matching(haystack.data() + at + needle.size() - 1, ending);
+            while (candidates != 0) {
+                const std::size_t start = at + static_cast<std::size_t>(__builtin_ctz(candidates));
+                if (equalFolded(haystack.data() + start, needle, fold)) return start + 1;
+                candidates &= candidates - 1;
+            }
+        }
+    }
+#endif
+    for (; at <= lastStart; ++at) {
+        if (equalFolded(haystack.data() + at, needle, fold)) return at + 1;
+    }
+    return 0;
+}
+
+// Letter case is ignored by comparing through the folding table, so the
+// record is searched where it lies, neither copied nor changed.
+bool recordMatches(const AlbumRecord& record, std::string_view needle, bool ignoreCase) {
     if (!ignoreCase) return findText(recordText(record), needle) != 0;
-    scratch = record;
-    upperCase(std::span<char>(reinterpret_cast<char*>(scratch.bytes().data()), AlbumRecord::kSize));
-    return findText(recordText(scratch), needle) != 0;
+    return findFolded(recordText(record), needle, kUpper) != 0;
 }
 
 void collectFindMatches(storage::FileOps& ops, storage::FileDeclaration& catalogue, ProgramState& s) {
@@ -92,7 +162,7 @@ void collectFindMatches(storage::FileOps& ops, storage::FileDeclaration& catalog
         ops.NEXT(catalogue);
         if (ops.ERRORCODE() != 0) break;
         if (s.MOV.DELETED != 0) continue;
-        if (!recordMatches(s.MOV, needle, s.IGNORECASE != 0, s.CHG)) continue;
+        if (!recordMatches(s.MOV, needle, s.IGNORECASE != 0)) continue;
         TabEntry& entry = s.TABQUEUE.current;
         entry = blankTabEntry();
         entry.POINTER = ops.POINTER(catalogue);
@@ -147,6 +217,10 @@ void findAlbums(MainContext& c, const std::function<void()>& GETFINDSTRING) {
     window.unhide(findTab);
     enableCommand(window, kSaveButton, kMenuSave, false);
     enableCommand(window, kUndoButton, kMenuUndo, false);
+    // The found albums are shown, not edited (the form is read-only while the
+    // find tab is there): a new album starts from another tab.
+    enableCommand(window, kNewButton, kMenuNew, false);
+    enableCommand(window, kDuplicateButton, kMenuDuplicate, false);
     window.selectTab(findTab);
     s.CURRENTTAB = s.PENDINGFIND = static_cast<std::int16_t>(findTab);
     s.CURRENTTEXT.set(caption);

@@ -5,6 +5,7 @@
 // highlight that marks the text in the entry form while that tab exists.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -26,14 +27,17 @@ std::string upperCased(std::string_view text);
 // Position (from 1) of `needle` in `haystack`, 0 when absent or empty.
 std::size_t findText(std::string_view haystack, std::string_view needle);
 
+// As findText, each byte of `haystack` compared as `fold` maps it; `needle`
+// is already folded.
+std::size_t findFolded(std::string_view haystack, std::string_view needle, const std::array<char, 256>& fold);
+
 // True when the record contains the find text: `needle` is already in the
-// form searched (upper-cased when letter case is ignored); `scratch` receives
-// the upper-cased record when ignoreCase is set.
-bool recordMatches(const AlbumRecord& record, std::string_view needle, bool ignoreCase, AlbumRecord& scratch);
+// form searched (upper-cased when letter case is ignored).
+bool recordMatches(const AlbumRecord& record, std::string_view needle, bool ignoreCase);
 
 // Fills TABQUEUE with every live album of the catalogue (the header record
 // skipped) that contains FINDSTRING (already upper-cased when IGNORECASE is
-// set), in ascending order of TAB:SORTKEY. Uses MOV and CHG as buffers.
+// set), in ascending order of TAB:SORTKEY. Uses MOV as its buffer.
 void collectFindMatches(storage::FileOps& ops, storage::FileDeclaration& catalogue, ProgramState& state);
 
 // Caption of the find tab: Has "text".

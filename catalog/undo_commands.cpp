@@ -96,6 +96,12 @@ Outcome undoDelete(MainContext& c, const UndoEntry& entry) {
     if (c.ops.ERRORCODE() != 0) return unreadable(c);
     s.MOV.DELETED = 0;
     c.ops.PUT(c.SHELFWRIGHT);
+    if (c.ops.ERRORCODE() != 0) {
+        // Still deleted on disk: the list, the form and the entry stay.
+        c.CHECKERROR(kUndoDeleteCaption);
+        c.ops.GET(c.SHELFWRIGHT, s.CURRENTPOINTER);
+        return Outcome::KeepEntry;
+    }
     relist(c);
     reselect(c, entry);
     return Outcome::Done;

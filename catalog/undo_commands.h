@@ -27,6 +27,7 @@ inline constexpr std::uint8_t kUndoDelete = 4;
 
 inline constexpr const char* kUndoPutCaption = "Can't Put Undo Save Record";
 inline constexpr const char* kUndoOldCaption = "Can't Get Undo Old Record";
+inline constexpr const char* kUndoDeleteCaption = "Can't Put Undo Delete Record";
 
 // Appends UNDOQUEUE's entry buffer and enables Undo.
 void pushUndoEntry(MainContext& context);

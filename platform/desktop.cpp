@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -20,19 +21,28 @@ int QtInteraction::messageBox(const MessageRequest& request) {
     return runModal(*dialog);
 }
 
-std::optional<std::string> QtInteraction::fileDialog(const FileDialogRequest& request) {
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title));
+void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request) {
+    dialog.setWindowTitle(QString::fromStdString(request.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.dialogAsksToReplace);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QStringList filters;
     for (const auto& filter : fileDialogFilters(request.filter)) filters << QString::fromStdString(filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    if (!request.folder.empty() && QDir(QString::fromStdString(request.folder)).exists()) {
+        dialog.setDirectory(QString::fromStdString(request.folder));
+    }
     if (!request.path.empty()) {
         const QFileInfo current(QString::fromStdString(request.path));
-        if (current.dir().exists()) dialog.setDirectory(current.dir());
+        if (!current.isRelative() && current.dir().exists()) dialog.setDirectory(current.dir());
         dialog.selectFile(current.fileName());
     }
+}
+
+std::optional<std::string> QtInteraction::fileDialog(const FileDialogRequest& request) {
+    QFileDialog dialog(QApplication::activeWindow());
+    configureFileDialog(dialog, request);
     if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front().toStdString();
 }
@@ -99,8 +109,10 @@ int Desktop::messageBox(const std::string& text, const std::string& title, Messa
     return m_interaction->messageBox(MessageRequest{text, title, icon, buttons, defaultButton});
 }
 
-bool Desktop::fileDialog(const std::string& title, std::string& path, const std::string& filter, bool save) {
-    const auto chosen = m_interaction->fileDialog(FileDialogRequest{title, path, filter, save});
+bool Desktop::fileDialog(const std::string& title, std::string& path, const std::string& filter, bool save,
+                         bool programAsksToReplace) {
+    const auto chosen = m_interaction->fileDialog(
+        FileDialogRequest{title, path, filter, save, !programAsksToReplace, m_documentFolder});
     if (!chosen) return false;
     path = *chosen;
     return true;

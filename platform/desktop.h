@@ -18,6 +18,7 @@
 #include "platform/message_box.h"
 
 class QDialog;
+class QFileDialog;
 
 namespace gl::platform {
 
@@ -28,7 +29,17 @@ struct FileDialogRequest {
     std::string path;    // the path variable's current value
     std::string filter;  // "description|pattern|description|pattern..."
     bool save = false;   // save dialog instead of open
+    // Save dialogs ask before an existing file is chosen, unless the program
+    // asks that question itself (then it is asked once, by the program).
+    bool dialogAsksToReplace = true;
+    // Where the dialog opens when the path names no existing folder: the
+    // folder of the open catalogue.
+    std::string folder;
 };
+
+// The stock dialog set up for a request: title, open or save, filters,
+// starting folder and file, and whether it asks before replacing.
+void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request);
 
 enum class HelpAction { Contents, Search };
 
@@ -89,7 +100,14 @@ public:
                    int buttons = kButtonOk, int defaultButton = 0);
 
     // Shows the file dialog; when confirmed, updates the path and returns true.
-    bool fileDialog(const std::string& title, std::string& path, const std::string& filter, bool save = false);
+    // programAsksToReplace: the caller asks before replacing a chosen file,
+    // so the dialog does not ask too.
+    bool fileDialog(const std::string& title, std::string& path, const std::string& filter, bool save = false,
+                    bool programAsksToReplace = false);
+    // The folder file dialogs open in when their path names none (the open
+    // catalogue's folder).
+    void setDocumentFolder(std::string folder) { m_documentFolder = std::move(folder); }
+    const std::string& documentFolder() const { return m_documentFolder; }
 
     // Shows the text in a box titled "Halt" and ends the program.
     void halt(const std::string& text);
@@ -111,6 +129,7 @@ private:
     std::unique_ptr<QtInteraction> m_real;
     Interaction* m_interaction;
     std::string m_helpFile;
+    std::string m_documentFolder;
 };
 
 // Splits "description|pattern|..." into the name filters of a file dialog

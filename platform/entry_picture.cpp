@@ -1,5 +1,6 @@
 #include "platform/entry_picture.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -82,9 +83,25 @@ std::string formatDate(const EntryPicture& picture, double number) {
     return buffer;
 }
 
+// A comma with one or two digits after it and no full stop anywhere is a
+// decimal comma ("12,50" is 12.50); any other comma groups thousands, as the
+// numbers are shown ("1,250.00").
+bool decimalComma(std::string_view text) {
+    const auto comma = text.find_last_of(',');
+    if (comma == std::string_view::npos || text.find('.') != std::string_view::npos) return false;
+    if (text.find(',') != comma) return false;
+    const std::string_view after = text.substr(comma + 1);
+    const auto end = after.find_last_not_of(" \t");
+    const std::string_view digits = end == std::string_view::npos ? std::string_view() : after.substr(0, end + 1);
+    return !digits.empty() && digits.size() <= 2 &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::optional<double> parseNumber(const EntryPicture& picture, std::string_view typed) {
+    const bool commaIsPoint = decimalComma(typed);
     std::string digits;
     for (char c : typed) {
+        if (c == ',' && commaIsPoint) c = '.';
         if (c == ',' || c == '$' || c == ' ' || c == '\t') continue;
         digits += c;
     }

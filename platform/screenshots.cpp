@@ -125,9 +125,9 @@ WindowDef demoWindow(DemoValues& v) {
     def.controls.push_back(text(598, 203, 65, "Title", -1, 12));
     def.controls.push_back(entry(599, 239, 63, 150, 12, "s100", bindText(v.title, 100)));
     def.controls.push_back(text(600, 203, 82, "Category", -1, 12));
-    def.controls.push_back(combo(601, 239, 80, 100, 12, "s80", bindText(v.category, 80)));
+    def.controls.push_back(combo(601, 239, 80, 100, 12, "s80", bindText(v.category, 80)).asEditable());
     def.controls.push_back(text(602, 203, 98, "Artist", -1, 12));
-    def.controls.push_back(combo(603, 239, 96, 70, 12, "s80", bindText(v.artist, 80)));
+    def.controls.push_back(combo(603, 239, 96, 70, 12, "s80", bindText(v.artist, 80)).asEditable());
     def.controls.push_back(text(612, 317, 132, "Value", -1, 12));
     def.controls.push_back(entry(613, 355, 130, 50, 12, "N$9.2B", bindNumber(v.value)));
     def.controls.push_back(text(632, 317, 216, "Lend Date", -1, 12));

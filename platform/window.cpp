@@ -17,12 +17,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -64,6 +66,11 @@ double numberOf(const Value& value) {
     return number ? *number : 0.0;
 }
 
+std::string trimRight(const std::string& text) {
+    const auto last = text.find_last_not_of(' ');
+    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
 std::string trimLeft(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : text.substr(first);
@@ -85,29 +92,103 @@ int mouseCodeOf(const QMouseEvent& mouse, bool doubleClick) {
     return kNoKey;
 }
 
-// The rows of a ListSource for a QListView, read when shown.
+// The rows of a ListSource for a QListView, read when shown; with a filter,
+// only the rows it keeps (m_shown maps view rows to source rows).
 class SourceModel : public QAbstractListModel {
 public:
     explicit SourceModel(QObject* parent) : QAbstractListModel(parent) {}
     void setSource(const ListSource* source) {
         beginResetModel();
         m_source = source;
+        refilter();
+        endResetModel();
+    }
+    void setFilter(std::function<bool(int)> keep) {
+        beginResetModel();
+        m_keep = std::move(keep);
+        refilter();
         endResetModel();
     }
     void reload() {
         beginResetModel();
+        refilter();
         endResetModel();
     }
     int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() || m_source == nullptr ? 0 : m_source->count();
+        if (parent.isValid() || m_source == nullptr) return 0;
+        return m_keep ? static_cast<int>(m_shown.size()) : m_source->count();
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || m_source == nullptr || !index.isValid()) return {};
-        return qs(m_source->text(index.row() + 1));
+        return qs(m_source->text(sourceRow(index.row())));
+    }
+    // 1-based source row of a 0-based view row.
+    int sourceRow(int viewRow) const {
+        return m_keep ? m_shown.at(static_cast<std::size_t>(viewRow)) : viewRow + 1;
+    }
+    // 0-based view row of the first shown row at or after the source row
+    // (the last shown row when none follows); -1 when nothing is shown.
+    int viewRowOf(int sourceRow) const {
+        if (!m_keep) {
+            const int rows = m_source == nullptr ? 0 : m_source->count();
+            return rows == 0 ? -1 : std::clamp(sourceRow, 1, rows) - 1;
+        }
+        if (m_shown.empty()) return -1;
+        const auto at = std::lower_bound(m_shown.begin(), m_shown.end(), sourceRow);
+        return static_cast<int>(at == m_shown.end() ? m_shown.size() - 1 : at - m_shown.begin());
     }
 
 private:
+    void refilter() {
+        m_shown.clear();
+        if (!m_keep || m_source == nullptr) return;
+        const int rows = m_source->count();
+        for (int row = 1; row <= rows; ++row) {
+            if (m_keep(row)) m_shown.push_back(row);
+        }
+    }
+
     const ListSource* m_source = nullptr;
+    std::function<bool(int)> m_keep;
+    std::vector<int> m_shown;
+};
+
+// A picture drawn inside its box keeping its shape, centred; it lets clicks
+// through to whatever lies under it.
+class PictureLabel : public QLabel {
+public:
+    explicit PictureLabel(QWidget* parent) : QLabel(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QPixmap picture = pixmap();
+        if (picture.isNull()) return;
+        const QRect box = contentsRect();
+        QSize fitted = picture.size().scaled(box.size(), Qt::KeepAspectRatio);
+        fitted = fitted.expandedTo(QSize(1, 1));
+        QRect target(QPoint(0, 0), fitted);
+        target.moveCenter(box.center());
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(target, picture);
+    }
+};
+
+// A filter box: Escape empties it (when it holds text) instead of reaching
+// the window.
+class FilterEdit : public QLineEdit {
+public:
+    explicit FilterEdit(QWidget* parent) : QLineEdit(parent) { setClearButtonEnabled(true); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && !text().isEmpty()) {
+            clear();
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
 };
 
 // A spin box that keeps any typed number (so out-of-range values can be
@@ -149,8 +230,11 @@ struct LiveControl {
     std::optional<EntryPicture> picture;
     QRect units;  // x, y, width, height in dialog units (-1: default size)
     std::string shown;  // the bound value as last shown
+    QString fullText;   // texts that fit themselves: the whole text
     const ListSource* source = nullptr;
     int optionValue = 0;  // option buttons: the value they give their group
+    unsigned anchors = kAnchorNone;  // how it follows a growing window
+    QSize pictureBounds;             // pictures: largest size in units; empty: none
     bool hidden = false;
     bool disabled = false;
 };
@@ -170,8 +254,9 @@ protected:
         if (!m_owner.m_ended) m_owner.userClosed();
     }
     void keyPressEvent(QKeyEvent* event) override {
+        // Escape closes a dialog; the main window stays.
         if (event->key() == Qt::Key_Escape) {
-            m_owner.userClosed();
+            if (m_owner.m_def.modal) m_owner.userClosed();
             return;
         }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -186,6 +271,12 @@ protected:
         QWidget::keyPressEvent(event);
     }
     bool event(QEvent* event) override {
+        // Menus and tool buttons send their help text here; it shows in the
+        // first part of the status bar (the others carry the window's own texts).
+        if (event->type() == QEvent::StatusTip && status != nullptr) {
+            if (auto* help = status->findChild<QLabel*>("status_1")) help->setText(static_cast<QStatusTipEvent*>(event)->tip());
+            return true;
+        }
         if (!m_owner.m_ended && m_owner.m_shown && m_owner.m_programChange == 0) {
             if (event->type() == QEvent::WindowActivate) m_owner.post(EventKind::GainFocus);
             if (event->type() == QEvent::WindowDeactivate) m_owner.post(EventKind::LoseFocus);
@@ -194,6 +285,11 @@ protected:
     }
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
+        if (m_owner.m_layoutSize.isValid()) {
+            for (auto& [number, control] : m_owner.m_controls) {
+                if (control->anchors != kAnchorNone) m_owner.place(*control);
+            }
+        }
         if (m_owner.m_def.resizable && m_owner.m_shown && m_owner.m_programChange == 0 &&
             std::none_of(m_owner.m_queue.begin(), m_owner.m_queue.end(),
                          [](const Event& e) { return e.kind == EventKind::Resized; })) {
@@ -202,11 +298,22 @@ protected:
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         const auto type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) {
+        if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+            type != QEvent::ShortcutOverride) {
             return false;
         }
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr || widget->window() != this || m_owner.m_ended) return false;
+        // A key that is a menu shortcut of this window runs the menu command
+        // and never edits the field that has the focus (a line edit would
+        // take Ctrl+U, say, as "delete to the start of the line"): the field
+        // is not offered the shortcut, and the key itself does not reach it
+        // when the command is disabled.
+        if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) &&
+            m_owner.isMenuShortcut(*static_cast<QKeyEvent*>(event))) {
+            return true;
+        }
+        if (type == QEvent::ShortcutOverride) return false;
         const int key = type == QEvent::KeyPress
                             ? keyCodeOf(*static_cast<QKeyEvent*>(event))
                             : mouseCodeOf(*static_cast<QMouseEvent*>(event), type == QEvent::MouseButtonDblClick);
@@ -362,6 +469,8 @@ void Window::buildControl(const ControlDef& def) {
             LiveControl* parentMenu = find(def.parent);
             c.menu = parentMenu && parentMenu->menu ? parentMenu->menu->addMenu(qs(def.text)) : bar->addMenu(qs(def.text));
             c.menu->setObjectName(QString("ctl_%1").arg(number));
+            // Two rules in a row stay two rules: the definition means a wider gap.
+            c.menu->setSeparatorsCollapsible(false);
             c.action = c.menu->menuAction();
             break;
         }
@@ -389,15 +498,18 @@ void Window::buildControl(const ControlDef& def) {
             QObject::connect(c.action, &QAction::triggered, m_frame.get(), [this, number, kind = def.kind](bool) {
                 if (kind == ControlKind::HelpContents) return m_desktop.showHelp(HelpAction::Contents);
                 if (kind == ControlKind::HelpSearch) return m_desktop.showHelp(HelpAction::Search);
-                if (m_programChange != 0) return;
+                if (m_programChange != 0 || !commitEdits()) return;
                 if (LiveControl* item = find(number)) userAccepted(*item);
             });
             break;
         }
         case ControlKind::Sheet: {
             auto* tabs = new QTabWidget(parent);
+            // More tabs than fit: scroll arrows, and every label whole.
+            tabs->setUsesScrollButtons(true);
+            tabs->setElideMode(Qt::ElideNone);
             QObject::connect(tabs, &QTabWidget::currentChanged, m_frame.get(), [this, number](int) {
-                if (m_programChange == 0 && !m_ended) post(EventKind::NewSelection, number);
+                if (m_programChange == 0 && !m_ended && commitEdits()) post(EventKind::NewSelection, number);
             });
             widget = tabs;
             break;
@@ -429,7 +541,9 @@ void Window::buildControl(const ControlDef& def) {
             }
             QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, m_frame.get(),
                              [this, number](const QModelIndex&, const QModelIndex&) {
-                                 if (m_programChange == 0 && !m_ended) post(EventKind::NewSelection, number);
+                                 if (m_programChange == 0 && !m_ended && commitEdits()) {
+                                     post(EventKind::NewSelection, number);
+                                 }
                              });
             widget = list;
             break;
@@ -451,7 +565,7 @@ void Window::buildControl(const ControlDef& def) {
             c.optionValue = index;
             QObject::connect(tool, &QToolButton::clicked, m_frame.get(), [this, groupNumber, index](bool) {
                 LiveControl* groupControl = find(groupNumber);
-                if (groupControl == nullptr || m_programChange != 0) return;
+                if (groupControl == nullptr || m_programChange != 0 || !commitEdits()) return;
                 if (groupControl->def.binding) groupControl->def.binding.set(Value{static_cast<double>(index)});
                 showValue(*groupControl, true);
                 post(EventKind::Accepted, groupNumber);
@@ -460,6 +574,27 @@ void Window::buildControl(const ControlDef& def) {
             break;
         }
         case ControlKind::Entry: {
+            if (def.filterBox) {
+                auto* filter = new FilterEdit(parent);
+                filter->setPlaceholderText(qs(def.text));
+                QObject::connect(filter, &QLineEdit::textChanged, m_frame.get(), [this, number](const QString&) {
+                    if (m_programChange == 0 && !m_ended) post(EventKind::NewSelection, number);
+                });
+                if (!def.shortcut.empty()) {
+                    std::string keys = def.shortcut;
+                    std::replace(keys.begin(), keys.end(), ' ', '+');
+                    auto* focusAction = new QAction(m_frame.get());
+                    focusAction->setShortcut(QKeySequence(qs(keys)));
+                    focusAction->setShortcutContext(Qt::WindowShortcut);
+                    QObject::connect(focusAction, &QAction::triggered, filter, [filter] {
+                        filter->setFocus(Qt::ShortcutFocusReason);
+                        filter->selectAll();
+                    });
+                    m_frame->addAction(focusAction);
+                }
+                widget = filter;
+                break;
+            }
             auto* edit = new QLineEdit(parent);
             c.picture = parsePicture(def.picture.empty() ? "s255" : def.picture);
             if (c.picture && c.picture->kind == EntryPicture::Kind::Text) edit->setMaxLength(c.picture->width);
@@ -482,26 +617,32 @@ void Window::buildControl(const ControlDef& def) {
         }
         case ControlKind::Combo: {
             auto* box = new QComboBox(parent);
-            box->setEditable(true);
+            box->setEditable(def.editable);
             box->setInsertPolicy(QComboBox::NoInsert);
             c.picture = parsePicture(def.picture.empty() ? "s255" : def.picture);
-            if (c.picture && c.picture->kind == EntryPicture::Kind::Text) box->lineEdit()->setMaxLength(c.picture->width);
-            QObject::connect(box, &QComboBox::activated, m_frame.get(), [this, number](int) {
-                if (LiveControl* control = find(number); control && m_programChange == 0) userAccepted(*control);
+            QObject::connect(box, &QComboBox::activated, m_frame.get(), [this, number, box](int) {
+                LiveControl* control = find(number);
+                if (control == nullptr || m_programChange != 0) return;
+                if (box->lineEdit() != nullptr && box->lineEdit()->isReadOnly()) return showValue(*control, true);
+                userAccepted(*control);
             });
+            widget = box;
+            if (!def.editable) break;
+            if (c.picture && c.picture->kind == EntryPicture::Kind::Text) box->lineEdit()->setMaxLength(c.picture->width);
             QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, m_frame.get(), [this, number] {
                 LiveControl* control = find(number);
                 auto* combo = control ? qobject_cast<QComboBox*>(control->widget.data()) : nullptr;
                 if (combo == nullptr || m_programChange != 0 || m_ended || !combo->lineEdit()->isModified()) return;
                 userAccepted(*control);
             });
-            widget = box;
             break;
         }
         case ControlKind::Check: {
             auto* check = new QCheckBox(qs(def.text), parent);
             QObject::connect(check, &QCheckBox::clicked, m_frame.get(), [this, number](bool) {
-                if (LiveControl* control = find(number); control && m_programChange == 0) userAccepted(*control);
+                if (LiveControl* control = find(number); control && m_programChange == 0 && commitEdits()) {
+                    userAccepted(*control);
+                }
             });
             widget = check;
             break;
@@ -519,7 +660,9 @@ void Window::buildControl(const ControlDef& def) {
             push->setAutoDefault(false);
             push->setDefault(def.isDefault);
             QObject::connect(push, &QPushButton::clicked, m_frame.get(), [this, number](bool) {
-                if (LiveControl* control = find(number); control && m_programChange == 0) userAccepted(*control);
+                if (LiveControl* control = find(number); control && m_programChange == 0 && commitEdits()) {
+                    userAccepted(*control);
+                }
             });
             widget = push;
             break;
@@ -535,8 +678,13 @@ void Window::buildControl(const ControlDef& def) {
             break;
         }
         case ControlKind::Panel: {
+            // A plain box: all four edges show on any background (a sunken
+            // panel's light edges vanish on the window's own colour).
             auto* frame = new QFrame(parent);
-            frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+            QPalette edges = frame->palette();
+            edges.setColor(QPalette::WindowText, edges.color(QPalette::Dark));
+            frame->setPalette(edges);
             frame->setAttribute(Qt::WA_TransparentForMouseEvents);
             widget = frame;
             break;
@@ -569,12 +717,9 @@ void Window::buildControl(const ControlDef& def) {
             widget = spin;
             break;
         }
-        case ControlKind::Picture: {
-            auto* label = new QLabel(parent);
-            label->setScaledContents(true);
-            widget = label;
+        case ControlKind::Picture:
+            widget = new PictureLabel(parent);
             break;
-        }
         case ControlKind::TextBox: {
             auto* edit = new QPlainTextEdit(parent);
             edit->setReadOnly(def.readOnly);
@@ -601,7 +746,11 @@ void Window::buildControl(const ControlDef& def) {
             palette.setColor(QPalette::Text, colour);
             widget->setPalette(palette);
         }
-        if (!def.tip.empty()) widget->setToolTip(qs(def.tip));
+        if (!def.tip.empty()) {
+            widget->setToolTip(qs(def.tip));
+            widget->setStatusTip(qs(def.tip));
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget)) c.fullText = label->text();
         place(c);
         widget->setVisible(!c.hidden);
         widget->setEnabled(!c.disabled);
@@ -635,8 +784,68 @@ void Window::place(LiveControl& control) {
     const QSize hint = control.widget->sizeHint();
     const int width = control.units.width() >= 0 ? unitsToPixelsX(control.units.width(), m_base) : hint.width();
     const int height = control.units.height() >= 0 ? unitsToPixelsY(control.units.height(), m_base) : hint.height();
-    control.widget->setGeometry(unitsToPixelsX(control.units.x(), m_base), unitsToPixelsY(control.units.y(), m_base),
-                                width, height);
+    const QPoint offset = anchorOffset(control);
+    const unsigned anchors = control.anchors;
+    const QPoint at(unitsToPixelsX(control.units.x(), m_base) + ((anchors & kFollowRight) ? offset.x() : 0) + m_contentShift.x(),
+                    unitsToPixelsY(control.units.y(), m_base) + ((anchors & kFollowBottom) ? offset.y() : 0));
+    control.widget->setGeometry(at.x(), at.y(), width + ((anchors & kGrowWidth) ? offset.x() : 0),
+                                height + ((anchors & kGrowHeight) ? offset.y() : 0));
+    if (control.def.fitLeft >= 0) fitText(control);
+}
+
+QPoint Window::anchorOffset(const LiveControl& control) const {
+    if (control.anchors == kAnchorNone || !m_layoutSize.isValid() || !m_frame) return {};
+    const QSize now = m_frame->clientArea->size();
+    return {std::max(0, now.width() - m_layoutSize.width()), std::max(0, now.height() - m_layoutSize.height())};
+}
+
+void Window::setAnchors(int first, int last, unsigned anchors) {
+    forRange(first, last, [this, anchors](LiveControl& c) {
+        c.anchors = anchors;
+        place(c);
+    });
+}
+
+void Window::fixLayoutSize() {
+    m_layoutSize = client()->size();
+    if (m_def.resizable) client()->setMinimumSize(m_layoutSize);
+}
+
+std::string Window::savedGeometry() const { return m_frame->saveGeometry().toBase64().toStdString(); }
+
+void Window::restoreGeometry(const std::string& saved) {
+    if (saved.empty() || !m_def.resizable) return;
+    ++m_programChange;
+    if (m_frame->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(saved)))) m_restored = true;
+    --m_programChange;
+}
+
+void Window::setLabelText(LiveControl& control, const QString& text) {
+    auto* label = qobject_cast<QLabel*>(control.widget.data());
+    if (label == nullptr) return;
+    control.fullText = text;
+    if (control.def.fitLeft >= 0) {
+        place(control);
+    } else {
+        label->setText(text);
+    }
+}
+
+void Window::fitText(LiveControl& control) {
+    auto* label = qobject_cast<QLabel*>(control.widget.data());
+    if (label == nullptr) return;
+    QString text = control.fullText;
+    while (text.endsWith(' ')) text.chop(1);
+    const QFontMetrics metrics(label->font());
+    const int margins = label->contentsMargins().left() + label->contentsMargins().right() + 2 * label->margin() + 1;
+    const int needed = metrics.horizontalAdvance(text) + margins;
+    QRect box = label->geometry();
+    if (needed > box.width()) {
+        const int leftmost = std::min(box.left(), unitsToPixelsX(control.def.fitLeft, m_base));
+        box.setLeft(std::max(leftmost, box.right() + 1 - needed));
+        label->setGeometry(box);
+    }
+    label->setText(needed > box.width() ? metrics.elidedText(text, Qt::ElideMiddle, box.width() - margins) : text);
 }
 
 QWidget* Window::controlWidget(int control) const {
@@ -664,7 +873,8 @@ void Window::post(Event event) {
 void Window::show() {
     m_shown = true;
     ++m_programChange;
-    if (m_def.centred || !(m_def.x && m_def.y)) centre();
+    if (!m_restored && (m_def.centred || !(m_def.x && m_def.y))) centre();
+    placeOnScreen();
     m_frame->show();
     m_frame->raise();
     m_frame->activateWindow();
@@ -710,6 +920,9 @@ void Window::close() {
 
 void Window::userClosed() {
     if (!m_def.closeBox || m_ended) return;
+    // Closing a modal window cancels it; closing the main window keeps what
+    // was typed, so the program can store it before it ends.
+    if (!m_def.modal && !commitEdits()) return;
     if (std::none_of(m_queue.begin(), m_queue.end(), [](const Event& e) { return e.kind == EventKind::CloseWindow; })) {
         post(EventKind::CloseWindow);
     }
@@ -750,23 +963,70 @@ void Window::writeBack(LiveControl& control) {
     showValue(control, true);
 }
 
-void Window::userAccepted(LiveControl& control) {
-    QWidget* widget = control.widget.data();
+namespace {
+
+QLineEdit* lineEditOf(const LiveControl& control) {
+    if (control.def.kind == ControlKind::Entry) return qobject_cast<QLineEdit*>(control.widget.data());
+    if (control.def.kind == ControlKind::Combo) {
+        auto* box = qobject_cast<QComboBox*>(control.widget.data());
+        return box ? box->lineEdit() : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool Window::commitEdits() {
+    bool accepted = true;
+    for (auto& [number, control] : m_controls) {
+        QLineEdit* line = lineEditOf(*control);
+        if (line == nullptr || !line->isModified() || line->isReadOnly()) continue;
+        accepted = userAccepted(*control) && accepted;
+    }
+    // In the main window a refused text holds the command back, so that it
+    // is not lost; a modal window's buttons (Cancel among them) still work.
+    return accepted || m_def.modal;
+}
+
+bool Window::isMenuShortcut(const QKeyEvent& key) const {
+    const QKeySequence pressed(key.keyCombination());
+    return std::any_of(m_controls.begin(), m_controls.end(), [&pressed](const auto& entry) {
+        const LiveControl& control = *entry.second;
+        return control.def.kind == ControlKind::MenuItem && control.action != nullptr &&
+               !control.action->shortcut().isEmpty() && control.action->shortcut() == pressed;
+    });
+}
+
+void Window::keepOpen() { m_endAfterQueue = false; }
+
+void Window::setReadOnly(int first, int last, bool readOnly) {
+    forRange(first, last, [readOnly](LiveControl& control) {
+        if (QLineEdit* line = lineEditOf(control)) line->setReadOnly(readOnly);
+    });
+}
+
+bool Window::userAccepted(LiveControl& control) {
     const ControlKind kind = control.def.kind;
     if (kind == ControlKind::Entry || kind == ControlKind::Combo) {
-        QLineEdit* line = kind == ControlKind::Entry ? static_cast<QLineEdit*>(widget)
-                                                     : static_cast<QComboBox*>(widget)->lineEdit();
-        Value value{line->text().toStdString()};
-        if (control.picture && !parseEntry(*control.picture, line->text().toStdString(), value)) {
-            return post(EventKind::Rejected, control.def.number);
+        QLineEdit* line = lineEditOf(control);
+        const std::string typed = line != nullptr ? line->text().toStdString()
+                                                  : static_cast<QComboBox*>(control.widget.data())->currentText().toStdString();
+        Value value{typed};
+        if (control.picture && !parseEntry(*control.picture, typed, value)) {
+            // The text stays in the field, as typed, for the program to say
+            // what it expects; it is reported once however often it is tried.
+            const Event rejected{EventKind::Rejected, control.def.number, kNoKey};
+            if (std::find(m_queue.begin(), m_queue.end(), rejected) == m_queue.end()) post(rejected);
+            return false;
         }
-        line->setModified(false);
+        if (line != nullptr) line->setModified(false);
         if (control.def.binding) control.def.binding.set(value);
         showValue(control, true);
     } else {
         writeBack(control);
     }
     post(EventKind::Accepted, control.def.number);
+    return true;
 }
 
 bool Window::filterAlert(int control, const std::vector<int>& keys, int key) {
@@ -774,6 +1034,24 @@ bool Window::filterAlert(int control, const std::vector<int>& keys, int key) {
     post(EventKind::AlertKey, control, key);
     return true;
 }
+
+namespace {
+
+// A value shown in a line: a text wider than the field shows its start,
+// except in the field the user is typing in, where the cursor stays put.
+void showInLine(QLineEdit& line, const QString& shown, const std::function<void(const QString&)>& setText) {
+    if (line.hasFocus()) {
+        const int cursor = line.cursorPosition();
+        if (line.text() != shown) setText(shown);
+        line.setCursorPosition(std::min(cursor, static_cast<int>(shown.size())));
+    } else {
+        setText(shown);
+        line.setCursorPosition(0);
+    }
+    line.setModified(false);
+}
+
+}  // namespace
 
 void Window::showValue(LiveControl& control, bool force) {
     Binding& binding = control.def.binding;
@@ -789,21 +1067,22 @@ void Window::showValue(LiveControl& control, bool force) {
         case ControlKind::Entry: {
             auto* line = static_cast<QLineEdit*>(widget);
             if (!force && line->hasFocus() && line->isModified()) break;
-            line->setText(qs(control.picture && control.picture->kind != EntryPicture::Kind::Text ? trimLeft(text) : text));
-            line->setCursorPosition(0);  // a text wider than the field shows its start
-            line->setModified(false);
+            showInLine(*line, qs(control.picture && control.picture->kind != EntryPicture::Kind::Text ? trimLeft(text) : text),
+                       [line](const QString& shown) { line->setText(shown); });
             break;
         }
         case ControlKind::Combo: {
             auto* box = static_cast<QComboBox*>(widget);
+            if (!box->isEditable()) {
+                box->setCurrentIndex(box->findText(qs(trimRight(text))));
+                break;
+            }
             if (!force && box->lineEdit()->hasFocus() && box->lineEdit()->isModified()) break;
-            box->setEditText(qs(text));
-            box->lineEdit()->setCursorPosition(0);
-            box->lineEdit()->setModified(false);
+            showInLine(*box->lineEdit(), qs(text), [box](const QString& shown) { box->setEditText(shown); });
             break;
         }
         case ControlKind::Text:
-            static_cast<QLabel*>(widget)->setText(qs(text));
+            setLabelText(control, qs(text));
             break;
         case ControlKind::Check:
             static_cast<QCheckBox*>(widget)->setChecked(numberOf(value) != 0);
@@ -867,8 +1146,11 @@ void Window::setSize(int width, int height) {
     ++m_programChange;
     const QSize pixels = unitsToPixels(QSize(width, height), m_base);
     if (m_def.resizable) {
-        const QSize extra = m_frame->size() - client()->size();
-        m_frame->resize(pixels + extra);
+        // The menu bar and status bar take their own heights above and below.
+        const auto* bar = m_frame->layout()->menuBar();
+        const int chrome = (bar ? bar->sizeHint().height() : 0) + (m_frame->status ? m_frame->status->sizeHint().height() : 0);
+        client()->resize(pixels);
+        m_frame->resize(pixels + QSize(0, chrome));
     } else {
         client()->setFixedSize(pixels);
         m_frame->adjustSize();
@@ -883,12 +1165,84 @@ QRect Window::geometry() const {
             pixelsToUnitsY(size.height(), m_base)};
 }
 
+namespace {
+
+// Room a window manager takes around a window not yet shown (title bar and
+// borders); once shown, the real frame is measured.
+constexpr QSize kAssumedDecoration(8, 32);
+// What a title bar needs besides its text: icon and three buttons.
+constexpr int kTitleBarExtras = 110;
+
+// The screen a window opens on: the one showing the window that opens it
+// (the main window, or the dialog in front), else the primary screen.
+QScreen* screenFor(const QWidget* frame) {
+    const QWidget* opener = QApplication::activeWindow();
+    if (opener != nullptr && opener != frame && opener->screen() != nullptr) return opener->screen();
+    if (frame->isVisible() && frame->screen() != nullptr) return frame->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+QSize decorationOf(const QWidget* frame) {
+    if (frame->windowFlags() & Qt::FramelessWindowHint) return {};
+    const QSize measured = frame->frameGeometry().size() - frame->size();
+    return frame->isVisible() && !measured.isEmpty() ? measured : kAssumedDecoration;
+}
+
+}  // namespace
+
 void Window::centre() {
-    const QScreen* screen = m_frame->screen() ? m_frame->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = screenFor(m_frame.get());
     if (screen == nullptr) return;
-    QRect frame = m_frame->frameGeometry();
+    QRect frame(m_frame->pos(), m_frame->size() + decorationOf(m_frame.get()));
     frame.moveCenter(screen->availableGeometry().center());
     m_frame->move(frame.topLeft());
+}
+
+QSize Window::availableScreenUnits() const {
+    const QScreen* screen = screenFor(m_frame.get());
+    if (screen == nullptr) return {};
+    const QSize room = screen->availableGeometry().size() - decorationOf(m_frame.get()) -
+                       (m_frame->size() - m_frame->clientArea->size());
+    return pixelsToUnits(room, m_base);
+}
+
+void Window::placeOnScreen() {
+    // At least as wide as its title needs.
+    if (!m_frame->windowTitle().isEmpty()) {
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        const int needed = QFontMetrics(titleFont).horizontalAdvance(m_frame->windowTitle()) + kTitleBarExtras;
+        if (m_frame->width() < needed) {
+            if (m_def.resizable) {
+                m_frame->resize(needed, m_frame->height());
+            } else {
+                // The content stays centred in the wider window.
+                const int extra = needed - m_frame->width();
+                client()->setFixedWidth(client()->width() + extra);
+                m_frame->adjustSize();
+                m_contentShift = QPoint(extra / 2, 0);
+                for (auto& [number, control] : m_controls) place(*control);
+            }
+        }
+    }
+    const QScreen* screen = screenFor(m_frame.get());
+    if (screen == nullptr || (m_frame->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
+    const QRect room = screen->availableGeometry();
+    const QSize decoration = decorationOf(m_frame.get());
+    if (m_def.resizable) {
+        const QSize largest = room.size() - decoration;
+        if (m_frame->width() > largest.width() || m_frame->height() > largest.height()) {
+            m_frame->resize(m_frame->size().boundedTo(largest));
+        }
+    }
+    const QSize outer = m_frame->size() + decoration;
+    // Fully on that screen: moved in from any edge it crosses.
+    QPoint at = m_frame->pos();
+    if (!room.contains(QRect(at, outer))) {
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+        m_frame->move(at);
+    }
 }
 
 void Window::setTimer(int hundredths) {
@@ -1004,7 +1358,10 @@ void Window::setTip(int control, const std::string& tip) {
     LiveControl* live = find(control);
     if (live == nullptr) return;
     live->def.tip = tip;
-    if (live->widget) live->widget->setToolTip(qs(tip));
+    if (live->widget) {
+        live->widget->setToolTip(qs(tip));
+        live->widget->setStatusTip(qs(tip));
+    }
     if (live->action) live->action->setStatusTip(qs(tip));
 }
 
@@ -1052,7 +1409,7 @@ void Window::setText(int control, const std::string& text) {
     } else if (live->action != nullptr) {
         live->action->setText(qs(text));
     } else if (auto* label = qobject_cast<QLabel*>(live->widget.data())) {
-        label->setText(label->buddy() ? qs(text) : withoutMnemonics(text));
+        setLabelText(*live, label->buddy() ? qs(text) : withoutMnemonics(text));
     } else if (auto* button = qobject_cast<QAbstractButton*>(live->widget.data())) {
         button->setText(qs(text));
     } else if (auto* box = qobject_cast<QGroupBox*>(live->widget.data())) {
@@ -1073,7 +1430,9 @@ std::string Window::text(int control) const {
         }
     }
     if (live->action != nullptr) return live->action->text().toStdString();
-    if (auto* label = qobject_cast<QLabel*>(live->widget.data())) return label->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(live->widget.data())) {
+        return (live->def.fitLeft >= 0 ? live->fullText : label->text()).toStdString();
+    }
     if (auto* line = qobject_cast<QLineEdit*>(live->widget.data())) return line->text().toStdString();
     if (auto* box = qobject_cast<QComboBox*>(live->widget.data())) return box->currentText().toStdString();
     if (auto* button = qobject_cast<QAbstractButton*>(live->widget.data())) return button->text().toStdString();
@@ -1088,9 +1447,20 @@ void Window::setControlPosition(int control, int x, int y) {
     place(*live);
 }
 
+void Window::setTextFit(int control, int leftmost) {
+    LiveControl* live = find(control);
+    if (live == nullptr || live->def.kind != ControlKind::Text) return;
+    live->def.fitLeft = leftmost;
+    place(*live);
+}
+
 void Window::setControlSize(int control, int width, int height) {
     LiveControl* live = find(control);
     if (live == nullptr) return;
+    if (live->pictureBounds.isValid()) {
+        width = std::min(width, live->pictureBounds.width());
+        height = std::min(height, live->pictureBounds.height());
+    }
     live->units.setWidth(width);
     live->units.setHeight(height);
     place(*live);
@@ -1146,19 +1516,26 @@ void Window::fillList(LiveControl& control) {
     ++m_programChange;
     if (control.model != nullptr) {
         auto* list = static_cast<QListView*>(control.widget.data());
-        const int row = list->currentIndex().row();
+        const int row = list->currentIndex().isValid() ? control.model->sourceRow(list->currentIndex().row()) : 0;
         control.model->reload();
-        const int rows = control.model->rowCount(QModelIndex());
-        if (rows > 0 && row >= 0) list->setCurrentIndex(control.model->index(std::min(row, rows - 1)));
+        const int shown = row > 0 ? control.model->viewRowOf(row) : -1;
+        if (shown >= 0) list->setCurrentIndex(control.model->index(shown));
     } else if (auto* box = qobject_cast<QComboBox*>(control.widget.data())) {
         const QString typed = box->currentText();
         box->clear();
         if (control.source != nullptr) {
             for (int row = 1; row <= control.source->count(); ++row) box->addItem(qs(control.source->text(row)));
         }
-        box->setEditText(typed);
+        if (box->isEditable()) {
+            box->setEditText(typed);
+        } else if (control.def.binding) {
+            control.shown.clear();  // the bound value chooses among the new rows
+        } else {
+            box->setCurrentIndex(box->findText(typed));
+        }
     }
     --m_programChange;
+    if (control.def.kind == ControlKind::Combo && !control.def.editable && control.def.binding) showValue(control, true);
 }
 
 void Window::setListSource(int control, const ListSource* source) {
@@ -1174,9 +1551,31 @@ void Window::setListSource(int control, const ListSource* source) {
 int Window::selectedRow(int list) const {
     const LiveControl* live = find(list);
     auto* view = live ? qobject_cast<QListView*>(live->widget.data()) : nullptr;
-    if (view == nullptr) return 0;
+    if (view == nullptr || live->model == nullptr) return 0;
     const QModelIndex index = view->currentIndex();
-    return index.isValid() ? index.row() + 1 : 0;
+    return index.isValid() ? live->model->sourceRow(index.row()) : 0;
+}
+
+void Window::setListFilter(int list, std::function<bool(int row)> keep) {
+    LiveControl* live = find(list);
+    if (live == nullptr || live->model == nullptr) return;
+    auto* view = static_cast<QListView*>(live->widget.data());
+    const int selected = selectedRow(list);
+    ++m_programChange;
+    live->model->setFilter(std::move(keep));
+    if (selected > 0) {
+        const int viewRow = live->model->viewRowOf(selected);
+        if (viewRow >= 0 && live->model->sourceRow(viewRow) == selected) {
+            view->setCurrentIndex(live->model->index(viewRow));
+            view->scrollTo(view->currentIndex());
+        }
+    }
+    --m_programChange;
+}
+
+int Window::shownRowCount(int list) const {
+    const LiveControl* live = find(list);
+    return live && live->model ? live->model->rowCount(QModelIndex()) : 0;
 }
 
 void Window::selectRow(int list, int row) {
@@ -1186,7 +1585,7 @@ void Window::selectRow(int list, int row) {
     const int rows = live->model->rowCount(QModelIndex());
     if (rows == 0) return;
     ++m_programChange;
-    const QModelIndex index = live->model->index(std::clamp(row, 1, rows) - 1);
+    const QModelIndex index = live->model->index(std::max(0, live->model->viewRowOf(std::max(row, 1))));
     view->setCurrentIndex(index);
     view->scrollTo(index);
     --m_programChange;
@@ -1208,11 +1607,25 @@ bool Window::setPicture(int control, const std::string& nameOrPath) {
     live->def.picture = nameOrPath;
     const QImage image = loadPicture(nameOrPath);
     label->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
-    const QSize units = pixelsToUnits(image.size(), m_base);
+    QSize units = pixelsToUnits(image.size(), m_base);
+    if (live->pictureBounds.isValid() && !image.isNull()) {
+        units = units.boundedTo(live->pictureBounds);
+    }
     live->units.setWidth(image.isNull() ? 0 : units.width());
     live->units.setHeight(image.isNull() ? 0 : units.height());
     place(*live);
     return !image.isNull();
+}
+
+void Window::setPictureBounds(int control, QSize largest) {
+    LiveControl* live = find(control);
+    if (live == nullptr || live->def.kind != ControlKind::Picture) return;
+    live->pictureBounds = largest.isEmpty() ? QSize() : largest;
+    if (live->pictureBounds.isValid()) {
+        live->units.setWidth(std::min(live->units.width(), largest.width()));
+        live->units.setHeight(std::min(live->units.height(), largest.height()));
+        place(*live);
+    }
 }
 
 void Window::setChecked(int item, bool checked) {

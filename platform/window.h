@@ -37,6 +37,7 @@
 #include "platform/window_definition.h"
 
 class QEventLoop;
+class QKeyEvent;
 class QTimer;
 
 namespace gl::platform {
@@ -65,6 +66,9 @@ public:
     void post(EventKind kind, int control = 0, int key = kNoKey) { post(Event{kind, control, key}); }
     // Ends the loop: the window is hidden and waitEvent returns nullopt.
     void close();
+    // After the CloseWindow event: the loop goes on after all (the program
+    // could not finish what closing needs, and said so).
+    void keepOpen();
     bool isOpen() const { return !m_ended; }
     bool hasPendingEvents() const { return !m_queue.empty(); }
     // Runs the Qt event loop until an event is queued or the loop ends.
@@ -78,8 +82,21 @@ public:
     void setSize(int width, int height);
     QRect geometry() const;  // x, y, width, height of the client area
     void centre();
+    // The largest client area (dialog units) that fits on the screen the
+    // window opens on.
+    QSize availableScreenUnits() const;
     // Timer interval in hundredths of a second; 0 switches it off.
     void setTimer(int hundredths);
+    // --- resizable windows
+    // How controls follow the window as it grows (Anchor flags).
+    void setAnchors(int first, int last, unsigned anchors);
+    // The window's present client size is the one its layout was made for:
+    // it cannot be made smaller, and anchored controls follow any growth.
+    void fixLayoutSize();
+    // The window's size, position and maximised state as text for the
+    // settings file, and back; restoring keeps the window on a screen.
+    std::string savedGeometry() const;
+    void restoreGeometry(const std::string& saved);
     int timer() const { return m_timerInterval; }
     void setStatusText(int part, const std::string& text);
     std::string statusText(int part) const;
@@ -105,6 +122,10 @@ public:
     void setControlPosition(int control, int x, int y);
     void setControlSize(int control, int width, int height);
     void setTip(int control, const std::string& tip);
+    // A text control shows its whole text where it can: wider texts widen it
+    // leftwards down to x = leftmost (dialog units), the rest is elided in
+    // the middle. -1 switches it off.
+    void setTextFit(int control, int leftmost);
     // Range of a spin box or progress bar.
     void setRange(int control, int low, int high);
     QRect controlGeometry(int control) const;
@@ -122,12 +143,24 @@ public:
     int selectedRow(int list) const;  // 0 when nothing is selected
     void selectRow(int list, int row);  // no NewSelection event
 
+    // A list shows only the rows the filter keeps (rows keep their numbers:
+    // selectedRow and selectRow speak of the source's rows; selecting a
+    // hidden row selects the next shown one). An empty filter shows all.
+    // The filter is asked again whenever the list is redrawn or rebound.
+    void setListFilter(int list, std::function<bool(int row)> keep);
+    int shownRowCount(int list) const;
+
     // --- entries
     void selectTextRange(int control, int start, int length);  // 1-based start
+    // Entries and drop-downs that show their values but take no typing.
+    void setReadOnly(int first, int last, bool readOnly);
 
     // --- pictures: loads a file or built-in picture; the control takes the
-    // picture's natural size (0 x 0 when it cannot be decoded).
+    // picture's natural size (0 x 0 when it cannot be decoded), at most its
+    // bounds. A picture is drawn inside its control keeping its shape.
     bool setPicture(int control, const std::string& nameOrPath);
+    // The largest size (dialog units) the picture control takes; 0 x 0: none.
+    void setPictureBounds(int control, QSize largest);
 
     // --- menus
     void setChecked(int item, bool checked);
@@ -147,11 +180,22 @@ private:
     const LiveControl* find(int control) const;
     void forRange(int first, int last, const std::function<void(LiveControl&)>& action);
     void place(LiveControl& control);
+    void setLabelText(LiveControl& control, const QString& text);
+    void fitText(LiveControl& control);
     void show();
+    void placeOnScreen();
+    QPoint anchorOffset(const LiveControl& control) const;
     void showValue(LiveControl& control, bool force);
     void refreshBound(bool force);
     void userClosed();
-    void userAccepted(LiveControl& control);
+    // False (a Rejected event posted instead) when the picture refuses the text.
+    bool userAccepted(LiveControl& control);
+    // Takes the text typed into entries and drop-downs and not yet written
+    // back, before a command, a selection or closing is reported, so that
+    // these see what the user typed; false when a picture refused some of it
+    // in a window that is not modal.
+    bool commitEdits();
+    bool isMenuShortcut(const QKeyEvent& key) const;
     void writeBack(LiveControl& control);
     bool filterAlert(int control, const std::vector<int>& keys, int key);
     void fillList(LiveControl& control);
@@ -168,9 +212,12 @@ private:
     int m_timerInterval = 0;
     int m_nextAnonymous = -1;
     bool m_shown = false;
+    bool m_restored = false;  // placed from saved geometry
     bool m_ended = false;
     bool m_endAfterQueue = false;
     int m_programChange = 0;  // >0 while the program changes controls: no events
+    QPoint m_contentShift;    // a fixed window widened for its title keeps its content centred
+    QSize m_layoutSize;       // client size (pixels) the layout was made for; empty: none
 };
 
 }  // namespace gl::platform

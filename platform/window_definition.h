@@ -31,7 +31,7 @@ enum class ControlKind {
     OptionGroup,    // binds an integer; its OptionButtons set 1, 2, ...
     OptionButton,   // parent: its option group; an icon or text button
     Entry,          // one-line entry bound through a picture
-    Combo,          // drop-down over a ListSource that accepts typed text
+    Combo,          // drop-down over a ListSource; accepts typed text when editable
     Check,          // check box bound to a byte (0 or 1)
     Button,         // push button with text, icon or picture, and tip
     Text,           // fixed text, or a variable text when bound
@@ -125,6 +125,15 @@ struct ControlDef {
     bool centred = false;
     bool rightAligned = false;
     bool checkable = false;
+    bool editable = false;  // Combo: accepts typed text besides its list
+    // Entry: a filter box. Its text (placeholder) is shown while it is
+    // empty; every change posts NewSelection; Escape empties it; its
+    // shortcut gives it the focus.
+    bool filterBox = false;
+    // Text: shown whole where it can be: a text wider than the control widens
+    // it leftwards down to fitLeft (dialog units), and what still does not
+    // fit is elided in the middle, keeping both ends. -1: cut as usual.
+    int fitLeft = -1;
 
     ControlDef& withText(std::string t) { text = std::move(t); return *this; }
     ControlDef& withPicture(std::string p) { picture = std::move(p); return *this; }
@@ -145,6 +154,18 @@ struct ControlDef {
     ControlDef& asCentred() { centred = true; return *this; }
     ControlDef& asRightAligned() { rightAligned = true; return *this; }
     ControlDef& asCheckable() { checkable = true; return *this; }
+    ControlDef& asEditable() { editable = true; return *this; }
+    ControlDef& asFilterBox() { filterBox = true; return *this; }
+};
+
+// How a control follows the window when a resizable window grows beyond the
+// size its layout was made for (Window::fixLayoutSize).
+enum Anchor : unsigned {
+    kAnchorNone = 0,
+    kGrowWidth = 1,    // its right edge follows the window's
+    kGrowHeight = 2,   // its bottom edge follows the window's
+    kFollowRight = 4,  // it moves right with the window's right edge
+    kFollowBottom = 8, // it moves down with the window's bottom edge
 };
 
 struct WindowDef {

@@ -60,9 +60,9 @@ WindowDef customOptionsWindow(ReportOptions& options, const Captions& captions) 
             .withFont(FontSpec{"MS Sans Serif", 8, true, false})
             .withColour(kNavy),
         text(kOptionsFromText, 170, 88, "Print from:"),
-        combo(kOptionsRangeLow, 170, 100, 130, 12, "s80", bindText(options.RANGELOW, kRangeWidth)),
+        combo(kOptionsRangeLow, 170, 100, 130, 12, "s80", bindText(options.RANGELOW, kRangeWidth)).asEditable(),
         text(kOptionsToText, 170, 118, "To:"),
-        combo(kOptionsRangeHigh, 170, 130, 130, 12, "s80", bindText(options.RANGEHIGH, kRangeWidth)),
+        combo(kOptionsRangeHigh, 170, 130, 130, 12, "s80", bindText(options.RANGEHIGH, kRangeWidth)).asEditable(),
         button(kOptionsPrint, 180, 165, 40, 20, "Print").withIcon("print.ico"),
         button(kOptionsCancel, 250, 165, 40, 20, "Cancel").withIcon("cancel.ico"),
     };

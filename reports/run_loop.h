@@ -53,7 +53,7 @@ struct ProgressDisplay {
 // Texts of the warnings a run raises.
 inline constexpr int kWarningReadFailed = 35;     // a read other than end of data failed
 inline constexpr int kWarningFilterIgnored = 36;  // the view could not be set up
-inline constexpr const char* kCatalogueWarningText = "Shelfwright";
+inline constexpr const char* kCatalogueWarningText = "GrooveLedger";
 
 class ReportRun;
 

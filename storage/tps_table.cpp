@@ -173,7 +173,7 @@ TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, Op
     case Op::GETfileptr:
     case Op::GETkeyptr: {
         bool found = false;
-        status = args.pointer > 0 ? readRecord(file, static_cast<tps::RecordNumber>(args.pointer), std::nullopt, found)
+        status = args.pointer > 0 ? readRecord(file, static_cast<tps::RecordNumber>(args.pointer), nullptr, found)
                                   : TpsStatus::success();
         if (status.isOk() && !found) status = TpsStatus::error(35);
         if (!found) m_current = 0;
@@ -203,9 +203,9 @@ TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, Op
     }
     case Op::POINTERfile:
     case Op::POINTERkey: {
-        std::optional<Bytes> image;
-        status = storedImage(m_current, image);
-        if (status.isOk() && !image) status = TpsStatus::error(33);
+        bool exists = false;
+        status = recordExists(m_current, exists);
+        if (status.isOk() && !exists) status = TpsStatus::error(33);
         answer.number = static_cast<std::int32_t>(m_current);
         break;
     }
@@ -485,6 +485,15 @@ TpsStatus TpsTable::storedImage(tps::RecordNumber record, std::optional<Bytes>& 
         fromStored(found->data(), *image);
     }
     return TpsStatus::success();
+}
+
+TpsStatus TpsTable::recordExists(tps::RecordNumber record, bool& exists) {
+    exists = false;
+    if (record == 0) return TpsStatus::success();
+    const TpsRecord* found = nullptr;
+    const TpsStatus s = m_file->peekExact(tps::dataKey(m_table, record), found);
+    exists = found != nullptr;
+    return s;
 }
 
 TpsStatus TpsTable::erasePrefix(tps::TpsFile& file, const Bytes& prefix, std::size_t& erased) {

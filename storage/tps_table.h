@@ -91,7 +91,9 @@ private:
     };
     struct Candidate {
         tps::RecordNumber record = 0;
-        std::optional<tps::TpsRecord> data;  // the data record when already at hand
+        // The data record when already at hand, where it lies in the file's
+        // cache: valid until the next call on the file.
+        const tps::TpsRecord* data = nullptr;
     };
     // One key's change during key maintenance, kept to undo it.
     struct KeyChange {
@@ -129,6 +131,8 @@ private:
     TpsStatus readCounts(std::uint8_t k, std::optional<tps::Counts>& out);
     TpsStatus writeCounts(std::uint8_t k, const tps::Counts& counts);
     TpsStatus storedImage(tps::RecordNumber record, std::optional<Bytes>& image);
+    // Whether the data record is in the file, looked up without copying it.
+    TpsStatus recordExists(tps::RecordNumber record, bool& exists);
     Bytes toStored(std::span<const std::uint8_t> buffer) const;
     void fromStored(std::span<const std::uint8_t> data, std::span<std::uint8_t> out) const;
     // Erases every record of `file` whose key part starts with `prefix`.
@@ -159,8 +163,8 @@ private:
     TpsStatus checkMemos(TableCheckReport& report);
 
     // Reading (tps_table_reading.cpp).
-    TpsStatus readRecord(FileDeclaration& file, tps::RecordNumber record, const std::optional<tps::TpsRecord>& known,
-                         bool& found);
+    // `known` is the data record when already at hand (see Candidate).
+    TpsStatus readRecord(FileDeclaration& file, tps::RecordNumber record, const tps::TpsRecord* known, bool& found);
     TpsStatus getByKey(FileDeclaration& file, int key);
     TpsStatus reget(FileDeclaration& file, int key, const std::string& position);
     TpsStatus setSequence(Op op, FileDeclaration& file, const OpArgs& args);
@@ -171,9 +175,10 @@ private:
     TpsStatus positionText(int key, std::string& out);
     bool isDynamic(int key) const;
     const tps::KeyLayout& layoutOf(int key) const;
-    // Tree or dynamic-index look-ups by key order.
+    // Tree or dynamic-index look-ups by key order. `out` (null for none)
+    // stays valid until the next call on the file or the next find.
     enum class Find { Exact, Next, Previous, AtOrAfter, AtOrBefore };
-    TpsStatus find(int dynamicKey, Find how, const Bytes& key, std::optional<tps::TpsRecord>& out);
+    TpsStatus find(int dynamicKey, Find how, const Bytes& key, const tps::TpsRecord*& out);
     bool belongs(const Sequence& seq, const tps::TpsRecord& record) const;
     std::optional<tps::RecordNumber> recordOf(const Sequence& seq, const tps::TpsRecord& record) const;
 
@@ -212,6 +217,8 @@ private:
     Bytes m_saved;
     std::optional<Sequence> m_sequence;
     std::map<int, DynamicIndex> m_dynamic;
+    // The entry of a dynamic index that find() handed out last.
+    tps::TpsRecord m_dynamicFound;
 
     ReadRequests m_requested;   // made since the last read
     ReadRequests m_reading;     // taken by the read in progress

@@ -24,17 +24,17 @@ const tps::KeyLayout& TpsTable::layoutOf(int key) const {
     return m_keys[static_cast<std::size_t>(key)];
 }
 
-TpsStatus TpsTable::find(int dynamicKey, Find how, const Bytes& key, std::optional<TpsRecord>& out) {
-    out.reset();
+TpsStatus TpsTable::find(int dynamicKey, Find how, const Bytes& key, const TpsRecord*& out) {
+    out = nullptr;
     if (dynamicKey < 0) {
         switch (how) {
-        case Find::Exact: return m_file->findExact(key, out);
-        case Find::Next: return m_file->findNext(key, out);
-        case Find::Previous: return m_file->findPrevious(key, out);
+        case Find::Exact: return m_file->peekExact(key, out);
+        case Find::Next: return m_file->peekNext(key, out);
+        case Find::Previous: return m_file->peekPrevious(key, out);
         case Find::AtOrAfter:
         case Find::AtOrBefore: {
-            if (TpsStatus s = m_file->findExact(key, out); !s.isOk() || out) return s;
-            return how == Find::AtOrAfter ? m_file->findNext(key, out) : m_file->findPrevious(key, out);
+            if (TpsStatus s = m_file->peekExact(key, out); !s.isOk() || out) return s;
+            return how == Find::AtOrAfter ? m_file->peekNext(key, out) : m_file->peekPrevious(key, out);
         }
         }
         return TpsStatus::success();
@@ -52,7 +52,10 @@ TpsStatus TpsTable::find(int dynamicKey, Find how, const Bytes& key, std::option
         break;
     }
     }
-    if (it != entries.end()) out = tps::makeRecord(it->first, it->second);
+    if (it != entries.end()) {
+        m_dynamicFound = tps::makeRecord(it->first, it->second);
+        out = &m_dynamicFound;
+    }
     return TpsStatus::success();
 }
 
@@ -72,18 +75,20 @@ std::optional<tps::RecordNumber> TpsTable::recordOf(const Sequence& seq, const T
     return tps::keyEntryRecord(record.key(), record.data(), layoutOf(seq.key).dup());
 }
 
-TpsStatus TpsTable::readRecord(FileDeclaration& file, tps::RecordNumber record,
-                               const std::optional<TpsRecord>& known, bool& found) {
+TpsStatus TpsTable::readRecord(FileDeclaration& file, tps::RecordNumber record, const TpsRecord* known,
+                               bool& found) {
     // The requests were taken from m_requested when the operation began.
     m_watchActive = false;
     found = false;
-    std::optional<TpsRecord> data = known;
+    // The record is copied straight from the page that holds it.
+    const TpsRecord* data = known;
     if (!data) {
-        if (TpsStatus s = m_file->findExact(tps::dataKey(m_table, record), data); !s.isOk()) return s;
+        if (TpsStatus s = m_file->peekExact(tps::dataKey(m_table, record), data); !s.isOk()) return s;
     }
     if (!data) return TpsStatus::success();
     if (m_reading.holdSeconds) {
-        // A record held by someone else is not read at all.
+        // A record held by someone else is not read at all. Taking the lock
+        // does not touch the pages.
         bool taken = false;
         if (TpsStatus s = holdRecord(record, *m_reading.holdSeconds, taken); !s.isOk()) return s;
         if (!taken) return TpsStatus::error(43);
@@ -102,7 +107,7 @@ TpsStatus TpsTable::getByKey(FileDeclaration& file, int key) {
     Bytes prefix = tps::kindPrefix(m_table, static_cast<std::uint8_t>(key));
     const Bytes value = tps::encodeKeyValue(layout, file.recordBuffer, m_collation);
     prefix.insert(prefix.end(), value.begin(), value.end());
-    std::optional<TpsRecord> entry;
+    const TpsRecord* entry = nullptr;
     if (TpsStatus s = find(isDynamic(key) ? key : -1, Find::AtOrAfter, prefix, entry); !s.isOk()) return s;
     bool found = false;
     Sequence probe;
@@ -110,7 +115,7 @@ TpsStatus TpsTable::getByKey(FileDeclaration& file, int key) {
     probe.key = key;
     if (entry && tps::hasPrefix(entry->key(), prefix) && belongs(probe, *entry)) {
         if (const auto record = recordOf(probe, *entry)) {
-            if (TpsStatus s = readRecord(file, *record, std::nullopt, found); !s.isOk()) return s;
+            if (TpsStatus s = readRecord(file, *record, nullptr, found); !s.isOk()) return s;
         }
     }
     if (found) return TpsStatus::success();
@@ -124,17 +129,17 @@ TpsStatus TpsTable::reget(FileDeclaration& file, int key, const std::string& pos
     const tps::RecordNumber record = tps::readBigEndian32(text);
     bool found = false;
     if (key < 0) {
-        if (TpsStatus s = readRecord(file, record, std::nullopt, found); !s.isOk()) return s;
+        if (TpsStatus s = readRecord(file, record, nullptr, found); !s.isOk()) return s;
         return found ? TpsStatus::success() : TpsStatus::error(35);
     }
     const tps::KeyLayout& layout = layoutOf(key);
     Bytes value(text.begin() + 4, text.end());
     value.resize(layout.valueSize(), 0);
     const tps::KeyEntry wanted = tps::keyEntry(m_table, static_cast<std::uint8_t>(key), value, layout.dup(), record);
-    std::optional<TpsRecord> entry;
+    const TpsRecord* entry = nullptr;
     if (TpsStatus s = find(isDynamic(key) ? key : -1, Find::Exact, wanted.key, entry); !s.isOk()) return s;
     if (entry && tps::keyEntryRecord(entry->key(), entry->data(), layout.dup()) == record) {
-        if (TpsStatus s = readRecord(file, record, std::nullopt, found); !s.isOk()) return s;
+        if (TpsStatus s = readRecord(file, record, nullptr, found); !s.isOk()) return s;
     }
     if (found) return TpsStatus::success();
     return TpsStatus::error(35);
@@ -215,7 +220,7 @@ TpsStatus TpsTable::setSequence(Op op, FileDeclaration& file, const OpArgs& args
 TpsStatus TpsTable::step(Sequence& seq, bool forward, std::optional<Candidate>& out) {
     out.reset();
     const int dynamicKey = seq.order == Order::Key && isDynamic(seq.key) ? seq.key : -1;
-    std::optional<TpsRecord> found;
+    const TpsRecord* found = nullptr;
     if (seq.pending && seq.start == Start::KeyPointer) {
         seq.pending = false;
         seq.start = Start::Plain;
@@ -225,7 +230,7 @@ TpsStatus TpsTable::step(Sequence& seq, bool forward, std::optional<Candidate>& 
         if (image) {
             const Bytes value = tps::encodeKeyValue(layout, *image, m_collation);
             seq.position = tps::keyEntry(m_table, layout.number, value, layout.dup(), seq.pointer).key;
-            out = Candidate{seq.pointer, std::nullopt};
+            out = Candidate{seq.pointer, nullptr};
             return TpsStatus::success();
         }
         // No such record: reading starts from the key's last entry.
@@ -258,10 +263,10 @@ TpsStatus TpsTable::step(Sequence& seq, bool forward, std::optional<Candidate>& 
         seq.order = Order::Record;
         seq.key = -1;
         seq.position = tps::dataKey(m_table, *record);
-        out = Candidate{*record, std::nullopt};
+        out = Candidate{*record, nullptr};
         return TpsStatus::success();
     }
-    out = Candidate{*record, seq.order == Order::Record ? std::move(found) : std::nullopt};
+    out = Candidate{*record, seq.order == Order::Record ? found : nullptr};
     return TpsStatus::success();
 }
 

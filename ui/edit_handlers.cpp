@@ -47,7 +47,7 @@ void installEditHandlers(MainWindow& mw) {
     ProgramState& s = ctx.state;
 
     MainRoutines& r = ctx.routines;
-    r.SAVERECORD = [](MainContext& c) { SAVERECORD(c); };
+    r.SAVERECORD = [](MainContext& c) { return SAVERECORD(c); };
     r.DELETEPENDINGADD = [](MainContext& c) { DELETEPENDINGADD(c); };
     r.FINDHIGHLIGHT = [](MainContext& c) { FINDHIGHLIGHT(c.state, c.window); };
     r.GETFINDSTRING = [&desktop](MainContext& c) { GETFINDSTRING(desktop, c.state); };

@@ -41,8 +41,15 @@ void layOutGraphicWindow(platform::Window& window, const catalog::AlbumRecord& a
     window.setIcon("jnotes.ico");
     const std::string path = album.GRAPHICFILE.str();
     if (!path.empty()) window.setPicture(kGraphicImage, path);
-    const QRect picture = window.controlGeometry(kGraphicImage);
-    const GraphicLayout layout = graphicLayout(path.empty() ? 0 : picture.width(), path.empty() ? 0 : picture.height());
+    QSize picture = path.empty() ? QSize(0, 0) : window.controlGeometry(kGraphicImage).size();
+    // A picture larger than the screen is shown scaled down to it, keeping
+    // its shape, so that the window and its OK button stay within reach.
+    const QSize room = window.availableScreenUnits() - QSize(0, kButtonRow);
+    if (room.isValid() && !picture.isEmpty() && (picture.width() > room.width() || picture.height() > room.height())) {
+        picture = picture.scaled(room, Qt::KeepAspectRatio);
+        window.setControlSize(kGraphicImage, picture.width(), picture.height());
+    }
+    const GraphicLayout layout = graphicLayout(picture.width(), picture.height());
     window.setSize(layout.width, layout.height);
     window.setControlPosition(kGraphicOk, layout.buttonX, layout.buttonY);
     window.centre();

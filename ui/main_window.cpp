@@ -1,6 +1,6 @@
 #include "ui/main_window.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 
 #include "catalog/browse_lists.h"
@@ -10,6 +10,7 @@
 #include "catalog/startup_captions.h"
 #include "catalog/startup_catalogue.h"
 #include "catalog/startup_choice.h"
+#include "catalog/text_search.h"
 #include "ui/about.h"
 #include "ui/edit_handlers.h"
 #include "ui/main_window_layout.h"
@@ -26,6 +27,27 @@ namespace {
 
 // Interval of the window timer while the window has the focus (0.2 s).
 constexpr int kFocusTimer = 20;
+
+// Where the main window's size and place are kept between runs.
+constexpr const char* kWindowsSection = "Windows";
+constexpr const char* kMainWindowEntry = "Main";
+constexpr const char* kSettingsFile = "grooveledger.ini";
+
+// Narrows the shown list to the rows holding the filter box's text; when the
+// album on show is filtered out, the first row left is shown instead.
+void applyFilter(MainContext& ctx) {
+    platform::Window& w = ctx.window;
+    const std::string needle = searchFold(w.text(kFilterBox));
+    if (needle.empty()) {
+        w.setListFilter(kAlbumList, {});
+    } else {
+        w.setListFilter(kAlbumList, [&ctx, needle](int row) { return foldedContains(ctx.actList.text(row), needle); });
+    }
+    if (w.shownRowCount(kAlbumList) > 0 && w.selectedRow(kAlbumList) == 0) {
+        w.selectRow(kAlbumList, 1);
+        listNewSelection(ctx);
+    }
+}
 
 QSize screenUnits(const platform::Window& window) {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -61,7 +83,13 @@ void MainWindow::start() {
     const QSize size = m_setup.clientSize.value_or(initialClientSize(screenUnits(w)));
     w.setSize(size.width(), size.height());
     m_scaled = wantsScaledLayout(w.geometry().width());
-    if (m_scaled) RESOLUTION(w);
+    if (m_scaled) {
+        RESOLUTION(w);
+    } else {
+        placeCoverInDesignedLayout(w);
+    }
+    anchorMainLayout(w);
+    w.restoreGeometry(m_settings.readEntry(kWindowsSection, kMainWindowEntry, "", kSettingsFile));
 
     w.disable(kMenuUndo);
     w.disable(kUndoButton);
@@ -70,7 +98,12 @@ void MainWindow::start() {
     ctx.run(ctx.routines.FIELDCOMMA);
     w.selectTab(kAllTab);
 
-    const bool newFile = chooseStartCatalogue(ctx, m_setup.folders, m_setup.shippedExample);
+    bool newFile = false;
+    if (!m_setup.catalogue.empty() && m_setup.catalogue.string().size() <= decltype(m_state.SHELFWRIGHTFILE)::size()) {
+        m_state.SHELFWRIGHTFILE.set(m_setup.catalogue.string());
+    } else {
+        newFile = chooseStartCatalogue(ctx, m_setup.folders, m_setup.shippedExample);
+    }
     OPENSHELFWRIGHT(ctx);
     w.focus(kNewButton);
     w.redraw();
@@ -80,8 +113,63 @@ void MainWindow::start() {
 bool MainWindow::step() {
     const auto event = m_window->waitEvent();
     if (!event) return false;
-    m_dispatch.dispatch(*event);
+    handle(*event);
     return true;
+}
+
+namespace {
+
+// Commands after which the form shows another album or the catalogue is
+// closed and reopened, so that the album shown must be left first (the row,
+// tab, letter and sort handlers leave it themselves; Delete keeps edits its
+// own way).
+bool leavesShownAlbum(const Event& event) {
+    if (event.kind != EventKind::Accepted) return false;
+    const int c = event.control;
+    return (c >= kMenuNewFile && c <= kMenuFromCsv) || c == kMenuNew || c == kMenuDuplicate || c == kMenuFind ||
+           (c >= kMenuFirstLabel && c <= kMenuLastReport) || c == kNewButton || c == kDuplicateButton ||
+           c == kFindButton;
+}
+
+}  // namespace
+
+void MainWindow::handle(const Event& event) {
+    const bool closing = event.kind == EventKind::CloseWindow;
+    if (closing && !mayClose()) {
+        m_window->keepOpen();
+    } else if (!leavesShownAlbum(event) || leaveShownAlbum(*m_context)) {
+        m_dispatch.dispatch(event);
+    }
+    followState();
+}
+
+bool MainWindow::mayClose() { return leaveShownAlbum(*m_context, LeaveRule::SaveIfChanged); }
+
+void MainWindow::followState() {
+    platform::Window& w = *m_window;
+    const bool findMode = m_state.PENDINGFIND != 0;
+    if (findMode != m_formReadOnly) {
+        w.setReadOnly(kFirstField, kLastField, findMode);
+        m_formReadOnly = findMode;
+    }
+    // The cursor is still in a field after a command that showed the album
+    // again (Ctrl+S, say): the user is still in the form, and what they type
+    // next is saved like any edit.
+    const int focused = w.controlOf(QApplication::focusWidget());
+    if (!findMode && !m_state.RECORDCHANGED && !m_state.ALLQUEUE.empty() && focused >= kFirstField &&
+        focused <= kLastField && w.isOpen()) {
+        w.enable(kMenuSave);
+        w.enable(kSaveButton);
+        m_state.RECORDCHANGED = 1;
+    }
+}
+
+void MainWindow::fieldRejected(int field) {
+    platform::Window& w = *m_window;
+    reselectShownAlbum(*m_context);
+    m_desktop.messageBox(expectedEntryText(field), w.text(field - 1), platform::MessageIcon::Exclamation);
+    w.focus(field);
+    w.selectTextRange(field, 1, static_cast<int>(w.text(field).size()));
 }
 
 void MainWindow::runEventLoop() {
@@ -90,6 +178,9 @@ void MainWindow::runEventLoop() {
 }
 
 void MainWindow::finish() {
+    if (m_window->isOpen()) {
+        m_settings.writeEntry(kWindowsSection, kMainWindowEntry, m_window->savedGeometry(), kSettingsFile);
+    }
     if (m_shelfwright.state & storage::kOpen) m_ops.CLOSE(m_shelfwright);
     m_window->close();
 }
@@ -105,8 +196,12 @@ void MainWindow::installBrowseHandlers() {
     MainContext& ctx = *m_context;
     d.on(0, EventKind::GainFocus, [this](const Event&) { m_window->setTimer(kFocusTimer); });
     d.on(0, EventKind::LoseFocus, [this](const Event&) { m_window->setTimer(0); });
-    d.on(kMenuExit, EventKind::Accepted, [this](const Event&) { m_window->close(); });
+    d.on(kMenuExit, EventKind::Accepted, [this](const Event&) {
+        if (mayClose()) m_window->close();
+    });
+    d.onRange(kFirstField, kLastField, EventKind::Rejected, [this](const Event& e) { fieldRejected(e.control); });
     d.on(kSheet, EventKind::NewSelection, [&ctx](const Event&) { sheetNewSelection(ctx); });
+    d.on(kFilterBox, EventKind::NewSelection, [&ctx](const Event&) { applyFilter(ctx); });
     d.on(kAlbumList, EventKind::NewSelection, [&ctx](const Event&) { listNewSelection(ctx); });
     d.on(kAlbumList, EventKind::AlertKey, [&ctx](const Event& e) { listAlertKey(ctx, e.key); });
     d.on(kLetterGroup, EventKind::Accepted, [&ctx](const Event&) { letterAccepted(ctx); });

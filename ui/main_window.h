@@ -28,6 +28,7 @@ struct MainWindowSetup {
     storage::FileKind* catalogueKind = nullptr;  // serves SHELFWRIGHT; not owned
     catalog::StartupFolders folders;
     std::filesystem::path shippedExample;        // copied at first start; empty: none
+    std::filesystem::path catalogue;             // opened instead of the last one; empty: the last one
     // The client size, in dialog units, the window opens with; absent: the
     // scaled size when the screen holds it, else the designed size.
     std::optional<QSize> clientSize;
@@ -44,8 +45,13 @@ public:
     // Steps 2 to 12: help file, captions, splash, icon and layout, the
     // catalogue to open, OPENSHELFWRIGHT, focus on New, the new-file window.
     void start();
-    // Waits for one event and dispatches it; false once the loop has ended.
+    // Waits for one event and handles it; false once the loop has ended.
     bool step();
+    // Handles one event: the album shown is left first when the command
+    // needs that, then the event's handler runs, then the form follows the
+    // state (read-only while found albums are shown; Save on while the
+    // cursor is in a field).
+    void handle(const platform::Event& event);
     void runEventLoop();
     // Closes the catalogue and the window.
     void finish();
@@ -65,6 +71,12 @@ private:
     void installBrowseHandlers();
     // A field of the form gains the focus.
     void fieldGainsFocus();
+    // A field's picture refused the text typed into it.
+    void fieldRejected(int field);
+    // The program ends (File, Exit or the close box): the album shown is
+    // left as a row change would leave it; false when that failed.
+    bool mayClose();
+    void followState();
 
 
     platform::Desktop& m_desktop;
@@ -77,6 +89,7 @@ private:
     std::unique_ptr<catalog::MainContext> m_context;
     MainDispatch m_dispatch;
     bool m_scaled = false;
+    bool m_formReadOnly = false;
 };
 
 // The main window procedure: start, event loop, close. Returns when the

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/entry_picture.h"
 #include "ui/main_window_bindings.h"
 
 namespace gl::ui {
@@ -35,9 +36,16 @@ constexpr int kRightCaptionX = 317;
 constexpr int kLeftFieldX = 239;
 constexpr int kRightFieldX = 355;
 constexpr int kRowHeight = 12;
+// The album list, with the filter box on its first line.
+constexpr int kListX = 9;
+constexpr int kListY = 21;
+constexpr int kListWidth = 185;
+constexpr int kFilterHeight = 13;
+// The cover's box: at most 80 x 100 by the album's rules; also never down
+// into the letter bar.
+constexpr int kLetterBarY = 235;
 // The row of Condition and Buy Price sits one unit lower in the scaled layout.
 constexpr int kConditionRowCaptionY = 199;
-constexpr int kScaledConditionRowCaptionY = 200;
 constexpr int kScaledConditionRowFieldY = 198;
 
 const std::array<FormField, 18>& formFields() {
@@ -90,6 +98,16 @@ int captionSpan(const FormField& f) {
     return f.fieldX - (f.right ? kRightCaptionX : kLeftCaptionX) - 1;
 }
 
+// A caption wider than its span may grow leftwards into the free space: the
+// left column's up to the form's frame, the right column's up to the end of
+// the left column's field.
+constexpr int kFormPanelX = 199;
+constexpr int kLeftFieldWidth = 70;
+int captionLeftmost(const FormField& f, double factor) {
+    const auto at = [factor](int base) { return static_cast<int>(std::lround(base * factor)); };
+    return f.right ? at(kLeftFieldX) + at(kLeftFieldWidth) + 1 : at(kFormPanelX) + 1;
+}
+
 std::string letterIcon(int letter) {
     return letter == 1 ? std::string("LA.ICO") : std::string(1, static_cast<char>('A' + letter - 1)) + ".ICO";
 }
@@ -116,7 +134,9 @@ void addMenus(std::vector<ControlDef>& c) {
     // Save stays disabled until a field of the form is entered.
     c.push_back(menuItem(kMenuSave, kMenuAlbum, "&Save", "Ctrl S").asDisabled());
     c.push_back(menuItem(kMenuUndo, kMenuAlbum, "&Undo", "Ctrl U"));
-    c.push_back(menuItem(kMenuFind, kMenuAlbum, "&Find", "Ctrl F"));
+    // Ctrl+F gives the filter box the focus (the quick "do I own it?"); Find
+    // keeps its menu item and its tool button.
+    c.push_back(menuItem(kMenuFind, kMenuAlbum, "&Find"));
 
     c.push_back(menu(kMenuGraphics, "&Graphics"));
     c.push_back(menuItem(kMenuViewGraphic, kMenuGraphics, "View Graphic", "Ctrl I"));
@@ -179,6 +199,8 @@ platform::WindowDef mainWindowDefinition(ProgramState& state) {
     def.font = FontSpec{"MS Sans Serif", 8};
     def.icon = "jnotes.ico";
     def.modal = false;
+    def.resizable = true;
+    def.statusParts = 1;  // help texts and what a command did
     def.width = kDesignedWidth;
     def.height = kDesignedHeight;
     auto& c = def.controls;
@@ -210,7 +232,14 @@ platform::WindowDef mainWindowDefinition(ProgramState& state) {
     c.push_back(pictureBox(kCoverPicture, 0, 0, "noimage.gif"));
     c.push_back(button(kViewGraphicButton, 0, 0, -1, -1, "View Graphic").withTip("View Full Size Image"));
     c.push_back(button(kAddGraphicButton, 0, 0, -1, -1, "Add Graphic").withTip("Add Graphic"));
-    c.push_back(listBox(kAlbumList, 9, 21, 185, 192).withIndent(2).withAlertKeys({kInsertKey, kDeleteKey}));
+    c.push_back(entry(kFilterBox, kListX, kListY, kListWidth, kFilterHeight, "s100", Binding{})
+                    .withText(kFilterPlaceholder)
+                    .withShortcut("Ctrl F")
+                    .withTip("Show only the albums whose title or artist contains this text")
+                    .asFilterBox());
+    c.push_back(listBox(kAlbumList, kListX, kListY + kFilterHeight, kListWidth, 192 - kFilterHeight)
+                    .withIndent(2)
+                    .withAlertKeys({kInsertKey, kDeleteKey}));
     c.push_back(panel(kFormPanel, 199, 58, 213, 173));
     c.push_back(checkBox(kSortByArtist, 9, 217, "Sort by Artist:", bindNumber(state.LISTBYSTARS)));
     c.push_back(text(kTotalCaption, 96, 217, "Total Albums:"));
@@ -218,14 +247,29 @@ platform::WindowDef mainWindowDefinition(ProgramState& state) {
 
     for (const FormField& f : formFields()) {
         const std::size_t slot = static_cast<std::size_t>(f.slot);
-        c.push_back(text(f.caption, f.right ? kRightCaptionX : kLeftCaptionX, f.captionY, "", captionSpan(f), kRowHeight)
-                        .withPicture(f.slot == 10 ? "s16" : "s10")
-                        .bound(bindText(state.FC[slot])));
+        // The caption stands on the field's line, so that both texts share
+        // one baseline (the designed two units lower put it below the field's text).
+        ControlDef caption = text(f.caption, f.right ? kRightCaptionX : kLeftCaptionX, f.fieldY, "", captionSpan(f), kRowHeight)
+                                 .withPicture(f.slot == 10 ? "s16" : "s10")
+                                 .bound(bindText(state.FC[slot]));
+        caption.fitLeft = captionLeftmost(f, 1.0);
+        c.push_back(caption);
         const Binding binding = f.bind(state.MOV);
-        c.push_back(f.dropDown ? combo(f.field, f.fieldX, f.fieldY, f.width, kRowHeight, f.picture, binding)
+        c.push_back(f.dropDown ? combo(f.field, f.fieldX, f.fieldY, f.width, kRowHeight, f.picture, binding).asEditable()
                                : entry(f.field, f.fieldX, f.fieldY, f.width, kRowHeight, f.picture, binding));
     }
     return def;
+}
+
+std::string expectedEntryText(int field) {
+    for (const FormField& f : formFields()) {
+        if (f.field != field) continue;
+        const auto picture = platform::parsePicture(f.picture);
+        if (!picture || picture->kind == platform::EntryPicture::Kind::Text) return {};
+        return picture->kind == platform::EntryPicture::Kind::Date ? "Type the date as mm/dd/yyyy."
+                                                                     : "Type an amount such as 12.50.";
+    }
+    return {};
 }
 
 bool wantsScaledLayout(int widthUnits) { return widthUnits / 429.0 > 1.0; }
@@ -256,8 +300,11 @@ void RESOLUTION(platform::Window& w) {
     w.setControlPosition(kCoverPicture, scaled(130), scaled(175));
     w.setControlPosition(kViewGraphicButton, scaled(15), scaled(210));
     w.setControlPosition(kAddGraphicButton, scaled(70), scaled(210));
-    w.setControlPosition(kAlbumList, scaled(9), scaled(21));
-    w.setControlSize(kAlbumList, scaled(185), scaled(150));
+    w.setControlPosition(kFilterBox, scaled(kListX), scaled(kListY));
+    w.setControlSize(kFilterBox, scaled(kListWidth), kFilterHeight);
+    w.setControlPosition(kAlbumList, scaled(kListX), scaled(kListY) + kFilterHeight);
+    w.setControlSize(kAlbumList, scaled(kListWidth), scaled(150) - kFilterHeight);
+    w.setPictureBounds(kCoverPicture, QSize(80, scaled(kLetterBarY) - scaled(175) - 2));
     w.setControlPosition(kFormPanel, scaled(199), scaled(58));
     w.setControlSize(kFormPanel, scaled(213), scaled(173));
     w.setControlPosition(kSortByArtist, scaled(15), scaled(180));
@@ -265,12 +312,43 @@ void RESOLUTION(platform::Window& w) {
     w.setControlPosition(kTotalCount, scaled(80), scaled(195));
     for (const FormField& f : formFields()) {
         const bool conditionRow = f.captionY == kConditionRowCaptionY;
-        w.setControlPosition(f.caption, scaled(f.right ? kRightCaptionX : kLeftCaptionX),
-                             scaled(conditionRow ? kScaledConditionRowCaptionY : f.captionY));
-        w.setControlSize(f.caption, captionSpan(f), scaled(kRowHeight));
-        w.setControlPosition(f.field, scaled(f.fieldX), scaled(conditionRow ? kScaledConditionRowFieldY : f.fieldY));
+        // Captions stand on their field's line and reach up to the field.
+        const int captionX = scaled(f.right ? kRightCaptionX : kLeftCaptionX);
+        const int fieldY = scaled(conditionRow ? kScaledConditionRowFieldY : f.fieldY);
+        w.setControlPosition(f.caption, captionX, fieldY);
+        w.setControlSize(f.caption, scaled(f.fieldX) - captionX - 1, scaled(kRowHeight));
+        w.setTextFit(f.caption, captionLeftmost(f, kScale));
+        w.setControlPosition(f.field, scaled(f.fieldX), fieldY);
         w.setControlSize(f.field, scaled(f.width), scaled(kRowHeight));
     }
+}
+
+void placeCoverInDesignedLayout(platform::Window& w) {
+    constexpr int listHeight = 112;
+    constexpr int belowList = kListY + kFilterHeight + listHeight + 4;
+    w.setControlSize(kAlbumList, kListWidth, listHeight);
+    w.setControlPosition(kViewGraphicButton, kListX, belowList);
+    w.setControlPosition(kAddGraphicButton, kListX, belowList + 17);
+    w.setControlPosition(kCoverPicture, 70, belowList);
+    // Down to the sort check box at 217.
+    w.setPictureBounds(kCoverPicture, QSize(80, 217 - belowList - 2));
+}
+
+void anchorMainLayout(platform::Window& w) {
+    using platform::kFollowBottom;
+    using platform::kFollowRight;
+    using platform::kGrowHeight;
+    using platform::kGrowWidth;
+    w.setAnchors(kSheet, 0, kGrowWidth | kGrowHeight);
+    w.setAnchors(kAlbumList, 0, kGrowWidth | kGrowHeight);
+    w.setAnchors(kFilterBox, 0, kGrowWidth);
+    w.setAnchors(kFirstLetter, kFirstLetter + 25, kFollowBottom);
+    w.setAnchors(kCoverPicture, kAddGraphicButton, kFollowBottom);
+    w.setAnchors(kSortByArtist, kTotalCount, kFollowBottom);
+    w.setAnchors(kNewButton, kFirstButtonText + 7, kFollowRight);
+    w.setAnchors(kFormPanel, 0, kFollowRight);
+    w.setAnchors(kFirstField - 1, kLastField, kFollowRight);
+    w.fixLayoutSize();
 }
 
 }  // namespace gl::ui

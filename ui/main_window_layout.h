@@ -18,6 +18,10 @@ enum UnnumberedMenu : int {
     kMenuCustomFields = 904,
 };
 
+// The filter box above the album list (search as you type).
+inline constexpr int kFilterBox = 634;
+inline constexpr const char* kFilterPlaceholder = "Filter\u2026";
+
 // Client size that holds the designed layout, in dialog units.
 inline constexpr int kDesignedWidth = 424;
 inline constexpr int kDesignedHeight = 256;
@@ -31,11 +35,24 @@ platform::WindowDef mainWindowDefinition(catalog::ProgramState& state);
 
 // The window gets the scaled layout when its width divided by 429 is more than 1.
 bool wantsScaledLayout(int widthUnits);
+
+// What a form field expects when its picture refused the typed text ("Type
+// the date as mm/dd/yyyy."); empty for fields that take any text.
+std::string expectedEntryText(int field);
 // The client size the window opens with on a screen of that many units: the
 // scaled size when it fits, else the designed one.
 QSize initialClientSize(QSize screenUnits);
 
 // RESOLUTION: moves and sizes the controls to the scaled layout.
 void RESOLUTION(platform::Window& window);
+
+// The designed layout's place for the cover picture and its two buttons:
+// below a shorter list, clear of the tabs and of the letter buttons.
+void placeCoverInDesignedLayout(platform::Window& window);
+
+// Lets the window grow from the layout it has: the list (and its filter box)
+// takes the new room, the form and the tool buttons keep their layout at the
+// right, the letter bar and what sits under the list stay below it.
+void anchorMainLayout(platform::Window& window);
 
 }  // namespace gl::ui

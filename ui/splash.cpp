@@ -15,7 +15,9 @@ platform::WindowDef splashDefinition() {
     def.timer = kSplashTimer;
     def.alertKeys = {kMouseLeft, kMouseRight, kMouseLeft2};
     def.controls = {
-        panel(1, 0, 0, 204, 95),
+        // The outer frame is drawn inside the window (its definition made it
+        // one unit taller than the window, which cut off its bottom edge).
+        panel(1, 0, 0, 204, 94),
         panel(2, 7, 6, 191, 83),
         pictureBox(3, 25, 20, "RecKen.gif"),
         text(4, 84, 29, "GrooveLedger").withFont(FontSpec{"Arial", 18, true, true}).withColour(Rgb{0, 0, 128}),

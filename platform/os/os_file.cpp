@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -11,6 +12,10 @@
 namespace gl::os {
 
 namespace {
+
+// The largest file a memory disk holds (8 GiB, beyond any file this program
+// writes); larger sizes are refused as the system refuses a file too large.
+constexpr std::uint64_t kMemoryFileLimit = std::uint64_t{1} << 33;
 
 // Lock bytes of the sharing emulation: far beyond any file's data, so they
 // never meet the byte ranges a file format might lock for its own use.
@@ -128,6 +133,9 @@ File::File(File&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)),
       m_mode(other.m_mode),
       m_faults(other.m_faults),
+      m_disk(std::exchange(other.m_disk, nullptr)),
+      m_node(std::move(other.m_node)),
+      m_openId(std::exchange(other.m_openId, 0)),
       m_unflushed(std::move(other.m_unflushed)) {}
 
 File& File::operator=(File&& other) noexcept {
@@ -136,6 +144,9 @@ File& File::operator=(File&& other) noexcept {
         m_fd = std::exchange(other.m_fd, -1);
         m_mode = other.m_mode;
         m_faults = other.m_faults;
+        m_disk = std::exchange(other.m_disk, nullptr);
+        m_node = std::move(other.m_node);
+        m_openId = std::exchange(other.m_openId, 0);
         m_unflushed = std::move(other.m_unflushed);
     }
     return *this;
@@ -144,18 +155,24 @@ File& File::operator=(File&& other) noexcept {
 void File::close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
+    if (m_node) {
+        std::erase_if(m_node->opens, [&](const MemoryNode::Open& o) { return o.id == m_openId; });
+        std::erase_if(m_node->lockOwners, [&](const auto& lock) { return lock.second == m_openId; });
+        m_node.reset();
+    }
+    m_disk = nullptr;
     m_unflushed.clear();
 }
 
-OsStatus File::read(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) {
+OsStatus File::transferIn(std::uint64_t offset, char* out, std::size_t size, std::size_t& done) const {
     done = 0;
-    if (m_fd < 0) return OsStatus::failure(EBADF);
-    if (m_faults) {
-        const FaultPlan::Verdict v = m_faults->onRead(offset, size);
-        if (v.action == FaultPlan::Verdict::Action::Fail) return OsStatus::fromErrno(v.errorNumber);
-        if (v.action == FaultPlan::Verdict::Action::Partial) size = v.bytes;
+    if (m_node) {
+        const std::uint64_t length = m_node->bytes.size();
+        if (offset >= length) return OsStatus::success();
+        done = static_cast<std::size_t>(std::min<std::uint64_t>(size, length - offset));
+        std::memcpy(out, m_node->bytes.data() + offset, done);
+        return OsStatus::success();
     }
-    char* out = static_cast<char*>(buffer);
     while (done < size) {
         const ssize_t n = ::pread(m_fd, out + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0) {
@@ -168,9 +185,81 @@ OsStatus File::read(std::uint64_t offset, void* buffer, std::size_t size, std::s
     return OsStatus::success();
 }
 
+OsStatus File::transferOut(std::uint64_t offset, const char* in, std::size_t size, std::size_t& done) {
+    done = 0;
+    if (m_node) {
+        // Offsets past what a signed file offset holds are refused, as pwrite does.
+        if (offset > kMemoryFileLimit || size > kMemoryFileLimit - offset) return OsStatus::fromErrno(EFBIG);
+        if (m_node->bytes.size() < offset + size) m_node->bytes.resize(static_cast<std::size_t>(offset + size));
+        std::memcpy(m_node->bytes.data() + offset, in, size);
+        done = size;
+        if (m_disk->recording()) {
+            MemoryDisk::Change c;
+            c.kind = MemoryDisk::Change::Kind::Write;
+            c.node = m_node->id;
+            c.offset = offset;
+            c.bytes.assign(in, in + size);
+            m_disk->record(std::move(c));
+        }
+        return OsStatus::success();
+    }
+    while (done < size) {
+        const ssize_t n = ::pwrite(m_fd, in + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return OsStatus::fromErrno(errno);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return OsStatus::success();
+}
+
+OsStatus File::resize(std::uint64_t size) {
+    if (m_node) {
+        if (size > kMemoryFileLimit) return OsStatus::fromErrno(EFBIG);
+        m_node->bytes.resize(static_cast<std::size_t>(size));
+        if (m_disk->recording()) {
+            MemoryDisk::Change c;
+            c.kind = MemoryDisk::Change::Kind::SetEnd;
+            c.node = m_node->id;
+            c.offset = size;
+            m_disk->record(std::move(c));
+        }
+        return OsStatus::success();
+    }
+    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) return OsStatus::fromErrno(errno);
+    return OsStatus::success();
+}
+
+OsStatus File::sync() {
+    if (m_node) {
+        if (m_disk->recording()) {
+            MemoryDisk::Change c;
+            c.kind = MemoryDisk::Change::Kind::Flush;
+            c.node = m_node->id;
+            m_disk->record(std::move(c));
+        }
+        return OsStatus::success();
+    }
+    if (::fsync(m_fd) != 0) return OsStatus::fromErrno(errno);
+    return OsStatus::success();
+}
+
+OsStatus File::read(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) {
+    done = 0;
+    if (!isOpen()) return OsStatus::failure(EBADF);
+    if (m_faults) {
+        const FaultPlan::Verdict v = m_faults->onRead(offset, size);
+        if (v.action == FaultPlan::Verdict::Action::Fail) return OsStatus::fromErrno(v.errorNumber);
+        if (v.action == FaultPlan::Verdict::Action::Partial) size = v.bytes;
+    }
+    return transferIn(offset, static_cast<char*>(buffer), size, done);
+}
+
 OsStatus File::write(std::uint64_t offset, const void* buffer, std::size_t size, std::size_t& done) {
     done = 0;
-    if (m_fd < 0) return OsStatus::failure(EBADF);
+    if (!isOpen()) return OsStatus::failure(EBADF);
     if (!modeWrites(m_mode)) return OsStatus::failure(kAccessDenied);
     std::size_t toWrite = size;
     bool reportWhole = false;
@@ -192,27 +281,20 @@ OsStatus File::write(std::uint64_t offset, const void* buffer, std::size_t size,
             std::uint64_t current = 0;
             (void)this->size(current);
             undo.oldSize = current;
-            ssize_t got = ::pread(m_fd, undo.bytes.data(), toWrite, static_cast<off_t>(offset));
-            undo.bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+            std::size_t got = 0;
+            (void)transferIn(offset, undo.bytes.data(), toWrite, got);
+            undo.bytes.resize(got);
             m_unflushed.push_back(std::move(undo));
         }
     }
-    const char* in = static_cast<const char*>(buffer);
-    while (done < toWrite) {
-        const ssize_t n = ::pwrite(m_fd, in + done, toWrite - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return OsStatus::fromErrno(errno);
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
+    const OsStatus s = transferOut(offset, static_cast<const char*>(buffer), toWrite, done);
+    if (!s.isOk()) return s;
     if (reportWhole) done = size;
     return OsStatus::success();
 }
 
 OsStatus File::setEnd(std::uint64_t size) {
-    if (m_fd < 0) return OsStatus::failure(EBADF);
+    if (!isOpen()) return OsStatus::failure(EBADF);
     if (!modeWrites(m_mode)) return OsStatus::failure(kAccessDenied);
     if (m_faults) {
         if (m_faults->onSetEnd().action == FaultPlan::Verdict::Action::Drop) return OsStatus::success();
@@ -222,28 +304,27 @@ OsStatus File::setEnd(std::uint64_t size) {
             Undo undo{size, {}, current};
             if (current > size) {
                 undo.bytes.resize(static_cast<std::size_t>(current - size));
-                ssize_t got = ::pread(m_fd, undo.bytes.data(), undo.bytes.size(), static_cast<off_t>(size));
-                undo.bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+                std::size_t got = 0;
+                (void)transferIn(size, undo.bytes.data(), undo.bytes.size(), got);
+                undo.bytes.resize(got);
             }
             m_unflushed.push_back(std::move(undo));
         }
     }
-    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) return OsStatus::fromErrno(errno);
-    return OsStatus::success();
+    return resize(size);
 }
 
 void File::undoUnflushedWrites() {
     for (auto it = m_unflushed.rbegin(); it != m_unflushed.rend(); ++it) {
-        if (!it->bytes.empty()) {
-            (void)!::pwrite(m_fd, it->bytes.data(), it->bytes.size(), static_cast<off_t>(it->offset));
-        }
-        (void)!::ftruncate(m_fd, static_cast<off_t>(it->oldSize));
+        std::size_t put = 0;
+        if (!it->bytes.empty()) (void)transferOut(it->offset, it->bytes.data(), it->bytes.size(), put);
+        (void)resize(it->oldSize);
     }
     m_unflushed.clear();
 }
 
 OsStatus File::flush() {
-    if (m_fd < 0) return OsStatus::failure(EBADF);
+    if (!isOpen()) return OsStatus::failure(EBADF);
     if (m_faults) {
         const bool wasCrashed = m_faults->crashed();
         const FaultPlan::Verdict v = m_faults->onFlush();
@@ -253,7 +334,8 @@ OsStatus File::flush() {
         }
         if (v.action == FaultPlan::Verdict::Action::Fail) return OsStatus::fromErrno(v.errorNumber);
     }
-    if (::fsync(m_fd) != 0) return OsStatus::fromErrno(errno);
+    const OsStatus s = sync();
+    if (!s.isOk()) return s;
     m_unflushed.clear();
     return OsStatus::success();
 }
@@ -261,6 +343,10 @@ OsStatus File::flush() {
 OsStatus File::size(std::uint64_t& out) const {
     out = 0;
     struct stat st {};
+    if (m_node) {
+        out = m_node->bytes.size();
+        return OsStatus::success();
+    }
     if (m_fd < 0) return OsStatus::failure(EBADF);
     if (::fstat(m_fd, &st) != 0) return OsStatus::fromErrno(errno);
     out = static_cast<std::uint64_t>(st.st_size);
@@ -269,6 +355,11 @@ OsStatus File::size(std::uint64_t& out) const {
 
 OsStatus File::tryLockByte(std::uint64_t offset, bool& taken) {
     taken = false;
+    if (m_node) {
+        const auto [lock, placed] = m_node->lockOwners.emplace(offset, m_openId);
+        taken = placed || lock->second == m_openId;
+        return OsStatus::success();
+    }
     if (m_fd < 0) return OsStatus::failure(EBADF);
     const auto at = static_cast<off_t>(offset);
     if (placeLock(m_fd, F_WRLCK, at)) {
@@ -293,6 +384,11 @@ OsStatus File::tryLockByte(std::uint64_t offset, bool& taken) {
 }
 
 OsStatus File::unlockByte(std::uint64_t offset) {
+    if (m_node) {
+        const auto lock = m_node->lockOwners.find(offset);
+        if (lock != m_node->lockOwners.end() && lock->second == m_openId) m_node->lockOwners.erase(lock);
+        return OsStatus::success();
+    }
     if (m_fd < 0) return OsStatus::failure(EBADF);
     if (!placeLock(m_fd, F_UNLCK, static_cast<off_t>(offset))) return OsStatus::fromErrno(errno);
     return OsStatus::success();
@@ -300,6 +396,11 @@ OsStatus File::unlockByte(std::uint64_t offset) {
 
 OsStatus File::byteLockedByOthers(std::uint64_t offset, bool& locked) const {
     locked = false;
+    if (m_node) {
+        const auto lock = m_node->lockOwners.find(offset);
+        locked = lock != m_node->lockOwners.end() && lock->second != m_openId;
+        return OsStatus::success();
+    }
     if (m_fd < 0) return OsStatus::failure(EBADF);
     if (!queryOthers(m_fd, static_cast<off_t>(offset), locked)) return OsStatus::fromErrno(errno);
     return OsStatus::success();
@@ -308,6 +409,11 @@ OsStatus File::byteLockedByOthers(std::uint64_t offset, bool& locked) const {
 OsStatus FileSystem::openWith(const std::string& path, unsigned mode, int flags, File& out) const {
     out.close();
     if (path.empty()) return OsStatus::failure(kInvalidFilename);
+    if (m_disk) {
+        OsStatus s = m_disk->open(path, mode, (flags & O_CREAT) != 0, true, out);
+        if (s.isOk()) out.m_faults = m_faults;
+        return s;
+    }
     // Write-only access is opened for reading too: the sharing locks need a
     // readable descriptor. The File itself still refuses nothing it allows.
     flags |= modeWrites(mode) ? O_RDWR : O_RDONLY;
@@ -349,6 +455,7 @@ OsStatus FileSystem::openOrCreate(const std::string& path, unsigned mode, File& 
 OsStatus FileSystem::openLockHandle(const std::string& path, File& out) const {
     out.close();
     if (path.empty()) return OsStatus::failure(kInvalidFilename);
+    if (m_disk) return m_disk->open(path, kAccessRead | kShareDenyNone, false, false, out);
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -394,6 +501,7 @@ OsStatus FileSystem::copyFile(const std::string& from, const std::string& to) co
 }
 
 OsStatus FileSystem::moveFile(const std::string& from, const std::string& to) const {
+    if (m_disk) return m_disk->move(from, to);
     // An existing target is refused rather than silently replaced.
     if (exists(to)) return OsStatus::failure(kAccessDenied);
     if (::rename(from.c_str(), to.c_str()) == 0) return OsStatus::success();
@@ -407,6 +515,7 @@ OsStatus FileSystem::moveFile(const std::string& from, const std::string& to) co
 
 OsStatus FileSystem::removeFile(const std::string& path) const {
     if (path.empty()) return OsStatus::failure(kInvalidFilename);
+    if (m_disk) return m_disk->remove(path);
     if (::unlink(path.c_str()) == 0) return OsStatus::success();
     const int err = errno;
     if (err == ENOENT && !parentFolderExists(path)) return OsStatus::failure(kPathNotFound);
@@ -414,16 +523,19 @@ OsStatus FileSystem::removeFile(const std::string& path) const {
 }
 
 bool FileSystem::exists(const std::string& path) const {
+    if (m_disk) return !path.empty() && m_disk->exists(path);
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
 bool FileSystem::isDirectory(const std::string& path) const {
+    if (m_disk) return !path.empty() && m_disk->isFolder(path);
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string FileSystem::workingFolder() const {
+    if (m_disk) return m_disk->workingFolder();
     std::error_code ec;
     std::filesystem::path p = std::filesystem::current_path(ec);
     return ec ? std::string() : p.string();
@@ -431,6 +543,7 @@ std::string FileSystem::workingFolder() const {
 
 OsStatus FileSystem::setWorkingFolder(const std::string& path) const {
     if (path.empty()) return OsStatus::failure(kInvalidFilename);
+    if (m_disk) return m_disk->setWorkingFolder(path);
     if (::chdir(path.c_str()) != 0) {
         return OsStatus::failure(errno == ENOENT || errno == ENOTDIR ? kPathNotFound : OsStatus::fromErrno(errno).code());
     }

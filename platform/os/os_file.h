@@ -19,18 +19,22 @@
 //
 // Every service returns an OsStatus; nothing throws. A FileSystem may carry a
 // FaultPlan (tests) that every file opened through it consults, and a pause
-// that waits between attempts to take a lock byte (tests replace it).
+// that waits between attempts to take a lock byte (tests replace it). A
+// FileSystem built over a MemoryDisk (memory_disk.h) serves that disk's files
+// instead of the system's, by the same rules.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/os/fault_plan.h"
+#include "platform/os/memory_disk.h"
 #include "platform/os/os_status.h"
 
 namespace gl::os {
@@ -57,7 +61,7 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_fd >= 0 || m_node != nullptr; }
     unsigned mode() const { return m_mode; }
 
     // Reads up to `size` bytes at `offset`; `done` receives the count read
@@ -86,12 +90,23 @@ public:
 
 private:
     friend class FileSystem;
+    friend class MemoryDisk;
     File(int fd, unsigned mode, FaultPlan* faults) : m_fd(fd), m_mode(mode), m_faults(faults) {}
     void undoUnflushedWrites();
+    // The transfers themselves, on the system's file or the memory disk's,
+    // once the fault plan has had its say.
+    OsStatus transferIn(std::uint64_t offset, char* out, std::size_t size, std::size_t& done) const;
+    OsStatus transferOut(std::uint64_t offset, const char* in, std::size_t size, std::size_t& done);
+    OsStatus resize(std::uint64_t size);
+    OsStatus sync();
 
     int m_fd = -1;
     unsigned m_mode = 0;
     FaultPlan* m_faults = nullptr;
+    // A file of a memory disk: the disk, the file and this open's number.
+    MemoryDisk* m_disk = nullptr;
+    std::shared_ptr<MemoryNode> m_node;
+    std::uint64_t m_openId = 0;
     // Old contents of ranges written since the last flush, kept only when
     // the fault plan may simulate a crash at a flush.
     struct Undo {
@@ -109,6 +124,8 @@ public:
     using Pause = std::function<void(std::chrono::seconds)>;
 
     explicit FileSystem(FaultPlan* faults = nullptr) : m_faults(faults) {}
+    // File services over the files of `disk` (which must outlive them).
+    explicit FileSystem(MemoryDisk& disk, FaultPlan* faults = nullptr) : m_faults(faults), m_disk(&disk) {}
 
     // Opens an existing file with the mode word. Refusals: 2 no such file,
     // 3 no such folder, 4 too many open files, 5 access denied or a sharing
@@ -149,6 +166,7 @@ public:
 private:
     OsStatus openWith(const std::string& path, unsigned mode, int flags, File& out) const;
     FaultPlan* m_faults;
+    MemoryDisk* m_disk = nullptr;
     Pause m_pause;
 };
 

@@ -1,39 +1,51 @@
 #include "storage/tps/tps_cache.h"
 
-#include <algorithm>
-
 namespace gl::tps {
 
 TpsPage* TpsPageCache::get(std::int32_t ref, std::uint64_t opStamp) {
-    for (auto& p : m_buckets[bucketOf(ref)]) {
-        if (p->ref == ref) {
-            touch(p.get(), opStamp);
-            return p.get();
-        }
-    }
-    return nullptr;
+    const auto it = m_pages.find(ref);
+    if (it == m_pages.end()) return nullptr;
+    touch(it->second.get(), opStamp);
+    return it->second.get();
 }
 
 TpsPage* TpsPageCache::add(std::unique_ptr<TpsPage> page, std::uint64_t opStamp) {
     TpsPage* raw = page.get();
-    raw->loadedAt = m_clock;
-    std::list<TpsPage*>& list = raw->dirty ? m_dirty : m_clean;
-    raw->listPos = list.insert(list.end(), raw);
+    m_pages[raw->ref] = std::move(page);
+    if (raw->dirty) {
+        raw->listPos = m_dirty.insert(m_dirty.end(), raw);
+        raw->listed = true;
+        raw->opStamp = opStamp;
+        return raw;
+    }
+    raw->cachedAsBranch = raw->level > 0;
+    CleanList& list = cleanListOf(*raw);
+    raw->cachedBytes = raw->footprint();
+    list.bytes += raw->cachedBytes;
+    raw->listPos = list.pages.insert(list.pages.end(), raw);
     raw->listed = true;
-    m_buckets[bucketOf(raw->ref)].push_back(std::move(page));
-    touch(raw, opStamp);
+    raw->opStamp = opStamp;
+    trim(list, &list == &m_branches ? m_budget.branchBytes : m_budget.leafBytes, opStamp);
     return raw;
 }
 
 void TpsPageCache::touch(TpsPage* page, std::uint64_t opStamp) {
-    page->lastUse = ++m_clock;
     page->opStamp = opStamp;
-    if (!page->dirty) m_clean.splice(m_clean.end(), m_clean, page->listPos);
+    if (!page->dirty && page->listed) {
+        std::list<TpsPage*>& pages = cleanListOf(*page).pages;
+        pages.splice(pages.end(), pages, page->listPos);
+    }
 }
 
 void TpsPageCache::unlist(TpsPage* page) {
     if (!page->listed) return;
-    (page->dirty ? m_dirty : m_clean).erase(page->listPos);
+    if (page->dirty) {
+        m_dirty.erase(page->listPos);
+    } else {
+        CleanList& list = cleanListOf(*page);
+        list.pages.erase(page->listPos);
+        list.bytes -= page->cachedBytes;
+    }
     page->listed = false;
 }
 
@@ -46,37 +58,31 @@ void TpsPageCache::markDirty(TpsPage* page) {
 }
 
 void TpsPageCache::refile(TpsPage* page, std::int32_t ref) {
-    auto& from = m_buckets[bucketOf(page->ref)];
-    auto it = std::find_if(from.begin(), from.end(), [&](const auto& p) { return p.get() == page; });
-    std::unique_ptr<TpsPage> owned = std::move(*it);
-    from.erase(it);
+    const auto it = m_pages.find(page->ref);
+    std::unique_ptr<TpsPage> owned = std::move(it->second);
+    m_pages.erase(it);
     page->ref = ref;
-    m_buckets[bucketOf(ref)].push_back(std::move(owned));
+    m_pages[ref] = std::move(owned);
 }
 
 void TpsPageCache::drop(TpsPage* page) {
     unlist(page);
-    auto& bucket = m_buckets[bucketOf(page->ref)];
-    bucket.erase(std::find_if(bucket.begin(), bucket.end(), [&](const auto& p) { return p.get() == page; }));
+    m_pages.erase(page->ref);
 }
 
 void TpsPageCache::clear() {
-    m_clean.clear();
+    m_branches = {};
+    m_leaves = {};
     m_dirty.clear();
-    for (auto& bucket : m_buckets) bucket.clear();
+    m_pages.clear();
 }
 
-void TpsPageCache::makeRoomForLoad(std::uint64_t opStamp) {
-    while (m_clean.size() > kKeepClean) {
-        auto it = std::find_if(m_clean.begin(), m_clean.end(), [&](TpsPage* p) { return p->opStamp != opStamp; });
-        if (it == m_clean.end()) return;
-        TpsPage* victim = *it;
-        if (m_clean.size() < kAlwaysDrop) {
-            const double sinceUse = static_cast<double>(m_clock - victim->lastUse);
-            const double sinceLoad = static_cast<double>(m_clock - victim->loadedAt);
-            if (sinceUse * static_cast<double>(m_clean.size()) < 4.0 * sinceLoad) return;
-        }
-        drop(victim);
+// Touched pages move to the end of their list, so the pages of the operation
+// in progress are all at the end: the first of the list is one to drop
+// unless every page belongs to the operation.
+void TpsPageCache::trim(CleanList& list, std::size_t budget, std::uint64_t opStamp) {
+    while (list.bytes > budget && !list.pages.empty() && list.pages.front()->opStamp != opStamp) {
+        drop(list.pages.front());
     }
 }
 

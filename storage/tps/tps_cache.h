@@ -1,36 +1,47 @@
-// TpsPageCache: the pages of one open file held in memory, hashed by
-// reference modulo 100. Clean pages are kept in least-recently-used order and
-// dropped by the policy below before each load, so memory stays bounded
-// whatever the file size; dirty pages stay until their commit. Times are
-// counted in page accesses.
+// TpsPageCache: the pages of one open file held in memory, found by
+// reference in a hash table. Dirty pages stay until their commit. Clean pages
+// are kept in least-recently-used order in two lists, each bounded by the
+// memory its pages take (TpsCacheBudget): one for the pages above the
+// leaves, which every search passes through, and one for the leaves. Reading
+// a table in key order visits one data leaf per key entry; with a single
+// list those leaves, each used once, would push out the few pages above them
+// and every search would read them again.
 //
-// Policy, before a page is loaded: with 19 clean pages or fewer nothing is
-// dropped; with 100 or more the least recently used one is dropped; in
-// between it is dropped only when the accesses since its last use are at
-// least 4 × (accesses since it was loaded ÷ clean pages). Pages touched by
-// the operation in progress are never dropped (callers hold them).
+// A page's memory is its image, its decoded records and its bookkeeping
+// (TpsPage::footprint), counted when it joins a clean list. After each
+// addition the least recently used clean pages of the list that grew are
+// dropped until it fits its budget again; pages touched by the operation in
+// progress are never dropped (callers hold them), so a list exceeds its
+// budget by at most the pages of one operation.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "storage/tps/tps_page.h"
 
 namespace gl::tps {
 
+// Bytes of clean pages a file keeps in memory. The defaults hold every page
+// above the leaves of a 100,000-album catalogue (about 1,000 pages) and some
+// 800 leaves: 48 MiB at most per open file, whatever the file size.
+struct TpsCacheBudget {
+    std::size_t branchBytes = std::size_t{16} << 20;
+    std::size_t leafBytes = std::size_t{32} << 20;
+};
+
 class TpsPageCache {
 public:
-    static constexpr int kBuckets = 100;
-    static constexpr std::size_t kKeepClean = 19;
-    static constexpr std::size_t kAlwaysDrop = 100;
+    explicit TpsPageCache(TpsCacheBudget budget = {}) : m_budget(budget) {}
 
     // The cached page with that reference, counting an access, or null.
     TpsPage* get(std::int32_t ref, std::uint64_t opStamp);
-    // Adds a page (clean unless page->dirty) and counts an access.
+    // Adds a page (clean unless page->dirty), counts an access and keeps the
+    // clean pages within their budget.
     TpsPage* add(std::unique_ptr<TpsPage> page, std::uint64_t opStamp);
     void markDirty(TpsPage* page);
     // Files the page under another reference.
@@ -38,23 +49,32 @@ public:
     // Drops one page (clean or dirty).
     void drop(TpsPage* page);
     void clear();
-    // Applies the policy above; call before loading a page.
-    void makeRoomForLoad(std::uint64_t opStamp);
 
-    std::size_t cleanCount() const { return m_clean.size(); }
+    std::size_t cleanCount() const { return m_branches.pages.size() + m_leaves.pages.size(); }
     std::size_t dirtyCount() const { return m_dirty.size(); }
+    // Memory held by the clean pages.
+    std::size_t cleanBytes() const { return m_branches.bytes + m_leaves.bytes; }
+    const TpsCacheBudget& budget() const { return m_budget; }
     // Dirty pages in the order they became dirty.
     std::vector<TpsPage*> dirtyPages() const { return {m_dirty.begin(), m_dirty.end()}; }
 
 private:
-    static int bucketOf(std::int32_t ref) { return ((ref % kBuckets) + kBuckets) % kBuckets; }
+    struct CleanList {
+        std::list<TpsPage*> pages;  // least recently used first
+        std::size_t bytes = 0;
+    };
+    // The list a clean page is in (or joins): its level may change later,
+    // while the page is dirty, so the choice is kept with the page.
+    CleanList& cleanListOf(const TpsPage& page) { return page.cachedAsBranch ? m_branches : m_leaves; }
     void unlist(TpsPage* page);
     void touch(TpsPage* page, std::uint64_t opStamp);
+    void trim(CleanList& list, std::size_t budget, std::uint64_t opStamp);
 
-    std::array<std::vector<std::unique_ptr<TpsPage>>, kBuckets> m_buckets;
-    std::list<TpsPage*> m_clean;  // least recently used first
+    TpsCacheBudget m_budget;
+    std::unordered_map<std::int32_t, std::unique_ptr<TpsPage>> m_pages;
+    CleanList m_branches;
+    CleanList m_leaves;
     std::list<TpsPage*> m_dirty;
-    std::uint64_t m_clock = 0;
 };
 
 }  // namespace gl::tps

@@ -18,6 +18,10 @@
 
 namespace gl::tps {
 
+namespace {
+TpsStatus overreach() { return TpsStatus::internal(kStatusAllocatorOverreach); }
+}  // namespace
+
 TpsStatus TpsFile::prepareCommit() {
     if (m_readOnly) return TpsStatus::success();
     TpsStatus s = ensureLoaded();
@@ -49,19 +53,34 @@ TpsStatus TpsFile::runPrepare() {
     m_appendCursor = {};
     // Step 1. Pages homed below the end of the committed page area must go
     // through the log. Freeing slots may already have lowered the end in
-    // memory, so the committed end counts too.
+    // memory, so the committed end counts too. A region table beyond the
+    // offsets the format can address is damage: its page offsets would wrap,
+    // or lie where no log bound reaches.
     const TpsFileHeader before = m_header;
+    if (!before.regionsAddressable()) return overreach();
     const std::uint32_t e0 = std::max(before.endOfPageArea(), m_committedEnd);
 
-    // Steps 2 and 3.
+    // Steps 2 and 3. Placement may push regions up past the last offset the
+    // format can address; the log must end below 4 GiB too.
     TpsStatus s = placeDirtyPages();
     if (s.isOk()) s = compact();
     if (!s.isOk()) return s;
+    if (!m_header.regionsAddressable()) return overreach();
 
     // Step 4.
     m_header.logStart = std::max(m_header.endOfPageArea(), e0);
     m_header.logEnd = m_header.logStart;
     ++m_header.changeCount;
+
+    // Every page goes to a slot of its class in the page area, never
+    // elsewhere, and the log it needs ends where a 32-bit bound reaches.
+    std::vector<TpsPage*> pages = m_cache.dirtyPages();
+    std::uint64_t logBytes = kHeaderSize;
+    for (const TpsPage* page : pages) {
+        if (m_header.classOf(page->ref) != page->imageClass()) return overreach();
+        if (homeOffset(page->ref) < e0) logBytes += page->image.size();
+    }
+    if (m_header.logStart + logBytes > 0xFFFFFFFFu) return overreach();
 
     // A new file that fails before its first commit is durable goes back to
     // being empty, as it was, rather than keeping half a header.
@@ -72,16 +91,18 @@ TpsStatus TpsFile::runPrepare() {
         return status;
     };
 
-    // A file that never had a header on the disk gets an empty one first, so
-    // that a crash from here on leaves a valid empty file.
+    // A file that never had a header on the disk gets an empty one first,
+    // flushed before anything lands beyond it, so that a crash or a power cut
+    // from here on leaves a valid empty file (the disk may keep later writes
+    // and lose this one).
     if (!m_headerOnDisk) {
         s = writeAt(0, TpsFileHeader::fresh().image());
+        if (s.isOk()) s = flush();
         if (!s.isOk()) return fail(s);
         m_headerOnDisk = true;
     }
 
     // Step 5.
-    std::vector<TpsPage*> pages = m_cache.dirtyPages();
     std::sort(pages.begin(), pages.end(), [](const TpsPage* a, const TpsPage* b) { return a->ref < b->ref; });
     PreparedCommit prepared;
     std::uint64_t logEnd = m_header.logStart;

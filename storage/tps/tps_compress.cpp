@@ -1,5 +1,7 @@
 #include "storage/tps/tps_compress.h"
 
+#include <cstring>
+
 namespace gl::tps {
 
 namespace {
@@ -58,24 +60,28 @@ bool compressArea(ByteView in, Bytes& out) {
     return true;
 }
 
+// The output is sized once and filled in place: a page of key entries holds
+// hundreds of runs, and growing a vector per unit cost more than copying.
 TpsStatus decompressArea(ByteView in, std::size_t outSize, Bytes& out) {
-    out.clear();
-    out.reserve(outSize);
+    if (out.size() != outSize) out.resize(outSize);
+    std::uint8_t* const begin = out.data();
+    std::size_t done = 0;
     std::size_t pos = 0;
-    while (out.size() < outSize) {
+    while (done < outSize) {
         std::size_t literals = 0;
-        if (!readCount(in, pos, literals) || literals > outSize - out.size() || literals > in.size() - pos) {
+        if (!readCount(in, pos, literals) || literals > outSize - done || literals > in.size() - pos) {
             return TpsStatus::internal(kStatusLiteralOverrun);
         }
-        out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(pos),
-                   in.begin() + static_cast<std::ptrdiff_t>(pos + literals));
+        if (literals != 0) std::memcpy(begin + done, in.data() + pos, literals);
         pos += literals;
-        if (out.size() == outSize) break;
+        done += literals;
+        if (done == outSize) break;
         std::size_t repeats = 0;
-        if (!readCount(in, pos, repeats) || repeats > outSize - out.size() || out.empty()) {
+        if (!readCount(in, pos, repeats) || repeats > outSize - done || done == 0) {
             return TpsStatus::internal(kStatusRepeatOverrun);
         }
-        out.insert(out.end(), repeats, out.back());
+        std::memset(begin + done, begin[done - 1], repeats);
+        done += repeats;
     }
     return TpsStatus::success();
 }

@@ -13,8 +13,14 @@ namespace {
 std::uint32_t roundUpUnits(std::uint32_t n) { return (n + kPageUnit - 1) / kPageUnit * kPageUnit; }
 }  // namespace
 
-TpsFile::TpsFile(const os::FileSystem& fs, os::File file, std::string path, unsigned mode)
-    : m_fs(fs), m_file(std::move(file)), m_path(std::move(path)), m_mode(mode), m_readOnly(!os::modeWrites(mode)) {}
+TpsFile::TpsFile(const os::FileSystem& fs, os::File file, std::string path, unsigned mode,
+                 TpsCacheBudget cacheBudget)
+    : m_fs(fs),
+      m_file(std::move(file)),
+      m_path(std::move(path)),
+      m_mode(mode),
+      m_readOnly(!os::modeWrites(mode)),
+      m_cache(cacheBudget) {}
 
 TpsFile::~TpsFile() = default;
 
@@ -218,7 +224,6 @@ TpsStatus TpsFile::getPage(std::int32_t ref, TpsPage*& out) {
     auto page = std::make_unique<TpsPage>();
     TpsStatus s = readPage(ref, *page);
     if (!s.isOk()) return s;
-    m_cache.makeRoomForLoad(m_opStamp);
     out = m_cache.add(std::move(page), m_opStamp);
     return TpsStatus::success();
 }
@@ -263,11 +268,36 @@ TpsStatus TpsFile::issueNumber(std::uint32_t& number) {
     return s;
 }
 
-TpsStatus TpsFile::findExact(ByteView key, std::optional<TpsRecord>& out) { return search(key, Target::Exact, out); }
-TpsStatus TpsFile::findNext(ByteView key, std::optional<TpsRecord>& out) { return search(key, Target::Next, out); }
-TpsStatus TpsFile::findPrevious(ByteView key, std::optional<TpsRecord>& out) {
-    return search(key, Target::Previous, out);
+namespace {
+// A copy of the record a search found, or none.
+TpsStatus copied(TpsStatus s, const TpsRecord* found, std::optional<TpsRecord>& out) {
+    if (found) {
+        out = *found;
+    } else {
+        out.reset();
+    }
+    return s;
 }
+}  // namespace
+
+TpsStatus TpsFile::findExact(ByteView key, std::optional<TpsRecord>& out) {
+    const TpsRecord* found = nullptr;
+    const TpsStatus s = search(key, Target::Exact, found);
+    return copied(s, found, out);
+}
+TpsStatus TpsFile::findNext(ByteView key, std::optional<TpsRecord>& out) {
+    const TpsRecord* found = nullptr;
+    const TpsStatus s = search(key, Target::Next, found);
+    return copied(s, found, out);
+}
+TpsStatus TpsFile::findPrevious(ByteView key, std::optional<TpsRecord>& out) {
+    const TpsRecord* found = nullptr;
+    const TpsStatus s = search(key, Target::Previous, found);
+    return copied(s, found, out);
+}
+TpsStatus TpsFile::peekExact(ByteView key, const TpsRecord*& out) { return search(key, Target::Exact, out); }
+TpsStatus TpsFile::peekNext(ByteView key, const TpsRecord*& out) { return search(key, Target::Next, out); }
+TpsStatus TpsFile::peekPrevious(ByteView key, const TpsRecord*& out) { return search(key, Target::Previous, out); }
 
 // What every insertion checks and prepares: a writable file, a record that
 // fits in a page, the header and a root page.
@@ -341,7 +371,7 @@ TpsStatus TpsEngine::openWith(const std::string& fullPath, unsigned mode, bool c
     os::File handle;
     const os::OsStatus os = create ? m_fs.openOrCreate(fullPath, mode, handle) : m_fs.open(fullPath, mode, handle);
     if (!os.isOk()) return TpsStatus::error(os.code());
-    std::unique_ptr<TpsFile> file(new TpsFile(m_fs, std::move(handle), fullPath, mode));
+    std::unique_ptr<TpsFile> file(new TpsFile(m_fs, std::move(handle), fullPath, mode, m_cacheBudget));
     TpsStatus s = file->load();
     if (!s.isOk()) return s;
     file->m_useCount = 1;

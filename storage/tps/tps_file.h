@@ -85,6 +85,12 @@ public:
     TpsStatus findExact(ByteView key, std::optional<TpsRecord>& out);
     TpsStatus findNext(ByteView key, std::optional<TpsRecord>& out);
     TpsStatus findPrevious(ByteView key, std::optional<TpsRecord>& out);
+    // As the finds, without copying the record: `out` points at it where it
+    // lies in the cache (null when there is none) and stays valid until the
+    // next call on this file.
+    TpsStatus peekExact(ByteView key, const TpsRecord*& out);
+    TpsStatus peekNext(ByteView key, const TpsRecord*& out);
+    TpsStatus peekPrevious(ByteView key, const TpsRecord*& out);
     // Inserts, or replaces the record with an equal key part. 824 for a
     // record longer than 15093 bytes; 5 on a file opened for reading.
     TpsStatus insert(const TpsRecord& record);
@@ -122,8 +128,10 @@ public:
     void rollback();
     bool hasUncommittedChanges() const { return m_cache.dirtyCount() > 0 || m_headerDirty; }
     std::size_t dirtyPageCount() const { return m_cache.dirtyCount(); }
-    // Pages held in memory, clean and dirty (the cache keeps this bounded).
+    // Pages held in memory, clean and dirty; the memory of the clean ones
+    // stays within the cache budget (tps_cache.h).
     std::size_t cachedPageCount() const { return m_cache.cleanCount() + m_cache.dirtyCount(); }
+    std::size_t cleanPageBytes() const { return m_cache.cleanBytes(); }
 
     TpsStatus endOfPageArea(std::uint32_t& out);
     // Commits pending changes, then cuts the file at the end of its page
@@ -159,7 +167,7 @@ private:
     };
     using LogMap = std::unordered_map<std::uint64_t, std::uint64_t>;
 
-    TpsFile(const os::FileSystem& fs, os::File file, std::string path, unsigned mode);
+    TpsFile(const os::FileSystem& fs, os::File file, std::string path, unsigned mode, TpsCacheBudget cacheBudget);
 
     // Header and recovery (tps_file.cpp).
     TpsStatus ensureLoaded();
@@ -182,9 +190,9 @@ private:
 
     // Tree (tps_tree.cpp).
     TpsStatus descend(ByteView key, int level, bool strict, std::vector<Step>& path);
-    TpsStatus search(ByteView key, Target target, std::optional<TpsRecord>& out);
-    TpsStatus searchNext(ByteView key, std::vector<Step>& path, std::optional<TpsRecord>& out);
-    TpsStatus searchPrevious(ByteView key, std::vector<Step>& path, std::optional<TpsRecord>& out);
+    TpsStatus search(ByteView key, Target target, const TpsRecord*& out);
+    TpsStatus searchNext(ByteView key, std::vector<Step>& path, const TpsRecord*& out);
+    TpsStatus searchPrevious(ByteView key, std::vector<Step>& path, const TpsRecord*& out);
     TpsStatus startInsert(const TpsRecord& record);
     TpsStatus insertAt(const TpsRecord& record, int level, std::int32_t child);
     TpsStatus placeInPage(TpsPage* page, const TpsRecord& record, std::int32_t child);
@@ -233,7 +241,8 @@ private:
 
 class TpsEngine {
 public:
-    explicit TpsEngine(os::FileSystem& fs) : m_fs(fs) {}
+    // Every file it opens caches its pages within `cacheBudget`.
+    explicit TpsEngine(os::FileSystem& fs, TpsCacheBudget cacheBudget = {}) : m_fs(fs), m_cacheBudget(cacheBudget) {}
     ~TpsEngine();
     TpsEngine(const TpsEngine&) = delete;
     TpsEngine& operator=(const TpsEngine&) = delete;
@@ -255,6 +264,7 @@ private:
     static std::string foldCase(const std::string& path);
 
     os::FileSystem& m_fs;
+    TpsCacheBudget m_cacheBudget;
     std::map<std::string, std::unique_ptr<TpsFile>> m_files;  // by case-folded path
 };
 

@@ -56,6 +56,13 @@ TpsStatus TpsFileHeader::issueNumber(std::uint32_t& number) {
     return TpsStatus::success();
 }
 
+bool TpsFileHeader::regionsAddressable() const {
+    for (int k = 1; k <= kMaxClass; ++k) {
+        if (regionStart[k] > regionEnd[k] || regionEnd[k] > kMaxRegionBound) return false;
+    }
+    return true;
+}
+
 std::uint32_t TpsFileHeader::endOfPageArea() const {
     for (int i = kMaxClass; i >= 1; --i) {
         if (regionStart[i] != regionEnd[i]) return regionEnd[i] * kPageUnit + kHeaderSize;

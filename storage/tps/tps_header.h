@@ -18,6 +18,9 @@ inline constexpr std::uint32_t kPageUnit = 256;
 inline constexpr int kClassCount = 60;  // classes 1 to 59; entry 0 unused
 inline constexpr int kMaxClass = 59;
 inline constexpr std::uint32_t kMaxPageBytes = kMaxClass * kPageUnit;  // 15104
+// The highest region bound (in units) whose offset a 32-bit log bound can
+// still hold: the page area of a file ends at or below 4 GiB.
+inline constexpr std::uint32_t kMaxRegionBound = (0xFFFFFFFFu - kHeaderSize) / kPageUnit;
 
 // The file offset of the page with reference `ref`.
 inline std::uint64_t homeOffset(std::int32_t ref) {
@@ -43,6 +46,10 @@ struct TpsFileHeader {
     // Increments the counter and returns the number issued; internal status
     // 1173 when the counter would reach 0xFE000000.
     TpsStatus issueNumber(std::uint32_t& number);
+    // Whether every region starts no later than it ends and no bound lies
+    // beyond kMaxRegionBound; only then are the offsets of its pages and of
+    // the page area's end what the table says.
+    bool regionsAddressable() const;
     // Byte offset just past the highest non-empty region (512 when none).
     std::uint32_t endOfPageArea() const;
     // The size class whose region holds `ref`, or none.

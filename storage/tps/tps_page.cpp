@@ -26,6 +26,13 @@ std::uint32_t TpsPage::computeEstimate() const {
     return e;
 }
 
+std::size_t TpsPage::footprint() const {
+    std::size_t bytes = sizeof(TpsPage) + image.capacity() + records.capacity() * sizeof(TpsRecord) +
+                        children.capacity() * sizeof(std::int32_t);
+    for (const TpsRecord& r : records) bytes += r.heapBytes();
+    return bytes;
+}
+
 TpsStatus buildPageImage(TpsPage& page) {
     const std::uint32_t count = static_cast<std::uint32_t>(page.records.size());
     const std::uint32_t fixed = kPageFixedPart + (page.level > 0 ? 4 * count : 0);

@@ -5,6 +5,7 @@
 // 256-byte units, padded with 0xB0 to its size class.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -48,12 +49,17 @@ struct TpsPage {
     bool contentChanged = false;
     Bytes image;
 
-    // Page cache bookkeeping.
-    std::uint64_t loadedAt = 0;
-    std::uint64_t lastUse = 0;
+    // Page cache bookkeeping: the operation that last touched the page, its
+    // place in a list of the cache, and, while clean, the memory it was
+    // counted with and which clean list holds it.
     std::uint64_t opStamp = 0;
     std::list<TpsPage*>::iterator listPos;
     bool listed = false;
+    bool cachedAsBranch = false;
+    std::size_t cachedBytes = 0;
+
+    // Memory the page takes: image, records, child references, bookkeeping.
+    std::size_t footprint() const;
 
     // Size class of the current image (0 when none is built).
     int imageClass() const { return static_cast<int>(image.size() / kPageUnit); }

@@ -42,6 +42,8 @@ public:
     ByteView data() const { return bytes().subspan(m_keyLength); }
     std::size_t size() const { return m_size; }
     std::size_t keyLength() const { return m_keyLength; }
+    // Memory held outside the record itself.
+    std::size_t heapBytes() const { return m_heap.capacity(); }
 
     bool operator==(const TpsRecord& other) const;
 

@@ -54,8 +54,8 @@ TpsStatus TpsFile::descend(ByteView key, int level, bool strict, std::vector<Ste
     return TpsStatus::success();
 }
 
-TpsStatus TpsFile::search(ByteView key, Target target, std::optional<TpsRecord>& out) {
-    out.reset();
+TpsStatus TpsFile::search(ByteView key, Target target, const TpsRecord*& out) {
+    out = nullptr;
     ++m_opStamp;
     TpsStatus s = ensureLoaded();
     if (!s.isOk() || !hasTree()) return s;
@@ -66,7 +66,7 @@ TpsStatus TpsFile::search(ByteView key, Target target, std::optional<TpsRecord>&
     switch (target) {
     case Target::Exact: {
         const std::size_t i = lowerIndex(leaf, key);
-        if (i < leaf.records.size() && compareKeys(leaf.records[i].key(), key) == 0) out = leaf.records[i];
+        if (i < leaf.records.size() && compareKeys(leaf.records[i].key(), key) == 0) out = &leaf.records[i];
         return TpsStatus::success();
     }
     case Target::Next: return searchNext(key, path, out);
@@ -78,12 +78,12 @@ TpsStatus TpsFile::search(ByteView key, Target target, std::optional<TpsRecord>&
 // The first record above `key`: in the leaf reached, else in the leftmost
 // leaf of each following subtree in turn. A sound tree yields it from the
 // first following leaf; the visit count bounds the walk on a damaged one.
-TpsStatus TpsFile::searchNext(ByteView key, std::vector<Step>& path, std::optional<TpsRecord>& out) {
+TpsStatus TpsFile::searchNext(ByteView key, std::vector<Step>& path, const TpsRecord*& out) {
     for (std::size_t visits = 0;; ++visits) {
         const TpsPage& leaf = *path.back().page;
         const std::size_t i = upperIndex(leaf, key);
         if (i < leaf.records.size()) {
-            out = leaf.records[i];
+            out = &leaf.records[i];
             return TpsStatus::success();
         }
         if (visits > m_header.endOfPageArea() / kPageUnit + m_cache.dirtyCount()) return contradiction();
@@ -106,12 +106,12 @@ TpsStatus TpsFile::searchNext(ByteView key, std::vector<Step>& path, std::option
 }
 
 // The last record below `key`, walking to preceding leaves like searchNext.
-TpsStatus TpsFile::searchPrevious(ByteView key, std::vector<Step>& path, std::optional<TpsRecord>& out) {
+TpsStatus TpsFile::searchPrevious(ByteView key, std::vector<Step>& path, const TpsRecord*& out) {
     for (std::size_t visits = 0;; ++visits) {
         const TpsPage& leaf = *path.back().page;
         const std::size_t i = lowerIndex(leaf, key);
         if (i > 0) {
-            out = leaf.records[i - 1];
+            out = &leaf.records[i - 1];
             return TpsStatus::success();
         }
         if (visits > m_header.endOfPageArea() / kPageUnit + m_cache.dirtyCount()) return contradiction();

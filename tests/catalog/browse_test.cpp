@@ -25,7 +25,7 @@ TEST_F(BrowseTest, HeaderOnlyCatalogueOpensEmpty) {
     EXPECT_TRUE(state.MOV.TITLE.blank());
     EXPECT_EQ(settings.readEntry("CurrentFile", "ShelfwrightFile", "", "grooveledger.ini"), catalogueName);
     EXPECT_EQ(records().size(), 1u);
-    EXPECT_EQ(window->caption(), "'GrooveLedger'                           (" + catalogueName + ")");
+    EXPECT_EQ(window->caption(), "GrooveLedger (" + catalogueName + ")");
 }
 
 TEST_F(BrowseTest, OpenPurgesFlaggedAndUntitledRecords) {

@@ -42,7 +42,7 @@ protected:
         s.SHELFWRIGHTFILE.set("test.grv");
         ctx.routines.FINDHIGHLIGHT = [](MainContext& c) { FINDHIGHLIGHT(c.state, c.window); };
         ctx.routines.DELETEPENDINGADD = [](MainContext& c) { DELETEPENDINGADD(c); };
-        ctx.routines.SAVERECORD = [](MainContext& c) { SAVERECORD(c); };
+        ctx.routines.SAVERECORD = [](MainContext& c) { return SAVERECORD(c); };
         createCatalogue("test.grv");
         reopen();
     }

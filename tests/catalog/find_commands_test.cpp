@@ -15,6 +15,36 @@ TEST(FindText, PositionsFromOne) {
     EXPECT_EQ(upperCased("Hey Jude! 123 \xE9"), "HEY JUDE! 123 \xE9");
 }
 
+// The folded search finds what searching an upper-cased copy finds, at the
+// same place: across the blocks it tests side by side, at both ends, for
+// needles of one byte and longer than a block, with bytes above 127.
+TEST(FindText, FoldedSearchAgreesWithSearchingAnUpperCasedCopy) {
+    std::string long_(200, ' ');
+    long_.replace(150, 20, "abcdefghijklmnopqrsT");
+    const struct {
+        std::string haystack;
+        std::string needle;
+    } cases[] = {
+        {"The Beatles", "BEAT"},
+        {"the beatles", "THE"},
+        {"xx the beatles", "LES"},
+        {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxbEaTlEs", "BEATLES"},
+        {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxbEaTlE", "BEATLES"},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "AAB"},
+        {"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzQ", "Q"},
+        {long_, "ABCDEFGHIJKLMNOPQRST"},
+        {long_, "ABCDEFGHIJKLMNOPQRSU"},
+        {"caf\xe9 \xe9t\xe9 CAF\xc9", "CAF\xc9"},
+        {"short", "LONGER THAN IT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.haystack + " / " + c.needle);
+        std::array<char, 256> fold{};
+        for (int b = 0; b < 256; ++b) fold[static_cast<std::size_t>(b)] = upperCased(std::string(1, static_cast<char>(b)))[0];
+        EXPECT_EQ(findFolded(c.haystack, c.needle, fold), findText(upperCased(c.haystack), c.needle));
+    }
+}
+
 TEST_F(EditTest, FindBeatlesWithAndWithoutIgnoreCase) {
     addAlbum("The Beatles", "", "Rock");
     addAlbum("BEATLES", "", "Rock");

@@ -5,16 +5,14 @@
 // sanitizer; every read ends in a record or the end of the file, and the
 // import finishes with one record per line read.
 //
-// ./test.sh runs it for a bounded time from the seed corpus. A longer run:
-//   build-fuzz/tests/csv_fuzz -max_total_time=3600 -timeout=10 build-fuzz/csv_corpus tests/fuzz/csv_corpus
-// and copy any input that found a fault into tests/fuzz/csv_corpus.
-#include <unistd.h>
-
+// Both files live on a memory disk: no disk I/O, no fsync.
+//
+// ./test.sh runs it for a bounded time from the seed corpus; scripts/fuzz.sh
+// runs every target for longer and keeps what it finds in tests/fuzz/csv_corpus.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "catalog/album_record.h"
@@ -22,6 +20,7 @@
 #include "interchange/conversion.h"
 #include "interchange/csv_file_kind.h"
 #include "interchange/csv_format.h"
+#include "platform/os/memory_disk.h"
 #include "storage/tps_kind.h"
 
 namespace {
@@ -85,34 +84,25 @@ public:
 };
 
 void importAll(const std::uint8_t* data, std::size_t size, std::size_t lines) {
-    const auto folder = std::filesystem::temp_directory_path();
-    const std::string csv = (folder / ("csv-fuzz-" + std::to_string(::getpid()) + ".csv")).string();
-    const std::string grv = (folder / ("csv-fuzz-" + std::to_string(::getpid()) + ".grv")).string();
-    if (std::FILE* f = std::fopen(csv.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-    {
-        os::FileSystem files;
-        storage::TpsFileKind catalogueKind(files);
-        interchange::CsvFileKind csvKind(files);
-        storage::FileOps ops;
-        Quiet quiet;
-        interchange::ConversionServices services{ops, catalogueKind, csvKind, files, {quiet, quiet, quiet}};
-        const interchange::ConversionOutcome outcome = interchange::FROMCSV(services, {csv, grv});
-        require(outcome.result == interchange::ConversionResult::Done, "the import finishes");
-        require(static_cast<std::size_t>(outcome.COUNT) == lines, "one record per line read");
-    }
-    std::remove(csv.c_str());
-    std::remove(grv.c_str());
+    const std::string csv = "/fuzz/albums.csv";
+    const std::string grv = "/fuzz/albums.grv";
+    os::MemoryDisk disk;
+    disk.putFile(csv, os::MemoryDisk::Bytes(data, data + size));
+    os::FileSystem files(disk);
+    storage::TpsFileKind catalogueKind(files);
+    interchange::CsvFileKind csvKind(files);
+    storage::FileOps ops;
+    Quiet quiet;
+    interchange::ConversionServices services{ops, catalogueKind, csvKind, files, {quiet, quiet, quiet}};
+    const interchange::ConversionOutcome outcome = interchange::FROMCSV(services, {csv, grv});
+    require(outcome.result == interchange::ConversionResult::Done, "the import finishes");
+    require(static_cast<std::size_t>(outcome.COUNT) == lines, "one record per line read");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::size_t lines = readAll(data, size);
-    // The import writes (and syncs) a whole catalogue per input: run it for a
-    // quarter of the inputs, chosen by the first byte, and small ones only.
-    if (size <= 16 * 1024 && (size == 0 || (data[0] & 3) == 0)) importAll(data, size, lines);
+    if (size <= 64 * 1024) importAll(data, size, lines);
     return 0;
 }

@@ -5,23 +5,22 @@
 // records fetched by pointer. Whatever the bytes, nothing may crash, hang or
 // trip a sanitizer; a broken file only ends a loop with an error.
 //
+// The file lives on a memory disk: no disk I/O, no fsync.
+//
 // ./test.sh runs it for a bounded time from the seed corpus (small real
-// catalogues). A longer run:
-//   build-fuzz/tests/table_fuzz -max_total_time=3600 -timeout=10 build-fuzz/table_corpus tests/fuzz/table_corpus
-// and copy any input that found a fault into tests/fuzz/table_corpus.
-#include <unistd.h>
-
+// catalogues); scripts/fuzz.sh runs every target for longer and keeps what
+// it finds in tests/fuzz/table_corpus.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "catalog/album_record.h"
 #include "catalog/catalogue_declaration.h"
+#include "platform/os/memory_disk.h"
 #include "platform/os/os_file.h"
 #include "storage/file_ops.h"
 #include "storage/tps_kind.h"
@@ -75,30 +74,24 @@ void readCatalogue(storage::FileOps& ops, storage::FileDeclaration& file, const 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("table-fuzz-" + std::to_string(::getpid()) + ".grv")).string();
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        if (size > 0) std::fwrite(data, 1, size, f);
-        std::fclose(f);
+    const std::string path = "/fuzz/catalogue.grv";
+    os::MemoryDisk disk;
+    disk.putFile(path, os::MemoryDisk::Bytes(data, data + size));
+    os::FileSystem fs(disk);
+    storage::TpsFileKind kind(fs);
+    storage::FileOps ops;
+    std::array<char, 256> name{};
+    name.fill(' ');
+    std::memcpy(name.data(), path.data(), path.size());
+    catalog::AlbumRecord MOV{};
+    storage::FileDeclaration file =
+        catalog::makeAlbumDeclaration({"SHELFWRIGHT", "MOV", std::span<const char>(name), &MOV, &kind, true, true});
+    // Read-only and shared: nothing is written back, so a header whose
+    // page area ends gigabytes away costs nothing at CLOSE.
+    ops.OPEN(file, static_cast<int>(os::kAccessRead | os::kShareDenyNone));
+    if (ops.ERRORCODE() == 0) {
+        readCatalogue(ops, file, data, size);
+        ops.CLOSE(file);
     }
-    {
-        os::FileSystem fs;
-        storage::TpsFileKind kind(fs);
-        storage::FileOps ops;
-        std::array<char, 256> name{};
-        name.fill(' ');
-        std::memcpy(name.data(), path.data(), std::min(path.size(), name.size()));
-        catalog::AlbumRecord MOV{};
-        storage::FileDeclaration file =
-            catalog::makeAlbumDeclaration({"SHELFWRIGHT", "MOV", std::span<const char>(name), &MOV, &kind, true, true});
-        // Read-only and shared: nothing is written back, so a header whose
-        // page area ends gigabytes away costs nothing at CLOSE.
-        ops.OPEN(file, static_cast<int>(os::kAccessRead | os::kShareDenyNone));
-        if (ops.ERRORCODE() == 0) {
-            readCatalogue(ops, file, data, size);
-            ops.CLOSE(file);
-        }
-    }
-    std::remove(path.c_str());
     return 0;
 }

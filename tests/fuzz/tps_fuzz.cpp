@@ -4,17 +4,16 @@
 // a commit, the check again). Whatever the bytes, nothing may crash, hang or
 // trip a sanitizer, and every failure must be error 36 or error 90.
 //
-// ./test.sh runs it for about a minute from the seed corpus. A longer run:
-//   build-fuzz/tps_fuzz -max_total_time=3600 -timeout=10 build-fuzz/corpus tests/fuzz/corpus
-// and copy any input that found a fault into tests/fuzz/corpus.
-#include <unistd.h>
-
+// The file lives on a memory disk: no disk I/O, no fsync.
+//
+// ./test.sh runs it for a bounded time from the seed corpus; scripts/fuzz.sh
+// runs every target for longer and keeps what it finds in tests/fuzz/corpus.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "platform/os/memory_disk.h"
 #include "platform/os/os_file.h"
 #include "storage/tps/tps_check.h"
 #include "storage/tps/tps_file.h"
@@ -65,13 +64,10 @@ void change(gl::tps::TpsFile& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("tps-fuzz-" + std::to_string(::getpid()) + ".tps")).string();
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        if (size > 0) std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-    gl::os::FileSystem fs;
+    const std::string path = "/fuzz/file.tps";
+    gl::os::MemoryDisk disk;
+    disk.putFile(path, gl::os::MemoryDisk::Bytes(data, data + size));
+    gl::os::FileSystem fs(disk);
     gl::tps::TpsEngine engine(fs);
     gl::tps::TpsFile* file = nullptr;
     TpsStatus s = engine.open(path, gl::os::kAccessRead | gl::os::kShareDenyNone, file);
@@ -85,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (s.isOk()) {
         // Changes are tried only where the page area ends near the data:
         // a region table pointing gigabytes away would only make the
-        // commit write a huge sparse file.
+        // commit fill memory with a huge file.
         std::uint32_t end = 0;
         if (file->endOfPageArea(end).isOk() && end <= size + 65536) {
             readEverything(*file);
@@ -93,6 +89,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         engine.release(file);
     }
-    std::remove(path.c_str());
     return 0;
 }

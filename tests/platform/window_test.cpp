@@ -196,16 +196,39 @@ TEST_F(WindowTest, UserEditsReachTheBoundVariablesBeforeTheirEvents) {
         events.push_back(*e);
         if (e->kind == EventKind::Accepted && e->control == 599) seenTitles.push_back(v.title);
     }
+    // The refused price stays in its field and holds the two clicks back (in
+    // a window that is not modal), reported once, so nothing acts on a value
+    // the user did not mean.
     EXPECT_EQ(events, (std::vector<Event>{{EventKind::OpenWindow, 0},
                                           {EventKind::Accepted, 599},
-                                          {EventKind::Rejected, 613},
-                                          {EventKind::Accepted, 595},
-                                          {EventKind::Accepted, 547}}));
+                                          {EventKind::Rejected, 613}}));
     EXPECT_EQ(seenTitles, std::vector<std::string>{"Kind of Blue"});
     EXPECT_EQ(v.price, 12.5);
-    EXPECT_EQ(v.byArtist, 1);
-    EXPECT_EQ(v.letter, 3);
-    EXPECT_TRUE(static_cast<QToolButton*>(window.controlWidget(550))->isChecked());
+    EXPECT_EQ(static_cast<QLineEdit*>(window.controlWidget(613))->text(), "abc");
+    EXPECT_EQ(v.byArtist, 0);
+    EXPECT_EQ(v.letter, 0);
+}
+
+TEST_F(WindowTest, CommandsAndClosingTakeTheTextBeingTypedFirst) {
+    Window window(desktop, demoDefinition(v));
+    script.onWindow("DEMO", [](Window& w) {
+        QApplication::setActiveWindow(w.widget());
+        auto* title = static_cast<QLineEdit*>(w.controlWidget(599));
+        title->setFocus();
+        ASSERT_TRUE(title->hasFocus());
+        title->selectAll();
+        QTest::keyClicks(title, "Giant Steps");
+        static_cast<QCheckBox*>(w.controlWidget(595))->click();  // the focus stays in the title
+        QTest::keyClicks(title, " Again");
+        w.widget()->close();
+    });
+    EXPECT_EQ(drain(window), (std::vector<Event>{{EventKind::OpenWindow, 0},
+                                                 {EventKind::Accepted, 599},
+                                                 {EventKind::Accepted, 595},
+                                                 {EventKind::Accepted, 599},
+                                                 {EventKind::CloseWindow, 0}}));
+    // The cursor stayed where the user was typing when the text was taken.
+    EXPECT_EQ(v.title, "Giant Steps Again");
 }
 
 TEST_F(WindowTest, ProgramChangesToVariablesShowWhenTheLoopWaits) {
@@ -412,7 +435,7 @@ TEST_F(WindowTest, DropDownsListTheirSourceAndAcceptTypedText) {
     def.name = "FORM";
     def.width = 200;
     def.height = 40;
-    def.controls = {combo(601, 10, 10, 100, 12, "s80", bindText(category, 80)),
+    def.controls = {combo(601, 10, 10, 100, 12, "s80", bindText(category, 80)).asEditable(),
                     entry(599, 10, 25, 150, 12, "s100", bindText(v.title, 100))};
     Window window(desktop, std::move(def));
     window.setListSource(601, &categories);
@@ -434,6 +457,40 @@ TEST_F(WindowTest, DropDownsListTheirSourceAndAcceptTypedText) {
     }
     EXPECT_EQ(accepted, (std::vector<Event>{{EventKind::Accepted, 601}}));
     EXPECT_EQ(category, "Bebop");
+}
+
+// Only a drop-down defined editable takes typed text; a plain one shows its
+// bound value as the chosen row and gives back the row the user picks.
+TEST_F(WindowTest, ADropDownTakesTypedTextOnlyWhenDefinedEditable) {
+    std::string sortBy = "Artist";
+    std::string low = "A";
+    StringListSource fields({"Artist", "Category", "Title"});
+    WindowDef def;
+    def.name = "OPTIONS";
+    def.width = 200;
+    def.height = 40;
+    def.controls = {combo(1, 10, 10, 100, 12, "s40", bindText(sortBy, 40)),
+                    combo(2, 10, 25, 100, 12, "s80", bindText(low, 80)).asEditable()};
+    Window window(desktop, std::move(def));
+    window.setListSource(1, &fields);
+    window.setListSource(2, &fields);
+    auto* plain = static_cast<QComboBox*>(window.controlWidget(1));
+    auto* editable = static_cast<QComboBox*>(window.controlWidget(2));
+    EXPECT_FALSE(plain->isEditable());
+    EXPECT_EQ(plain->lineEdit(), nullptr);
+    EXPECT_TRUE(editable->isEditable());
+    script.onWindow("OPTIONS", [](Window& w) {
+        auto* box = static_cast<QComboBox*>(w.controlWidget(1));
+        EXPECT_EQ(box->currentText(), "Artist");
+        box->setFocus();
+        QTest::keyClicks(box, "Zebra");  // typing only searches the rows
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClick(box, Qt::Key_Down);
+    });
+    script.onWindow("OPTIONS", ScriptedInteraction::endLoop());
+    while (window.waitEvent()) {
+    }
+    EXPECT_EQ(sortBy, "Category");
 }
 
 TEST_F(WindowTest, RunTimeWindowProperties) {

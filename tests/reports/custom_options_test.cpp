@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QTest>
 
 #include "catalog/startup_captions.h"
 #include "platform/test_driver.h"
@@ -61,6 +63,25 @@ TEST_F(CustomOptionsTest, CaptionsBesideTheTicksAndTheWindowLayout) {
     });
     open();
     EXPECT_EQ(options.CANCELPRINT, 1);
+}
+
+// Sort By offers the captions only; the two range lists also take typed values.
+TEST_F(CustomOptionsTest, OnlyTheRangeListsTakeTypedText) {
+    script.onWindow("OPTIONS", [](Window& w) {
+        auto* sortBy = qobject_cast<QComboBox*>(w.controlWidget(kOptionsSortBy));
+        ASSERT_NE(sortBy, nullptr);
+        EXPECT_FALSE(sortBy->isEditable());
+        sortBy->setFocus();
+        QTest::keyClicks(sortBy, "Zzz");
+        EXPECT_NE(sortBy->currentText(), "Zzz");
+        for (int range : {kOptionsRangeLow, kOptionsRangeHigh}) {
+            auto* list = qobject_cast<QComboBox*>(w.controlWidget(range));
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(list->isEditable()) << range;
+        }
+        w.post(EventKind::Accepted, kOptionsCancel);
+    });
+    open();
 }
 
 TEST_F(CustomOptionsTest, SortComboRebuildsTheRangeList) {

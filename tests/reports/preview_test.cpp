@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QSpinBox>
 #include <QStatusBar>
 
@@ -419,6 +422,29 @@ TEST_F(PreviewWindowTest, SaveAsPdfKeepsThePreviewOpen) {
     REPORTPREVIEW(ui.desktop, list, response);
     ASSERT_EQ(ui.script.fileDialogs().size(), 1u);
     EXPECT_TRUE(ui.script.fileDialogs()[0].save);
+    EXPECT_EQ(response, 2);
+}
+
+// A menu item's help shows in the status bar's first part while it is the
+// current item, as a person moving through the menu sees it.
+TEST_F(PreviewWindowTest, StatusHelpOfTheCurrentMenuItemShowsInTheStatusBar) {
+    layOut(3);
+    ui.script.onWindow(kPreview, [](Window& w) {
+        auto* view = w.widget()->findChild<QMenu*>(QString("ctl_%1").arg(kPreviewViewMenu));
+        auto* bar = w.widget()->findChild<QMenuBar*>("menubar");
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(bar, nullptr);
+        bar->setActiveAction(view->menuAction());  // opened from the menu bar, as by a click on "View"
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(status(w, 1), "View the next page or pages of the report");
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(status(w, 1), "Change the number of pages displayed");
+        view->hide();
+        click(w, kPreviewExitButton);
+    });
+    REPORTPREVIEW(ui.desktop, list, response);
     EXPECT_EQ(response, 2);
 }
 

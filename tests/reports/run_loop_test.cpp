@@ -140,7 +140,7 @@ TEST_F(RunLoopTest, ReadFailureAfterTheFirstAlbumEndsTheReportWithWhatWasLaidOut
     catalogue.failReadWith = 90;
     run(titleList());
     EXPECT_EQ(host.calls,
-              (std::vector<std::string>{"CHECKOPEN", "PRINTPAGES", "WARNING 35 Shelfwright", "REPORTPREVIEW", "PRINT"}));
+              (std::vector<std::string>{"CHECKOPEN", "PRINTPAGES", "WARNING 35 GrooveLedger", "REPORTPREVIEW", "PRINT"}));
     ASSERT_EQ(host.previewed.size(), 1u);
     EXPECT_EQ(testing::ReportFixture::texts(host.previewed[0]).size(), 6u);
     EXPECT_EQ(state.GLOBALRESPONSE, 1);
@@ -151,7 +151,7 @@ TEST_F(RunLoopTest, ReadFailureBeforeTheFirstAlbumEndsWithoutReport) {
     catalogue.failReadAfter = 0;
     catalogue.failReadWith = 90;
     run(titleList());
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"CHECKOPEN", "WARNING 35 Shelfwright"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"CHECKOPEN", "WARNING 35 GrooveLedger"}));
     EXPECT_EQ(state.GLOBALRESPONSE, 2);
     EXPECT_EQ(catalogue.sent, quickscan);
 }

@@ -129,8 +129,12 @@ TEST_F(EditWindowsTest, GraphicWindowWithoutAPictureIsTheSmallest) {
         s.MOV.GRAPHICFILE.set(path);
         script.onWindow("VIEWGRAPHIC", [](Window& w) {
             EXPECT_EQ(w.caption(), "Display Graphic");
-            EXPECT_EQ(w.geometry().size(), QSize(100, 90));
-            EXPECT_EQ(w.controlGeometry(kGraphicOk).topLeft(), QPoint(35, 68));
+            // 100 x 90, or wider where the title needs it, with OK centred.
+            EXPECT_EQ(w.geometry().height(), 90);
+            EXPECT_GE(w.geometry().width(), 100);
+            const QRect ok = w.controlGeometry(kGraphicOk);
+            EXPECT_EQ(ok.y(), 68);
+            EXPECT_NEAR(ok.center().x(), w.geometry().width() / 2, 1);
             click(w, kGraphicOk);
         });
         VIEWGRAPHIC(desktop, s.MOV);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalog/startup_catalogue.h"
+#include "platform/os/fault_plan.h"
 #include "platform/os/os_file.h"
 #include "platform/test_driver.h"
 #include "storage/tps_kind.h"
@@ -96,7 +97,8 @@ protected:
     catalog::StartupFolders folders;
     platform::ScriptedInteraction script;
     platform::Desktop desktop{&script};
-    os::FileSystem files;
+    os::FaultPlan faults;  // none unless a test plans some
+    os::FileSystem files{&faults};
     storage::TpsFileKind kind{files};
     std::unique_ptr<ui::MainWindow> main;
     int newFileWindows = 0;

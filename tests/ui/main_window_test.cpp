@@ -87,7 +87,9 @@ TEST_F(MainWindowTest, ScaledLayoutFromWidth430NotAt429) {
         bool scaled;
         QRect list;
     };
-    for (const Case& c : {Case{429, false, QRect(9, 21, 185, 192)}, Case{430, true, QRect(14, 33, 287, 233)}}) {
+    // The list starts under the filter box (13 units); in the designed layout
+    // it is shorter, so that the cover and its buttons fit below it.
+    for (const Case& c : {Case{429, false, QRect(9, 34, 185, 112)}, Case{430, true, QRect(14, 46, 287, 220)}}) {
         start({}, QSize(c.width, 400));
         EXPECT_EQ(main->scaledLayout(), c.scaled) << c.width;
         const QRect list = main->window().controlGeometry(kAlbumList);

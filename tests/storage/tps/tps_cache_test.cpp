@@ -7,62 +7,73 @@
 namespace gl::tps {
 namespace {
 
-std::unique_ptr<TpsPage> pageAt(std::int32_t ref) {
+// A page whose footprint is about `bytes`, mostly its image.
+std::unique_ptr<TpsPage> pageAt(std::int32_t ref, std::uint8_t level = 0, std::size_t bytes = 1000) {
     auto page = std::make_unique<TpsPage>();
     page->ref = ref;
+    page->level = level;
+    page->image.assign(bytes, 0);
     return page;
 }
 
-void load(TpsPageCache& cache, int count, std::uint64_t op) {
-    for (int i = 0; i < count; ++i) cache.add(pageAt(i), op);
+std::size_t footprintOf(std::size_t bytes) { return pageAt(0, 0, bytes)->footprint(); }
+
+TEST(TpsCacheTest, CleanLeavesStayWithinTheirBudgetDroppingTheLeastRecentlyUsed) {
+    const std::size_t page = footprintOf(1000);
+    TpsPageCache cache({.branchBytes = 10 * page, .leafBytes = 10 * page});
+    for (int i = 0; i < 10; ++i) cache.add(pageAt(i), 1);
+    EXPECT_EQ(cache.cleanCount(), 10u);
+    ASSERT_NE(cache.get(0, 2), nullptr);  // page 0 is now the most recently used
+    cache.add(pageAt(10), 3);
+    EXPECT_EQ(cache.cleanCount(), 10u);
+    EXPECT_EQ(cache.cleanBytes(), 10 * page);
+    EXPECT_EQ(cache.get(1, 4), nullptr);  // the least recently used one went
+    EXPECT_NE(cache.get(0, 4), nullptr);
+    EXPECT_NE(cache.get(10, 4), nullptr);
 }
 
-TEST(TpsCacheTest, KeepsNineteenCleanPages) {
-    TpsPageCache cache;
-    load(cache, 19, 1);
-    cache.makeRoomForLoad(2);
-    EXPECT_EQ(cache.cleanCount(), 19u);
-}
-
-TEST(TpsCacheTest, DropsUnconditionallyFromAHundred) {
-    TpsPageCache cache;
-    load(cache, 100, 1);
-    // Every page was used again just now, so only the hard limit applies.
-    for (int round = 0; round < 50; ++round) {
-        for (int i = 0; i < 100; ++i) cache.get(i, 1);
-    }
-    cache.makeRoomForLoad(2);
-    EXPECT_EQ(cache.cleanCount(), 99u);
-    EXPECT_EQ(cache.get(0, 2), nullptr);  // the least recently used one went
-}
-
-TEST(TpsCacheTest, BetweenTheLimitsAgeDecides) {
-    TpsPageCache cache;
-    load(cache, 20, 1);
-    for (int round = 0; round < 100; ++round) {
-        for (int i = 0; i < 20; ++i) cache.get(i, 1);
-    }
-    cache.makeRoomForLoad(2);
-    EXPECT_EQ(cache.cleanCount(), 20u);  // all in steady use: kept
-    cache.add(pageAt(20), 3);            // loaded once, never used again
-    for (int i = 0; i < 40; ++i) cache.get(i % 20, 3);
-    cache.makeRoomForLoad(4);
-    EXPECT_EQ(cache.cleanCount(), 20u);
-    EXPECT_EQ(cache.get(20, 4), nullptr);
+TEST(TpsCacheTest, AWalkOverLeavesKeepsThePagesAboveThem) {
+    const std::size_t page = footprintOf(1000);
+    TpsPageCache cache({.branchBytes = 5 * page, .leafBytes = 5 * page});
+    for (int i = 0; i < 5; ++i) cache.add(pageAt(i, 1), 1);
+    for (int i = 100; i < 1000; ++i) cache.add(pageAt(i, 0), static_cast<std::uint64_t>(i));
+    for (int i = 0; i < 5; ++i) EXPECT_NE(cache.get(i, 2000), nullptr) << i;
+    EXPECT_EQ(cache.cleanCount(), 10u);
+    EXPECT_LE(cache.cleanBytes(), 10 * page);
 }
 
 TEST(TpsCacheTest, DirtyPagesAndPagesOfTheCurrentOperationStay) {
-    TpsPageCache cache;
-    load(cache, 120, 1);
-    for (int i = 0; i < 10; ++i) cache.markDirty(cache.get(i, 1));
-    for (int i = 100; i < 120; ++i) cache.get(i, 7);
-    cache.makeRoomForLoad(7);
-    EXPECT_EQ(cache.dirtyCount(), 10u);
-    for (int i = 100; i < 120; ++i) EXPECT_NE(cache.get(i, 7), nullptr);
-    EXPECT_LE(cache.cleanCount(), 99u);
+    const std::size_t page = footprintOf(1000);
+    TpsPageCache cache({.branchBytes = 4 * page, .leafBytes = 4 * page});
+    for (int i = 0; i < 4; ++i) cache.add(pageAt(i), 1);
+    for (int i = 0; i < 2; ++i) cache.markDirty(cache.get(i, 1));
+    EXPECT_EQ(cache.cleanBytes(), 2 * page);
+    // One operation touches more pages than the budget holds: none of them
+    // may go while it runs.
+    for (int i = 10; i < 20; ++i) cache.add(pageAt(i), 7);
+    EXPECT_EQ(cache.dirtyCount(), 2u);
+    for (int i = 0; i < 2; ++i) EXPECT_NE(cache.get(i, 7), nullptr);
+    for (int i = 10; i < 20; ++i) EXPECT_NE(cache.get(i, 7), nullptr) << i;
+    // The next operation brings it back within the budget.
+    cache.add(pageAt(20), 8);
+    EXPECT_LE(cache.cleanBytes(), 4 * page);
+    EXPECT_EQ(cache.dirtyCount(), 2u);
 }
 
-TEST(TpsCacheTest, HashesNegativeAndRefiledReferences) {
+TEST(TpsCacheTest, APageThatChangesLevelWhileDirtyLeavesItsListCleanly) {
+    TpsPageCache cache;
+    TpsPage* root = cache.add(pageAt(3, 0), 1);
+    cache.add(pageAt(4, 1), 1);
+    root->level = 1;  // a root split raises the page before it is marked dirty
+    cache.markDirty(root);
+    EXPECT_EQ(cache.cleanCount(), 1u);
+    EXPECT_EQ(cache.cleanBytes(), footprintOf(1000));
+    cache.drop(root);
+    EXPECT_EQ(cache.get(3, 2), nullptr);
+    EXPECT_EQ(cache.dirtyCount(), 0u);
+}
+
+TEST(TpsCacheTest, FindsNegativeAndRefiledReferences) {
     TpsPageCache cache;
     TpsPage* page = cache.add(pageAt(-1), 1);
     cache.refile(page, 205);
@@ -70,6 +81,7 @@ TEST(TpsCacheTest, HashesNegativeAndRefiledReferences) {
     EXPECT_EQ(cache.get(205, 1), page);
     cache.drop(page);
     EXPECT_EQ(cache.get(205, 1), nullptr);
+    EXPECT_EQ(cache.cleanBytes(), 0u);
 }
 
 }  // namespace

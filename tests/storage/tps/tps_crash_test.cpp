@@ -28,6 +28,8 @@ struct CommitSpan {
     std::uint64_t firstWrite = 0, lastWrite = 0;  // global write numbers
     std::uint64_t durableWrite = 0;               // the header write of step 7
     std::uint64_t firstFlush = 0;
+    int flushes = 0;                              // in this commit
+    int flushesBeforeDurable = 0;                 // of them, before the durable write
     std::vector<std::uint64_t> writeStart;        // bytes written before each write
     std::vector<std::size_t> writeSize;
     std::vector<std::uint64_t> writeOffset;
@@ -42,14 +44,17 @@ std::vector<CommitSpan> measure(const std::string& path, bool incompressible) {
     for (int c = 0; c < kCommits; ++c) {
         EXPECT_TRUE(runCommit(*o.file, c, incompressible).isOk());
         CommitSpan span;
-        bool flushed = false;
+        // The durable write is the header written at 0 after the log (page
+        // writes, then a flush) has reached the disk.
+        bool pagesWritten = false, logFlushed = false;
         for (; seen < plan.events().size(); ++seen) {
             const auto& e = plan.events()[seen];
             if (e.event == Event::Write) {
                 ++writes;
                 if (span.firstWrite == 0) span.firstWrite = writes;
                 span.lastWrite = writes;
-                if (flushed && span.durableWrite == 0) span.durableWrite = writes;
+                if (e.offset != 0) pagesWritten = true;
+                if (logFlushed && e.offset == 0 && span.durableWrite == 0) span.durableWrite = writes;
                 span.writeStart.push_back(bytes);
                 span.writeSize.push_back(e.bytes);
                 span.writeOffset.push_back(e.offset);
@@ -57,7 +62,9 @@ std::vector<CommitSpan> measure(const std::string& path, bool incompressible) {
             } else if (e.event == Event::Flush) {
                 ++flushes;
                 if (span.firstFlush == 0) span.firstFlush = flushes;
-                flushed = true;
+                ++span.flushes;
+                if (span.durableWrite == 0) ++span.flushesBeforeDurable;
+                if (pagesWritten) logFlushed = true;
             }
         }
         spans.push_back(std::move(span));
@@ -132,13 +139,16 @@ TEST_P(TpsCrashTest, CrashAtEveryWriteLeavesOldOrNewState) {
 
 TEST_P(TpsCrashTest, CrashAtEveryFlushLeavesOldOrNewState) {
     for (int c = 0; c < kCommits; ++c) {
-        for (int j = 0; j < 4; ++j) {
+        ASSERT_GE(spans[c].flushes, 4);
+        for (int j = 0; j < spans[c].flushes; ++j) {
             const std::string path = dir.file("f" + std::to_string(c) + "_" + std::to_string(j) + ".grv");
             os::FaultPlan plan;
             plan.crashAtFlush(spans[c].firstFlush + static_cast<std::uint64_t>(j));
             ASSERT_EQ(runUntilCrash(path, plan, GetParam()), c);
-            // Flushes 1 and 2 of a commit come before its durable point.
-            expectRecovered(path, {&states[j < 2 ? c : c + 1]},
+            // A crash at the flush after the durable write undoes that write
+            // too: the commit is durable only from the flush after it.
+            const bool old = j <= spans[c].flushesBeforeDurable;
+            expectRecovered(path, {&states[old ? c : c + 1]},
                             "commit " + std::to_string(c) + " flush " + std::to_string(j + 1));
         }
     }

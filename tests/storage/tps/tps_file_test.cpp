@@ -178,9 +178,57 @@ TEST(TpsFileTest, CacheStaysBoundedOverALargeFile) {
     for (int i = 0; i < 3000; i += 7) {
         ASSERT_TRUE(o.file->findExact(bytesOf("rec" + std::to_string(100000 + i)), r).isOk());
         ASSERT_TRUE(r);
-        EXPECT_LE(o.file->cachedPageCount(), 101u);
+        EXPECT_LE(o.file->cleanPageBytes(), kSmallCache.branchBytes + kSmallCache.leafBytes);
+        EXPECT_EQ(o.file->dirtyPageCount(), 0u);
     }
     expectSound(*o.file);
+}
+
+// A region table that places a region where no file offset of the format
+// reaches (page offsets and log bounds are 32-bit) is damage: a commit that
+// would place a page there fails with 1781 and writes nothing. The first case
+// made a commit write at a negative offset (a reference past 2^31), which
+// came back from the system as error 45.
+TEST(TpsFileTest, RegionsBeyondTheAddressableOffsetsAreDamageAndNothingIsWritten) {
+    struct Case {
+        const char* what;
+        int region;
+        std::uint32_t start, end;
+    };
+    const Case cases[] = {
+        {"empty region past 2^31 units", 2, 0x80000002u, 0x80000002u},
+        {"empty region past 4 GiB", 2, 0x01000002u, 0x01000002u},
+        {"page area end wrapping 32 bits", 59, 0x01000000u, 0x0100003Bu},
+        {"region ending before it starts", 2, 0x10u, 0x08u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gl::testing::TempDir dir;
+        const std::string path = dir.file("far.grv");
+        {
+            Opened o(path);
+            ASSERT_TRUE(o.file->insert(makeRecord("k", 3)).isOk());
+            ASSERT_TRUE(o.file->truncateToEnd().isOk());
+        }
+        Bytes damaged = fileBytes(path);
+        putU32(damaged, 0x20 + 4 * c.region, c.start);
+        putU32(damaged, 0x110 + 4 * c.region, c.end);
+        for (int k = c.region + 1; k <= kMaxClass; ++k) {
+            putU32(damaged, 0x20 + 4 * k, std::max(c.start, c.end));
+            putU32(damaged, 0x110 + 4 * k, std::max(c.start, c.end));
+        }
+        writeFileBytes(path, damaged);
+        {
+            Opened o(path);
+            ASSERT_TRUE(o.status.isOk());
+            // Grows the root leaf into a page of two units.
+            ASSERT_TRUE(o.file->insert(makeRecord("big", 400)).isOk());
+            const TpsStatus s = o.file->commit();
+            EXPECT_EQ(s.errorCode(), kErrorFileSystem);
+            EXPECT_EQ(s.internalStatus(), kStatusAllocatorOverreach);
+        }
+        EXPECT_EQ(fileBytes(path), damaged);
+    }
 }
 
 }  // namespace
