@@ -4,15 +4,18 @@
 #include <QString>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "catalog/catalogue_declaration.h"
 #include "catalog/program_state.h"
 #include "catalog/startup_captions.h"
 #include "messages/standard_warning.h"
+#include "platform/code_page.h"
 #include "platform/os/os_file.h"
 #include "platform/print_output.h"
 #include "platform/settings.h"
+#include "reports/custom_report.h"
 #include "reports/report_procedures.h"
 #include "storage/file_ops.h"
 #include "storage/tps_kind.h"
@@ -25,15 +28,33 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 constexpr const char* kSynopsis =
-    "usage: grooveledger report NAME CATALOGUE --pdf OUT.pdf [--pages FROM-TO] [--settings INI]\n"
+    "usage: grooveledger report NAME CATALOGUE --pdf OUT.pdf [--pages FROM-TO] [--settings INI] [--force]\n"
+    "       grooveledger report CUSTOMREPORT2 CATALOGUE --pdf OUT.pdf --fields F1,F2,... [--sort FIELD]\n"
+    "                           [--range LOW..HIGH] [--pages FROM-TO] [--settings INI] [--force]\n"
     "       grooveledger report --list [--settings INI]\n";
+
+constexpr const char* kHelp =
+    "Writes one report or label layout of a catalogue to a PDF file, as the Reports\n"
+    "and Labels menus print it. NAME is a procedure name (--list names them all).\n"
+    "Albums the program would purge when it opens the catalogue are left out:\n"
+    "superseded versions, discarded new entries and albums with a blank title.\n"
+    "CUSTOMREPORT2 prints the fields named by their captions (and Notes, Songs),\n"
+    "sorted by the field whose caption --sort names, from LOW to HIGH of it.\n"
+    "An existing OUT.pdf is replaced only with --force. On any failure nothing is\n"
+    "written and the exit status is 1; 2 means the command was not understood.\n";
+
+constexpr const char* kCustomReport = "CUSTOMREPORT2";
 
 struct ReportRequest {
     bool list = false;
+    bool force = false;
     std::string name;
     std::string catalogue;
     std::string pdf;
     std::optional<std::string> settings;
+    std::optional<std::string> fields;
+    std::optional<std::string> sort;
+    std::optional<std::string> range;
     std::int32_t from = -1;
     std::int32_t to = -1;
 };
@@ -55,11 +76,12 @@ bool parseRequest(const std::vector<std::string>& args, ReportRequest& request, 
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--list") {
-            request.list = true;
+        if (arg == "--list" || arg == "--force") {
+            (arg == "--list" ? request.list : request.force) = true;
             continue;
         }
-        if (arg == "--pdf" || arg == "--pages" || arg == "--settings") {
+        if (arg == "--pdf" || arg == "--pages" || arg == "--settings" || arg == "--fields" || arg == "--sort" ||
+            arg == "--range") {
             if (i + 1 >= args.size()) {
                 std::fprintf(err, "grooveledger report: %s needs a value\n", arg.c_str());
                 return false;
@@ -69,6 +91,12 @@ bool parseRequest(const std::vector<std::string>& args, ReportRequest& request, 
                 request.pdf = value;
             } else if (arg == "--settings") {
                 request.settings = value;
+            } else if (arg == "--fields") {
+                request.fields = value;
+            } else if (arg == "--sort") {
+                request.sort = value;
+            } else if (arg == "--range") {
+                request.range = value;
             } else if (!parsePages(value, request.from, request.to)) {
                 std::fprintf(err, "grooveledger report: --pages wants FROM-TO, not %s\n", value.c_str());
                 return false;
@@ -85,6 +113,16 @@ bool parseRequest(const std::vector<std::string>& args, ReportRequest& request, 
     if (positional.size() != 2 || request.pdf.empty()) return false;
     request.name = positional[0];
     request.catalogue = positional[1];
+    const bool custom = request.name == kCustomReport;
+    if (custom != request.fields.has_value() || (!custom && (request.sort || request.range))) {
+        std::fprintf(err, "grooveledger report: --fields, --sort and --range go with %s, and it needs --fields\n",
+                     kCustomReport);
+        return false;
+    }
+    if (request.range && request.range->find("..") == std::string::npos) {
+        std::fprintf(err, "grooveledger report: --range wants LOW..HIGH, not %s\n", request.range->c_str());
+        return false;
+    }
     return true;
 }
 
@@ -101,17 +139,21 @@ void loadCaptions(catalog::ProgramState& state, const std::optional<std::string>
 
 // Answers the run without windows: the page range from the command line,
 // warnings on the error stream, and the kept pages drawn straight into the
-// PDF file.
+// PDF file, which gets its name only when the run reached the end of the
+// catalogue without a failure.
 class CommandLineHost : public reports::ReportHost {
 public:
     CommandLineHost(storage::FileOps& ops, const ReportRequest& request, std::FILE* err)
         : m_ops(ops), m_request(request), m_err(err) {}
 
     void CHECKOPEN(storage::FileDeclaration& file) override { m_ops.OPEN(file, storage::kAccessRead | storage::kDenyNone); }
+    // Every warning of a run (a read that failed, a view that could not be
+    // set up) makes the run a failure: a PDF of part of the albums is no report.
     void STANDARDWARNING(int id, const std::string& text) override {
+        m_failed = true;
         messages::Warning warning;
         if (messages::describeWarning(m_ops.errors(), id, text, {}, warning)) {
-            std::fprintf(m_err, "grooveledger report: %s\n", warning.box.text.c_str());
+            std::fprintf(m_err, "grooveledger report: %s\n", platform::codePageToUtf8(warning.box.text).c_str());
         }
     }
     void runProgressWindow(reports::ReportRun& run) override { reports::runProgressWithoutWindow(run); }
@@ -123,18 +165,26 @@ public:
     }
     // The PDF file is made only once there is a report to keep pages of.
     bool keepPages(platform::Report& report, platform::PageImageList&) override {
-        m_pdf.emplace(QString::fromStdString(m_request.pdf));
+        m_pdf.emplace(platform::fromOsPath(m_request.pdf));
         report.keepPagesIn(*m_pdf);
-        return true;
+        if (m_pdf->error().isEmpty()) return true;
+        std::fprintf(m_err, "grooveledger report: %s: %s\n", m_request.pdf.c_str(), m_pdf->error().toStdString().c_str());
+        return false;
     }
     void REPORTPREVIEW(const platform::PageImageList&, std::int32_t& GLOBALRESPONSE) override { GLOBALRESPONSE = 1; }
-    void printKeptPages(const platform::PageImageList&) override { m_written = m_pdf && m_pdf->finish(); }
+    void printKeptPages(const platform::PageImageList&) override {}
     void pagesNotKept(const std::string& reason) override {
+        m_failed = true;
         std::fprintf(m_err, "grooveledger report: %s: %s\n", m_request.pdf.c_str(), reason.c_str());
     }
 
-    bool written() const { return m_written; }
+    bool failed() const { return m_failed; }
     int pages() const { return m_pdf ? m_pdf->pages() : 0; }
+    // Gives the PDF file its name; false (and the error) when it cannot be written.
+    bool finish() { return m_pdf && m_pdf->finish(); }
+    void discard() {
+        if (m_pdf) m_pdf->discard();
+    }
     QString error() const { return m_pdf ? m_pdf->error() : QString(); }
 
 private:
@@ -142,7 +192,7 @@ private:
     const ReportRequest& m_request;
     std::FILE* m_err;
     std::optional<platform::PdfPageSink> m_pdf;
-    bool m_written = false;
+    bool m_failed = false;
 };
 
 int listReports(const ReportRequest& request, std::FILE* out) {
@@ -154,15 +204,56 @@ int listReports(const ReportRequest& request, std::FILE* out) {
     return kDone;
 }
 
+// The custom report's options from the command line: the ticked fields,
+// the sort caption and the range, all named in the terminal's text.
+bool customOptions(const ReportRequest& request, const reports::Captions& captions, reports::ReportOptions& options,
+                   std::FILE* err) {
+    std::string_view fields = *request.fields;
+    while (!fields.empty()) {
+        const std::size_t comma = fields.find(',');
+        const std::string name = platform::utf8ToCodePage(fields.substr(0, comma)).text;
+        fields = comma == std::string_view::npos ? std::string_view() : fields.substr(comma + 1);
+        if (!reports::tickCustomItem(options, name, captions)) {
+            std::fprintf(err, "grooveledger report: %s has no field \"%s\" (the captions and Notes, Songs)\n",
+                         kCustomReport, platform::codePageToUtf8(name).c_str());
+            return false;
+        }
+    }
+    if (request.sort) options.CUSTOMKEY = platform::utf8ToCodePage(*request.sort).text;
+    if (request.range) {
+        const std::size_t dots = request.range->find("..");
+        options.RANGELOW = platform::utf8ToCodePage(request.range->substr(0, dots)).text;
+        options.RANGEHIGH = platform::utf8ToCodePage(request.range->substr(dots + 2)).text;
+    }
+    return true;
+}
+
+bool targetIsFree(const ReportRequest& request, std::FILE* err) {
+    std::error_code ignored;
+    if (request.force || !std::filesystem::exists(request.pdf, ignored)) return true;
+    std::fprintf(err, "grooveledger report: %s exists; --force replaces it\n", request.pdf.c_str());
+    return false;
+}
+
 int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     catalog::ProgramState state;
     loadCaptions(state, request.settings);
-    const std::optional<reports::ReportVariant> variant = reports::reportVariant(request.name, state.FIELD);
+    reports::ReportOptions options;
+    std::optional<reports::ReportVariant> variant;
+    if (request.name == kCustomReport) {
+        if (!customOptions(request, state.FIELD, options, err)) return kUsage;
+        variant = reports::customReportVariant(options, state.FIELD);
+    } else {
+        variant = reports::reportVariant(request.name, state.FIELD);
+    }
     if (!variant) {
         std::fprintf(err, "grooveledger report: unknown report %s (\"grooveledger report --list\" names them)\n",
                      request.name.c_str());
         return kUsage;
     }
+    if (!targetIsFree(request, err)) return kFailed;
+    // What the main window's open would purge is not printed either.
+    variant->filter += " AND MOV:TITLE <> ''";
     state.SHELFWRIGHTFILE.set(request.catalogue);
     os::FileSystem files;
     storage::TpsFileKind kind(files);
@@ -171,28 +262,39 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         {"SHELFWRIGHT", "MOV", std::span<const char>(state.SHELFWRIGHTFILE.bytes), &state.MOV, &kind, true, false});
     ops.OPEN(SHELFWRIGHT, storage::kAccessRead | storage::kDenyNone);
     if (ops.ERRORCODE() != 0) {
-        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.catalogue.c_str(), ops.ERROR().c_str(),
-                     ops.ERRORCODE());
+        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.catalogue.c_str(),
+                     platform::codePageToUtf8(ops.ERROR()).c_str(), ops.ERRORCODE());
         return kFailed;
     }
     std::int32_t used = 1;  // this command holds the catalogue for the run
-    reports::ReportOptions options;
     CommandLineHost host(ops, request, err);
     reports::ReportContext context{state, reports::CatalogueFile{ops, SHELFWRIGHT, used}, options, host};
     reports::runReport(context, *variant);
     ops.CLOSE(SHELFWRIGHT);
+    if (host.failed()) {
+        host.discard();
+        std::fprintf(err, "grooveledger report: nothing written\n");
+        return kFailed;
+    }
     if (state.GLOBALRESPONSE != 1) {
+        host.discard();
         std::fprintf(err, "grooveledger report: no album passes the filter of %s; nothing written\n",
                      request.name.c_str());
         return kFailed;
     }
-    if (!host.written()) {
-        std::fprintf(err, "grooveledger report: %s: %s\n", request.pdf.c_str(), host.error().toStdString().c_str());
-        return kFailed;
-    }
     if (host.pages() == 0) {
+        host.discard();
         std::fprintf(err, "grooveledger report: no page of %s lies in the range; nothing written\n",
                      request.name.c_str());
+        return kFailed;
+    }
+    if (!targetIsFree(request, err)) {
+        host.discard();
+        return kFailed;
+    }
+    if (!host.finish()) {
+        std::fprintf(err, "grooveledger report: %s: %s; nothing written\n", request.pdf.c_str(),
+                     host.error().toStdString().c_str());
         return kFailed;
     }
     std::fprintf(out, "%d pages written to %s\n", host.pages(), request.pdf.c_str());
@@ -203,7 +305,7 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
 
 int runReportCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::fprintf(out, "%s", kSynopsis);
+        std::fprintf(out, "%s\n%s", kSynopsis, kHelp);
         return kDone;
     }
     ReportRequest request;

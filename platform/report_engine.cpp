@@ -2,9 +2,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
+
+#include "platform/code_page.h"
 
 namespace gl::platform {
 
@@ -14,8 +15,8 @@ const Value kBlankValue{std::string()};
 
 constexpr const char* kContinued = " (continued)";
 
-// Report texts arrive as the catalogue's own text.
-QString reportText(const std::string& text) { return QString::fromStdString(text); }
+// Report texts (album fields, captions, the layouts' own words) are code-page text.
+QString reportText(const std::string& text) { return fromCodePage(text); }
 
 // The text a field or sum shows through its picture. The picture pads to its
 // positions; the control's own alignment places the text, so the padding goes.
@@ -26,7 +27,7 @@ QString shownThrough(const std::string& picture, const Value& value) {
 // A numeric field's value for a sum: the number held, or the text read as one.
 double numberOf(const Value& value) {
     if (const double* number = std::get_if<double>(&value)) return *number;
-    return QString::fromStdString(std::get<std::string>(value)).trimmed().toDouble();
+    return reportText(std::get<std::string>(value)).trimmed().toDouble();
 }
 
 QString trimmedRight(const Value& field) {

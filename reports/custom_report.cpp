@@ -1,7 +1,10 @@
 #include "reports/custom_report.h"
 
+#include <cstring>
+
 #include "catalog/catalogue_declaration.h"
 #include "catalog/text_compare.h"
+#include "platform/code_page.h"
 #include "reports/filter_text.h"
 
 namespace gl::reports {
@@ -169,6 +172,19 @@ void buildCustomQueue(ReportContext& context) {
     }
     sortCustomQueue(state.CUSTOMQUEUE);
     if (inTransaction) ops.COMMIT();
+}
+
+bool tickCustomItem(ReportOptions& options, std::string_view name, const Captions& captions) {
+    const std::string wanted = platform::upperOfCodePage(withoutTrailingBlanks(std::string(name)));
+    for (const CustomItem& item : kItems) {
+        const std::string caption = item.slot ? withoutTrailingBlanks(captions[static_cast<std::size_t>(item.slot)])
+                                              : std::string(item.caption, std::strlen(item.caption) - 1);  // no colon
+        if (platform::upperOfCodePage(caption) == wanted) {
+            options.*item.tick = 1;
+            return true;
+        }
+    }
+    return false;
 }
 
 ReportVariant customReportVariant(ReportOptions& options, const Captions& captions) {
