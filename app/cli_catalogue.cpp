@@ -2,11 +2,15 @@
 
 #include <strings.h>
 
+#include <functional>
+
 #include "app/cli_tool.h"
 #include "catalog/album_record.h"
 #include "catalog/catalogue_declaration.h"
 #include "platform/os/os_file.h"
+#include "storage/committed_read.h"
 #include "storage/file_ops.h"
+#include "storage/tps/table_name.h"
 #include "storage/tps_kind.h"
 #include "storage/tps_table.h"
 
@@ -21,7 +25,7 @@ constexpr int kFileSystemError = 90;
 // One catalogue opened through the operation frame, closed when it goes.
 class OpenCatalogue {
 public:
-    OpenCatalogue(const std::string& path, std::FILE* err) : m_name(path), m_err(err) {
+    explicit OpenCatalogue(const std::string& path) : m_name(path) {
         m_file = catalog::makeAlbumDeclaration(
             {"SHELFWRIGHT", "MOV", std::span<const char>(m_name.data(), m_name.size()), &MOV, &m_kind, true, false});
     }
@@ -29,18 +33,17 @@ public:
         if (m_file.state & storage::kOpen) m_ops.CLOSE(m_file);
     }
 
-    // Opens for reading; `denyWrites` keeps writers out while it is open.
-    bool open(bool denyWrites) {
-        m_ops.OPEN(m_file, storage::kAccessRead | (denyWrites ? storage::kDenyWrite : storage::kDenyNone));
+    // Opens for reading, keeping writers out; when a writer already holds
+    // the catalogue (the desktop program), reads beside it.
+    bool open() {
+        m_ops.OPEN(m_file, storage::kAccessRead | storage::kDenyWrite);
+        if (m_ops.ERRORCODE() == os::kAccessDenied) m_ops.OPEN(m_file, storage::kAccessRead | storage::kDenyNone);
         return m_ops.ERRORCODE() == 0;
     }
-    // Prints the error state in the engine's "Access Denied (5)" form.
-    void reportError() const {
-        std::string message = m_ops.ERROR();
-        if (m_ops.ERRORCODE() == kFileSystemError && !m_ops.FILEERROR().empty()) {
-            message += ": " + m_ops.FILEERROR() + " " + m_ops.FILEERRORCODE();
-        }
-        std::fprintf(m_err, "grooveledger: %s: %s (%d)\n", m_name.c_str(), message.c_str(), m_ops.ERRORCODE());
+    // The error state as one line, in the engine's "Access Denied (5)" form.
+    std::string errorLine() const {
+        return "grooveledger: " + m_name + ": " + storage::errorMessage(m_ops.errors()) + " (" +
+               std::to_string(m_ops.ERRORCODE()) + ")\n";
     }
 
     storage::FileOps& ops() { return m_ops; }
@@ -51,12 +54,32 @@ public:
 
 private:
     std::string m_name;
-    std::FILE* m_err;
     os::FileSystem m_files;
     storage::TpsFileKind m_kind{m_files};
     storage::FileOps m_ops;
     storage::FileDeclaration m_file;
 };
+
+// The file a catalogue name stands for (a table name after "\!" dropped, the
+// default extension added).
+std::string physicalPath(const os::FileSystem& files, const std::string& name) {
+    const tps::TableName split = tps::splitTableName(name, [&files](const std::string& p) { return files.isDirectory(p); });
+    return files.fullPath(tps::withDefaultExtension(split.filePart));
+}
+
+// Runs `pass` until it has read one committed state of the catalogue; false
+// (with the reason on `err`) when writers kept changing it.
+bool readSettled(const std::string& path, const std::function<bool()>& pass, bool& passOk, std::FILE* err) {
+    const os::FileSystem files;
+    const storage::CommittedRead read = storage::readOneCommittedState(files, physicalPath(files, path), pass);
+    passOk = read.passOk;
+    if (read.settled) return true;
+    std::fprintf(err,
+                 "grooveledger: %s: the catalogue changed while it was read, %d times in a row; "
+                 "try again when no program is saving to it\n",
+                 path.c_str(), read.attempts);
+    return false;
+}
 
 // Position of a key by its name without prefix, or -1.
 int keyByName(const storage::FileDeclaration& file, const std::string& name) {
@@ -68,81 +91,125 @@ int keyByName(const storage::FileDeclaration& file, const std::string& name) {
     return -1;
 }
 
-void printRecord(std::FILE* out, std::int32_t pointer, const catalog::AlbumRecord& record) {
-    std::fprintf(out, "%d\t%d\t%s\t%s\t%s\n", pointer, record.DELETED, record.TITLE.str().c_str(),
-                 record.ARTIST.str().c_str(), record.CATEGORY.str().c_str());
+void appendRecord(std::string& listing, std::int32_t pointer, const catalog::AlbumRecord& record) {
+    listing += std::to_string(pointer) + "\t" + std::to_string(record.DELETED) + "\t" + record.TITLE.str() + "\t" +
+               record.ARTIST.str() + "\t" + record.CATEGORY.str() + "\n";
 }
 
 }  // namespace
 
 int checkCatalogue(const std::string& path, std::FILE* out, std::FILE* err) {
-    OpenCatalogue catalogue(path, err);
-    if (!catalogue.open(true)) {
-        catalogue.reportError();
-        const int code = catalogue.ops().ERRORCODE();
-        if (code == kInvalidDeclaration) {
-            std::fprintf(out, "%s: not sound: its definition differs from the catalogue declaration\n", path.c_str());
-            return kExitFailed;
+    std::string report;
+    std::string failure;
+    int exitStatus = kExitDone;
+    const auto pass = [&]() -> bool {
+        report.clear();
+        failure.clear();
+        OpenCatalogue catalogue(path);
+        if (!catalogue.open()) {
+            failure = catalogue.errorLine();
+            const int code = catalogue.ops().ERRORCODE();
+            if (code == kInvalidDeclaration) {
+                report = path + ": not sound: its definition differs from the catalogue declaration\n";
+                exitStatus = kExitFailed;
+                return true;
+            }
+            exitStatus = code == kFileSystemError ? kExitFailed : kExitUsage;
+            return false;
         }
-        return code == kFileSystemError ? kExitFailed : kExitUsage;
-    }
-    storage::TableCheckReport report;
-    const tps::TpsStatus status = catalogue.kind().checkTable(catalogue.file(), report);
-    if (!status.isOk()) {
-        std::fprintf(err, "grooveledger: %s: %s (%d)\n", path.c_str(), storage::errorText(status.errorCode()).c_str(),
-                     status.errorCode());
-        return status.isInternal() ? kExitFailed : kExitUsage;
-    }
-    const std::int32_t records = catalogue.ops().RECORDS(catalogue.file());
-    std::fprintf(out, "%s: %d records, %zu keys\n", path.c_str(), records, catalogue.file().keys.size());
-    if (!report.ok) {
-        std::fprintf(out, "not sound: %s\n", report.violation.c_str());
-        return kExitFailed;
-    }
-    std::fprintf(out, "sound: tree, regions, counts, keys and definition agree\n");
-    return kExitDone;
+        storage::TableCheckReport found;
+        const tps::TpsStatus status = catalogue.kind().checkTable(catalogue.file(), found);
+        if (!status.isOk()) {
+            failure = "grooveledger: " + path + ": " + storage::errorText(status.errorCode()) + " (" +
+                      std::to_string(status.errorCode()) + ")\n";
+            exitStatus = status.isInternal() ? kExitFailed : kExitUsage;
+            return false;
+        }
+        const std::int32_t records = catalogue.ops().RECORDS(catalogue.file());
+        report = path + ": " + std::to_string(records) + " records, " + std::to_string(catalogue.file().keys.size()) +
+                 " keys\n";
+        if (!found.ok) {
+            report += "not sound: " + found.violation + "\n";
+            exitStatus = kExitFailed;
+        } else {
+            report += "sound: tree, regions, counts, keys and definition agree\n";
+            exitStatus = kExitDone;
+        }
+        return true;
+    };
+    bool passOk = false;
+    if (!readSettled(path, pass, passOk, err)) return kExitFailed;
+    std::fputs(failure.c_str(), err);
+    std::fputs(report.c_str(), out);
+    return exitStatus;
 }
 
 int listCatalogue(const ListRequest& request, std::FILE* out, std::FILE* err) {
-    OpenCatalogue catalogue(request.path, err);
     int key = -1;
     if (request.key) {
-        key = keyByName(catalogue.file(), *request.key);
+        OpenCatalogue declared(request.path);
+        key = keyByName(declared.file(), *request.key);
         if (key < 0) {
             std::fprintf(err, "grooveledger: no key named %s; the keys are:", request.key->c_str());
-            for (const storage::KeyDeclaration& k : catalogue.file().keys) {
+            for (const storage::KeyDeclaration& k : declared.file().keys) {
                 std::fprintf(err, " %s", k.label.substr(k.label.find(':') + 1).c_str());
             }
             std::fprintf(err, "\n");
             return kExitUsage;
         }
     }
-    if (!catalogue.open(false)) {
-        catalogue.reportError();
+    std::string listing;
+    std::string failure;
+    const auto pass = [&]() -> bool {
+        listing.clear();
+        failure.clear();
+        OpenCatalogue catalogue(request.path);
+        if (!catalogue.open()) {
+            failure = catalogue.errorLine();
+            return false;
+        }
+        storage::FileOps& ops = catalogue.ops();
+        storage::FileDeclaration& file = catalogue.file();
+        // The header record is the first in record-number order.
+        ops.SET(file);
+        ops.NEXT(file);
+        const std::int32_t header = ops.ERRORCODE() == 0 ? ops.POINTER(file) : 0;
+        if (ops.ERRORCODE() != 0 && ops.ERRORCODE() != kEndOfFile) {
+            failure = catalogue.errorLine();
+            return false;
+        }
+        if (key >= 0) {
+            ops.SETKEY(file, key);
+        } else {
+            ops.SET(file);
+        }
+        if (ops.ERRORCODE() != 0) {
+            failure = catalogue.errorLine();
+            return false;
+        }
+        // Only the end of the file ends the listing: any other failure, of
+        // the read or of what follows it, fails the whole command.
+        for (;;) {
+            const int read = ops.call(storage::Op::NEXT, file);
+            if (read == kEndOfFile) return true;
+            std::int32_t pointer = 0;
+            if (read == 0) pointer = ops.POINTER(file);
+            if (ops.ERRORCODE() != 0) {
+                failure = catalogue.errorLine();
+                return false;
+            }
+            if (!request.all && (pointer == header || catalogue.MOV.DELETED != 0)) continue;
+            appendRecord(listing, pointer, catalogue.MOV);
+        }
+    };
+    bool passOk = false;
+    if (!readSettled(request.path, pass, passOk, err)) return kExitFailed;
+    if (!passOk) {
+        std::fputs(failure.c_str(), err);
         return kExitFailed;
     }
-    storage::FileOps& ops = catalogue.ops();
-    storage::FileDeclaration& file = catalogue.file();
-    // The header record is the first in record-number order.
-    ops.SET(file);
-    ops.NEXT(file);
-    const std::int32_t header = ops.ERRORCODE() == 0 ? ops.POINTER(file) : 0;
-    if (key >= 0) {
-        ops.SETKEY(file, key);
-    } else {
-        ops.SET(file);
-    }
-    for (;;) {
-        if (ops.ERRORCODE() == 0) ops.NEXT(file);
-        if (ops.ERRORCODE() == kEndOfFile) return kExitDone;
-        if (ops.ERRORCODE() != 0) {
-            catalogue.reportError();
-            return kExitFailed;
-        }
-        const std::int32_t pointer = ops.POINTER(file);
-        if (!request.all && (pointer == header || catalogue.MOV.DELETED != 0)) continue;
-        printRecord(out, pointer, catalogue.MOV);
-    }
+    std::fputs(listing.c_str(), out);
+    return kExitDone;
 }
 
 }  // namespace gl::app

@@ -17,6 +17,8 @@
 #include "platform/settings.h"
 #include "reports/custom_report.h"
 #include "reports/report_procedures.h"
+#include "storage/committed_read.h"
+#include "storage/error_state.h"
 #include "storage/file_ops.h"
 #include "storage/tps_kind.h"
 
@@ -139,22 +141,23 @@ void loadCaptions(catalog::ProgramState& state, const std::optional<std::string>
 
 // Answers the run without windows: the page range from the command line,
 // warnings on the error stream, and the kept pages drawn straight into the
-// PDF file, which gets its name only when the run reached the end of the
-// catalogue without a failure.
+// PDF file.
 class CommandLineHost : public reports::ReportHost {
 public:
-    CommandLineHost(storage::FileOps& ops, const ReportRequest& request, std::FILE* err)
-        : m_ops(ops), m_request(request), m_err(err) {}
+    // The pages go to `pdfPath` (a temporary file that takes the target's
+    // place once the run is known to be good).
+    CommandLineHost(storage::FileOps& ops, const ReportRequest& request, std::string pdfPath)
+        : m_ops(ops), m_request(request), m_pdfPath(std::move(pdfPath)) {}
 
     void CHECKOPEN(storage::FileDeclaration& file) override { m_ops.OPEN(file, storage::kAccessRead | storage::kDenyNone); }
-    // Every warning of a run (a read that failed, a view that could not be
-    // set up) makes the run a failure: a PDF of part of the albums is no report.
     void STANDARDWARNING(int id, const std::string& text) override {
-        m_failed = true;
         messages::Warning warning;
         if (messages::describeWarning(m_ops.errors(), id, text, {}, warning)) {
-            std::fprintf(m_err, "grooveledger report: %s\n", platform::codePageToUtf8(warning.box.text).c_str());
+            m_messages += "grooveledger report: " + platform::codePageToUtf8(warning.box.text) + "\n";
         }
+        // A warning means the catalogue could not be read whole: the pages
+        // would show only part of it.
+        m_warned = true;
     }
     void runProgressWindow(reports::ReportRun& run) override { reports::runProgressWithoutWindow(run); }
     void showProgress(const reports::ProgressDisplay&) override {}
@@ -165,34 +168,31 @@ public:
     }
     // The PDF file is made only once there is a report to keep pages of.
     bool keepPages(platform::Report& report, platform::PageImageList&) override {
-        m_pdf.emplace(platform::fromOsPath(m_request.pdf));
+        m_pdf.emplace(platform::fromOsPath(m_pdfPath));
         report.keepPagesIn(*m_pdf);
-        if (m_pdf->error().isEmpty()) return true;
-        std::fprintf(m_err, "grooveledger report: %s: %s\n", m_request.pdf.c_str(), m_pdf->error().toStdString().c_str());
-        return false;
+        return true;
     }
     void REPORTPREVIEW(const platform::PageImageList&, std::int32_t& GLOBALRESPONSE) override { GLOBALRESPONSE = 1; }
-    void printKeptPages(const platform::PageImageList&) override {}
+    void printKeptPages(const platform::PageImageList&) override { m_written = m_pdf && m_pdf->finish(); }
     void pagesNotKept(const std::string& reason) override {
-        m_failed = true;
-        std::fprintf(m_err, "grooveledger report: %s: %s\n", m_request.pdf.c_str(), reason.c_str());
+        m_messages += "grooveledger report: " + m_request.pdf + ": " + reason + "\n";
     }
 
-    bool failed() const { return m_failed; }
+    bool warned() const { return m_warned; }
+    const std::string& messages() const { return m_messages; }
+
+    bool written() const { return m_written; }
     int pages() const { return m_pdf ? m_pdf->pages() : 0; }
-    // Gives the PDF file its name; false (and the error) when it cannot be written.
-    bool finish() { return m_pdf && m_pdf->finish(); }
-    void discard() {
-        if (m_pdf) m_pdf->discard();
-    }
     QString error() const { return m_pdf ? m_pdf->error() : QString(); }
 
 private:
     storage::FileOps& m_ops;
     const ReportRequest& m_request;
-    std::FILE* m_err;
+    std::string m_pdfPath;
     std::optional<platform::PdfPageSink> m_pdf;
-    bool m_failed = false;
+    bool m_written = false;
+    bool m_warned = false;
+    std::string m_messages;
 };
 
 int listReports(const ReportRequest& request, std::FILE* out) {
@@ -256,48 +256,77 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     variant->filter += " AND MOV:TITLE <> ''";
     state.SHELFWRIGHTFILE.set(request.catalogue);
     os::FileSystem files;
-    storage::TpsFileKind kind(files);
-    storage::FileOps ops;
-    storage::FileDeclaration SHELFWRIGHT = catalog::makeAlbumDeclaration(
-        {"SHELFWRIGHT", "MOV", std::span<const char>(state.SHELFWRIGHTFILE.bytes), &state.MOV, &kind, true, false});
-    ops.OPEN(SHELFWRIGHT, storage::kAccessRead | storage::kDenyNone);
-    if (ops.ERRORCODE() != 0) {
-        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.catalogue.c_str(),
-                     platform::codePageToUtf8(ops.ERROR()).c_str(), ops.ERRORCODE());
+    os::FileReplacement replacement(files);
+    if (const os::OsStatus begun = replacement.begin(files.fullPath(request.pdf)); !begun.isOk()) {
+        storage::ErrorState problem;
+        problem.post(begun.code(), "PDF", request.pdf);
+        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.pdf.c_str(), problem.ERROR().c_str(),
+                     begun.code());
         return kFailed;
     }
-    std::int32_t used = 1;  // this command holds the catalogue for the run
-    CommandLineHost host(ops, request, err);
-    reports::ReportContext context{state, reports::CatalogueFile{ops, SHELFWRIGHT, used}, options, host};
-    reports::runReport(context, *variant);
-    ops.CLOSE(SHELFWRIGHT);
-    if (host.failed()) {
-        host.discard();
+    // One run of the report over the catalogue; what it found is kept until
+    // the next run replaces it. The run is repeated while a writer changes
+    // the catalogue under it.
+    std::string failure;
+    int pages = 0;
+    const auto pass = [&]() -> bool {
+        failure.clear();
+        pages = 0;
+        storage::TpsFileKind kind(files);
+        storage::FileOps ops;
+        storage::FileDeclaration SHELFWRIGHT = catalog::makeAlbumDeclaration(
+            {"SHELFWRIGHT", "MOV", std::span<const char>(state.SHELFWRIGHTFILE.bytes), &state.MOV, &kind, true, false});
+        ops.OPEN(SHELFWRIGHT, storage::kAccessRead | storage::kDenyNone);
+        if (ops.ERRORCODE() != 0) {
+            failure = "grooveledger report: " + request.catalogue + ": " + platform::codePageToUtf8(storage::errorMessage(ops.errors())) + " (" +
+                      std::to_string(ops.ERRORCODE()) + ")\n";
+            return false;
+        }
+        std::int32_t used = 1;  // this command holds the catalogue for the run
+        CommandLineHost host(ops, request, replacement.temporaryPath());
+        reports::ReportContext context{state, reports::CatalogueFile{ops, SHELFWRIGHT, used}, options, host};
+        reports::runReport(context, *variant);
+        ops.CLOSE(SHELFWRIGHT);
+        failure = host.messages();
+        if (host.warned()) return false;
+        if (state.GLOBALRESPONSE != 1) {
+            failure += "grooveledger report: no album passes the filter of " + request.name + "; nothing written\n";
+            return false;
+        }
+        if (!host.written()) {
+            failure += "grooveledger report: " + request.pdf + ": " + host.error().toStdString() + "\n";
+            return false;
+        }
+        if (host.pages() == 0) {
+            failure += "grooveledger report: no page of " + request.name + " lies in the range; nothing written\n";
+            return false;
+        }
+        pages = host.pages();
+        return true;
+    };
+    const storage::CommittedRead read =
+        storage::readOneCommittedState(files, files.fullPath(request.catalogue), pass);
+    if (!read.settled) {
+        std::fprintf(err,
+                     "grooveledger report: %s: the catalogue changed while it was read, %d times in a row; "
+                     "try again when no program is saving to it\n",
+                     request.catalogue.c_str(), read.attempts);
+        return kFailed;
+    }
+    std::fputs(failure.c_str(), err);
+    if (!read.passOk) {
         std::fprintf(err, "grooveledger report: nothing written\n");
         return kFailed;
     }
-    if (state.GLOBALRESPONSE != 1) {
-        host.discard();
-        std::fprintf(err, "grooveledger report: no album passes the filter of %s; nothing written\n",
-                     request.name.c_str());
+    if (!targetIsFree(request, err)) return kFailed;
+    if (const os::OsStatus finished = replacement.finish(); !finished.isOk()) {
+        storage::ErrorState problem;
+        problem.post(finished.code(), "PDF", request.pdf);
+        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.pdf.c_str(), problem.ERROR().c_str(),
+                     finished.code());
         return kFailed;
     }
-    if (host.pages() == 0) {
-        host.discard();
-        std::fprintf(err, "grooveledger report: no page of %s lies in the range; nothing written\n",
-                     request.name.c_str());
-        return kFailed;
-    }
-    if (!targetIsFree(request, err)) {
-        host.discard();
-        return kFailed;
-    }
-    if (!host.finish()) {
-        std::fprintf(err, "grooveledger report: %s: %s; nothing written\n", request.pdf.c_str(),
-                     host.error().toStdString().c_str());
-        return kFailed;
-    }
-    std::fprintf(out, "%d pages written to %s\n", host.pages(), request.pdf.c_str());
+    std::fprintf(out, "%d pages written to %s\n", pages, request.pdf.c_str());
     return kDone;
 }
 

@@ -101,7 +101,7 @@ bool parseArguments(const Command& command, const std::vector<std::string>& args
 }
 
 int convert(const Command& command, const Arguments& arguments, const CliStreams& streams) {
-    os::FileSystem files;
+    os::FileSystem files(streams.faults);
     storage::TpsFileKind catalogueKind(files);
     interchange::CsvFileKind csvKind(files);
     storage::FileOps ops;

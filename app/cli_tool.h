@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace gl::os {
+class FaultPlan;
+}
+
 namespace gl::app {
 
 inline constexpr int kExitDone = 0;
@@ -24,6 +28,7 @@ struct CliStreams {
     std::FILE* out = stdout;
     std::FILE* err = stderr;
     bool showProgress = false;  // redraw a record count on `err` during conversions
+    os::FaultPlan* faults = nullptr;  // failures injected into the conversions' files (tests)
 };
 
 // Runs the command in `args` (the arguments after the program name, at

@@ -1,7 +1,9 @@
 // Deterministic generator of realistic albums for the benchmarks: varied
 // titles, artists drawn from a pool, a dozen categories, media, locations,
-// prices, 0 to 3000 characters of notes and 0 to 5000 of songs. The same
-// seed always yields the same albums, so every run loads the same catalogue.
+// prices, and notes and songs of one of two lengths: long (0 to 3000
+// characters of notes and 0 to 5000 of songs, albums catalogued in detail)
+// or short (0 to 300 and 0 to 500, a quick list). The same seed and length
+// always yield the same albums, so every run loads the same catalogue.
 #pragma once
 
 #include <array>
@@ -14,9 +16,15 @@
 
 namespace gl::bench {
 
+// How much text an album's notes and song list carry.
+enum class NotesLength { Long, Short };
+
+inline const char* notesName(NotesLength notes) { return notes == NotesLength::Long ? "long_notes" : "short_notes"; }
+
 class AlbumGenerator {
 public:
-    explicit AlbumGenerator(std::uint32_t seed = 1801) : m_random(seed) {
+    explicit AlbumGenerator(std::uint32_t seed = 1801, NotesLength notes = NotesLength::Long)
+        : m_random(seed), m_notesScale(notes == NotesLength::Long ? 1 : 10) {
         for (int i = 0; i < 2500; ++i) m_artists.push_back(phrase(1 + below(3), true));
     }
 
@@ -43,8 +51,8 @@ public:
         r.CREATEDTIME.set(1 + static_cast<std::int32_t>(below(8640000)));
         r.CHANGEDDATE.set(r.CREATEDDATE.get());
         r.CHANGEDTIME.set(r.CREATEDTIME.get());
-        r.CONTENTS.set(prose(below(3001)));
-        r.SONGS.set(songs(below(5001)));
+        r.CONTENTS.set(prose(below(3000 / m_notesScale + 1)));
+        r.SONGS.set(songs(below(5000 / m_notesScale + 1)));
         r.BUILDKEYS();
     }
 
@@ -93,6 +101,7 @@ private:
     }
 
     std::mt19937 m_random;
+    std::size_t m_notesScale;
     std::vector<std::string> m_artists;
 };
 

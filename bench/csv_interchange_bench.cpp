@@ -1,9 +1,13 @@
 // Export and import of 100,000 generated albums through TOCSV and FROMCSV,
-// against two baselines in the same run: copying the same CSV bytes with cp,
-// and the sqlite3 shell importing the file into the equivalent table with an
-// index per key (.import --csv) and exporting it again (.mode csv). Each run
-// is a child process, so the peak resident memory reported is that run's own.
-// The sqlite3 runs are skipped when the shell is not installed.
+// for albums with long and with short notes, against two baselines in the
+// same run: copying the same CSV bytes with cp, and the sqlite3 shell
+// importing the file into the equivalent table with an index per key
+// (table and indexes made first, then .import --csv, all in one
+// transaction, journal_mode=DELETE, synchronous=FULL) and exporting it again
+// (.mode csv). The import reports the flushes it asked for and the bytes it
+// wrote per byte of the finished catalogue. Each run is a child process, so
+// the peak resident memory reported is that run's own. The sqlite3 runs are
+// skipped when the shell is not installed.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -25,6 +29,7 @@
 #include "interchange/conversion.h"
 #include "interchange/csv_file_kind.h"
 #include "interchange/csv_format.h"
+#include "platform/os/fault_plan.h"
 #include "storage/tps_kind.h"
 
 extern char** environ;
@@ -35,13 +40,20 @@ using namespace gl;
 
 constexpr int kAlbums = 100000;
 
+// What a conversion asked of the file services.
+struct WriteCost {
+    double flushes = 0;
+    double bytesWritten = 0;
+};
+
 struct Run {
     double seconds = 0;
     double peakMb = 0;
     int status = -1;
 };
 
-// The bench's files, made once per process in a private temporary folder.
+// The bench's files for one length of notes, made once per process in a
+// private temporary folder.
 struct Files {
     std::filesystem::path folder;
     std::string csv, catalogue, sqliteDb;
@@ -52,14 +64,13 @@ struct Files {
     }
 };
 
-Files& files() {
-    static Files f = [] {
-        Files made;
-        std::string pattern = (std::filesystem::temp_directory_path() / "csv-bench-XXXXXX").string();
-        made.folder = ::mkdtemp(pattern.data());
-        made.csv = (made.folder / "albums.csv").string();
-        made.catalogue = (made.folder / "albums.grv").string();
-        made.sqliteDb = (made.folder / "albums.sqlite").string();
+void makeFiles(Files& made, bench::NotesLength notes) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "csv-bench-XXXXXX").string();
+    made.folder = ::mkdtemp(pattern.data());
+    made.csv = (made.folder / "albums.csv").string();
+    made.catalogue = (made.folder / "albums.grv").string();
+    made.sqliteDb = (made.folder / "albums.sqlite").string();
+    {
         // The same lines an export writes: a header record, then the albums.
         const char name[] = "albums.csv";
         catalog::AlbumRecord album;
@@ -68,7 +79,7 @@ Files& files() {
         std::vector<interchange::CsvColumn> columns;
         interchange::csvColumns(declaration, columns);
         interchange::CsvWriter writer;
-        bench::AlbumGenerator generator;
+        bench::AlbumGenerator generator(1801, notes);
         std::ofstream out(made.csv, std::ios::binary);
         std::string line;
         album.clear();
@@ -81,8 +92,13 @@ Files& files() {
         }
         out.close();
         made.csvBytes = std::filesystem::file_size(made.csv);
-        return made;
-    }();
+    }
+}
+
+Files& files(bench::NotesLength notes) {
+    static Files longNotes, shortNotes;
+    Files& f = notes == bench::NotesLength::Long ? longNotes : shortNotes;
+    if (f.folder.empty()) makeFiles(f, notes);
     return f;
 }
 
@@ -107,6 +123,27 @@ Run inChild(const std::function<int()>& work) {
         if (child == 0) ::_exit(work());
         return child;
     });
+}
+
+// As inChild, for a conversion that also reports its write cost.
+Run inChild(const std::function<int(WriteCost&)>& work, WriteCost& cost) {
+    int ends[2];
+    if (::pipe(ends) != 0) return Run{};
+    const Run run = measured([&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ends[0]);
+            WriteCost measuredCost;
+            const int status = work(measuredCost);
+            if (::write(ends[1], &measuredCost, sizeof measuredCost) != sizeof measuredCost) ::_exit(3);
+            ::_exit(status);
+        }
+        return child;
+    });
+    ::close(ends[1]);
+    if (::read(ends[0], &cost, sizeof cost) != sizeof cost) cost = WriteCost{};
+    ::close(ends[0]);
+    return run;
 }
 
 // Runs a program with its arguments (no shell), standard input from `input`.
@@ -147,8 +184,9 @@ public:
     void beep() override {}
 };
 
-int convert(bool exporting, const std::string& source, const std::string& target) {
-    os::FileSystem fs;
+int convert(bool exporting, const std::string& source, const std::string& target, WriteCost* cost = nullptr) {
+    os::FaultPlan plan;
+    os::FileSystem fs(&plan);
     storage::TpsFileKind catalogueKind(fs);
     interchange::CsvFileKind csvKind(fs);
     storage::FileOps ops;
@@ -156,47 +194,65 @@ int convert(bool exporting, const std::string& source, const std::string& target
     interchange::ConversionServices services{ops, catalogueKind, csvKind, fs, {silent, silent, silent}};
     const interchange::ConversionOutcome outcome =
         exporting ? interchange::TOCSV(services, {source, target}) : interchange::FROMCSV(services, {source, target});
+    if (cost) *cost = WriteCost{static_cast<double>(plan.flushes()), static_cast<double>(plan.bytesWritten())};
     return outcome.result == interchange::ConversionResult::Done && outcome.COUNT == kAlbums + 1 ? 0 : 1;
 }
 
-void report(benchmark::State& state, const Run& run) {
+void report(benchmark::State& state, const Run& run, const Files& f) {
     if (run.status != 0) {
         state.SkipWithError("the run failed");
         return;
     }
     state.SetIterationTime(run.seconds);
-    state.counters["MB_per_s"] = static_cast<double>(files().csvBytes) / 1e6 / run.seconds;
+    state.counters["MB_per_s"] = static_cast<double>(f.csvBytes) / 1e6 / run.seconds;
     state.counters["albums_per_s"] = (kAlbums + 1) / run.seconds;
     state.counters["peak_MB"] = run.peakMb;
-    state.counters["csv_MB"] = static_cast<double>(files().csvBytes) / 1e6;
+    state.counters["csv_MB"] = static_cast<double>(f.csvBytes) / 1e6;
 }
 
-void ensureCatalogue() {
-    if (!std::filesystem::exists(files().catalogue)) convert(false, files().csv, files().catalogue);
+void reportFile(benchmark::State& state, const std::string& path) {
+    std::error_code ignored;
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path, ignored)) / 1e6;
 }
 
+void ensureCatalogue(const Files& f) {
+    if (!std::filesystem::exists(f.catalogue)) convert(false, f.csv, f.catalogue);
+}
+
+template <bench::NotesLength notes>
 void BM_FROMCSV_Import(benchmark::State& state) {
+    const Files& f = files(notes);
     for (auto _ : state) {
-        std::filesystem::remove(files().catalogue);
-        report(state, inChild([] { return convert(false, files().csv, files().catalogue); }));
+        std::filesystem::remove(f.catalogue);
+        WriteCost cost;
+        report(state, inChild([&f](WriteCost& c) { return convert(false, f.csv, f.catalogue, &c); }, cost), f);
+        reportFile(state, f.catalogue);
+        state.counters["flushes"] = cost.flushes;
+        const double fileBytes = static_cast<double>(std::filesystem::file_size(f.catalogue));
+        state.counters["written_per_file_byte"] = cost.bytesWritten / fileBytes;
     }
 }
 
+template <bench::NotesLength notes>
 void BM_TOCSV_Export(benchmark::State& state) {
-    ensureCatalogue();
-    const std::string target = (files().folder / "exported.csv").string();
-    for (auto _ : state) report(state, inChild([&] { return convert(true, files().catalogue, target); }));
+    const Files& f = files(notes);
+    ensureCatalogue(f);
+    const std::string target = (f.folder / "exported.csv").string();
+    for (auto _ : state) report(state, inChild([&] { return convert(true, f.catalogue, target); }), f);
 }
 
+template <bench::NotesLength notes>
 void BM_Baseline_cp(benchmark::State& state) {
-    const std::string target = (files().folder / "copied.csv").string();
-    for (auto _ : state) report(state, program({"cp", files().csv, target}));
+    const Files& f = files(notes);
+    const std::string target = (f.folder / "copied.csv").string();
+    for (auto _ : state) report(state, program({"cp", f.csv, target}), f);
 }
 
 // The album table with its 31 columns and an index for each key that has
-// components (the two run-time keys have none), text compared without case.
+// components (the two run-time keys have none), text compared without case,
+// made in the transaction that then takes every row.
 std::string sqliteSchema() {
-    std::string sql = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;\nCREATE TABLE albums(";
+    std::string sql = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;\nBEGIN;\nCREATE TABLE albums(";
     bool first = true;
     for (const catalog::AlbumField& field : catalog::kAlbumFields) {
         if (field.type == catalog::AlbumFieldType::Group) continue;
@@ -219,44 +275,56 @@ std::string sqliteSchema() {
     return sql;
 }
 
-std::string writeScript(const std::string& name, const std::string& text) {
-    const std::string path = (files().folder / name).string();
+std::string sqliteImportScript(const Files& f) {
+    return sqliteSchema() + ".import --csv " + f.csv + " albums\nCOMMIT;\n";
+}
+
+std::string writeScript(const Files& f, const std::string& name, const std::string& text) {
+    const std::string path = (f.folder / name).string();
     std::ofstream(path) << text;
     return path;
 }
 
+template <bench::NotesLength notes>
 void BM_Baseline_sqlite3_Import(benchmark::State& state) {
     if (!haveProgram("sqlite3")) {
         state.SkipWithError("sqlite3 is not installed");
         return;
     }
-    const std::string script = writeScript("import.sql", sqliteSchema() + ".import --csv " + files().csv + " albums\n");
+    const Files& f = files(notes);
+    const std::string script = writeScript(f, "import.sql", sqliteImportScript(f));
     for (auto _ : state) {
-        std::filesystem::remove(files().sqliteDb);
-        report(state, program({"sqlite3", files().sqliteDb}, script));
+        std::filesystem::remove(f.sqliteDb);
+        report(state, program({"sqlite3", f.sqliteDb}, script), f);
+        reportFile(state, f.sqliteDb);
     }
 }
 
+template <bench::NotesLength notes>
 void BM_Baseline_sqlite3_Export(benchmark::State& state) {
     if (!haveProgram("sqlite3")) {
         state.SkipWithError("sqlite3 is not installed");
         return;
     }
-    if (!std::filesystem::exists(files().sqliteDb)) {
-        const std::string script = writeScript("import.sql", sqliteSchema() + ".import --csv " + files().csv + " albums\n");
-        program({"sqlite3", files().sqliteDb}, script);
-    }
-    const std::string target = (files().folder / "sqlite-export.csv").string();
+    const Files& f = files(notes);
+    if (!std::filesystem::exists(f.sqliteDb)) program({"sqlite3", f.sqliteDb}, writeScript(f, "import.sql", sqliteImportScript(f)));
+    const std::string target = (f.folder / "sqlite-export.csv").string();
     const std::string script =
-        writeScript("export.sql", ".mode csv\n.output " + target + "\nSELECT * FROM albums ORDER BY rowid;\n");
-    for (auto _ : state) report(state, program({"sqlite3", files().sqliteDb}, script));
+        writeScript(f, "export.sql", ".mode csv\n.output " + target + "\nSELECT * FROM albums ORDER BY rowid;\n");
+    for (auto _ : state) report(state, program({"sqlite3", f.sqliteDb}, script), f);
 }
 
-BENCHMARK(BM_FROMCSV_Import)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TOCSV_Export)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_cp)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_sqlite3_Import)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_sqlite3_Export)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+using bench::NotesLength;
+BENCHMARK(BM_FROMCSV_Import<NotesLength::Long>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_sqlite3_Import<NotesLength::Long>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FROMCSV_Import<NotesLength::Short>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_sqlite3_Import<NotesLength::Short>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TOCSV_Export<NotesLength::Long>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_sqlite3_Export<NotesLength::Long>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_cp<NotesLength::Long>)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TOCSV_Export<NotesLength::Short>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_sqlite3_Export<NotesLength::Short>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_cp<NotesLength::Short>)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

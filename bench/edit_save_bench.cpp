@@ -1,15 +1,20 @@
 // Saving one album (SAVERECORD: the flagging put and the new version in one
 // transaction, the sorted list insertion) and undoing that save, in
 // catalogues of 10,000 and 100,000 generated albums, with the bytes written
-// and the flushes each costs; beside the baseline of the same run, the
-// engine's smallest transaction (one record added and committed). Nothing
+// and the flushes each costs; beside the baselines of the same run: SQLite's
+// save of the same album in a table of as many albums with its 20 indexes
+// (the old version flagged by an UPDATE and the new one INSERTed, in one
+// transaction, journal_mode=DELETE, synchronous=FULL), and the engine's
+// smallest transaction (one record added and committed). Nothing
 // of a save but the sorted insertion into the in-memory list may grow with
 // the catalogue, so bytes and flushes per save must stay level from 10,000
 // to 100,000 albums. GL_BENCH_ALBUMS adds a size of its own.
 #include <benchmark/benchmark.h>
 
+#include <set>
 
 #include "bench/bench_catalogues.h"
+#include "bench/sqlite_album_table.h"
 #include "catalog/browse_open.h"
 #include "catalog/browse_selection.h"
 #include "catalog/edit_commands.h"
@@ -108,12 +113,68 @@ void BM_OneRecordTransaction(benchmark::State& state) {
     report(state, cost);
 }
 
+// A SQLite database of that many generated albums (the catalogue's albums,
+// numbered from 1), made once per size.
+std::string sqliteCatalogue(int albums) {
+    const std::string path = (catalogues().folder() / ("albums-" + std::to_string(albums) + ".sqlite")).string();
+    static std::set<std::string> made;
+    if (made.count(path) != 0) return path;
+    bench::createSqlite(path);
+    sqlite3* db = bench::openSqlite(path);
+    sqlite3_stmt* insert = bench::prepareInsert(db);
+    bench::AlbumGenerator generator;
+    catalog::AlbumRecord album;
+    bench::sql(db, "BEGIN");
+    for (int i = 1; i <= albums; ++i) {
+        generator.next(album, i);
+        bench::bindAlbum(insert, album);
+        if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+        sqlite3_reset(insert);
+    }
+    bench::sql(db, "COMMIT");
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    made.insert(path);
+    return path;
+}
+
+// SQLite's save of the middle album: flag the version shown, add the new
+// one, in one transaction.
+void BM_SqliteSave(benchmark::State& state) {
+    const int albums = static_cast<int>(state.range(0));
+    const std::string path = (catalogues().folder() / "work.sqlite").string();
+    std::filesystem::copy_file(sqliteCatalogue(albums), path, std::filesystem::copy_options::overwrite_existing);
+    sqlite3* db = bench::openSqlite(path);
+    sqlite3_stmt* flag = bench::prepare(db, "UPDATE album SET deleted = 1 WHERE id = ?");
+    sqlite3_stmt* insert = bench::prepareInsert(db);
+    bench::AlbumGenerator generator(77);
+    catalog::AlbumRecord album;
+    generator.next(album, albums / 2);
+    std::int64_t shown = albums / 2;
+    for (auto _ : state) {
+        bench::sql(db, "BEGIN");
+        sqlite3_bind_int64(flag, 1, shown);
+        if (sqlite3_step(flag) != SQLITE_DONE) std::abort();
+        sqlite3_reset(flag);
+        bench::bindAlbum(insert, album);
+        if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+        sqlite3_reset(insert);
+        bench::sql(db, "COMMIT");
+        shown = sqlite3_last_insert_rowid(db);
+    }
+    sqlite3_finalize(flag);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    state.counters["albums"] = static_cast<double>(albums);
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(10000)->Arg(100000);
     if (const int n = bench::benchAlbumCount(0); n > 0) b->Arg(n);
     b->Unit(benchmark::kMillisecond)->Iterations(50);
 }
 
+BENCHMARK(BM_SqliteSave)->Apply(sizes);
 BENCHMARK(BM_OneRecordTransaction)->Apply(sizes);
 BENCHMARK(BM_SaveAlbum)->Apply(sizes);
 BENCHMARK(BM_UndoSave)->Apply(sizes);

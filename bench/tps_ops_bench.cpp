@@ -4,8 +4,10 @@
 // components (NOCASE text where the key is NOCASE, partial where the key is
 // OPT), journal_mode=DELETE and synchronous=FULL.
 //
-//  - bulk load: STREAM + APPEND + BUILDfile against inserts in one
-//    transaction and the indexes built after them;
+//  - bulk load, for albums with long and with short notes: STREAM +
+//    APPEND + BUILDfile against the table and its indexes created first
+//    and every insert in one transaction; with the flushes the TPS load
+//    asks for;
 //  - one album per transaction (LOGOUT / ADD / COMMIT), 1,000 times;
 //  - a full read in artist-key order;
 //  - 10,000 random reads by record number;
@@ -31,7 +33,9 @@
 
 #include "bench/album_generator.h"
 #include "bench/process_io.h"
+#include "bench/sqlite_album_table.h"
 #include "catalog/catalogue_declaration.h"
+#include "platform/os/fault_plan.h"
 #include "storage/file_ops.h"
 #include "storage/tps_kind.h"
 
@@ -44,8 +48,12 @@ using Clock = std::chrono::steady_clock;
 struct Settings {
     std::size_t albums = 100000;
     std::filesystem::path dir;
-    std::string tpsLoaded() const { return (dir / "loaded.grv").string(); }
-    std::string sqliteLoaded() const { return (dir / "loaded.sqlite").string(); }
+    std::string tpsLoaded(NotesLength notes = NotesLength::Long) const {
+        return (dir / (std::string("loaded-") + notesName(notes) + ".grv")).string();
+    }
+    std::string sqliteLoaded(NotesLength notes = NotesLength::Long) const {
+        return (dir / (std::string("loaded-") + notesName(notes) + ".sqlite")).string();
+    }
 };
 
 Settings settingsFromEnvironment() {
@@ -59,7 +67,8 @@ Settings settingsFromEnvironment() {
 
 // ------------------------------------------------------------------ TPS side
 
-// A catalogue declaration over its own file services and file kind.
+// A catalogue declaration over its own file services (counting the flushes
+// and bytes it asks for) and file kind.
 class TpsCatalogue {
 public:
     explicit TpsCatalogue(const std::string& path) {
@@ -70,6 +79,7 @@ public:
     }
     storage::FileDeclaration& file() { return m_file; }
     storage::FileOps& ops() { return m_ops; }
+    const os::FaultPlan& plan() const { return m_plan; }
     AlbumRecord record{};
 
     void check(const char* what) {
@@ -81,23 +91,25 @@ public:
     }
 
 private:
-    os::FileSystem m_fs;
+    os::FaultPlan m_plan;
+    os::FileSystem m_fs{&m_plan};
     storage::TpsFileKind m_kind{m_fs};
     storage::FileOps m_ops;
     std::array<char, 260> m_name{};
     storage::FileDeclaration m_file;
 };
 
-// Seconds of the two phases of a bulk load: adding the records, building
-// the keys.
+// Seconds of the two phases of a bulk load (adding the records, building
+// the keys) and the flushes it asked for (TPS only).
 struct LoadPhases {
     double records = 0;
     double keys = 0;
+    double flushes = 0;
 };
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-LoadPhases loadTps(const std::string& path, std::size_t albums) {
+LoadPhases loadTps(const std::string& path, std::size_t albums, NotesLength notes = NotesLength::Long) {
     std::filesystem::remove(path);
     TpsCatalogue c(path);
     auto& ops = c.ops();
@@ -106,7 +118,7 @@ LoadPhases loadTps(const std::string& path, std::size_t albums) {
     ops.OPEN(c.file());
     c.check("OPEN");
     ops.STREAM(c.file());
-    AlbumGenerator generator;
+    AlbumGenerator generator(1801, notes);
     LoadPhases phases;
     auto start = Clock::now();
     for (std::size_t i = 0; i < albums; ++i) {
@@ -122,127 +134,15 @@ LoadPhases loadTps(const std::string& path, std::size_t albums) {
     ops.CLOSE(c.file());
     c.check("CLOSE");
     phases.keys = since(start);
+    phases.flushes = static_cast<double>(c.plan().flushes());
     return phases;
 }
 
 // --------------------------------------------------------------- SQLite side
 
-constexpr const char* kColumns[] = {
-    "title", "lenddate", "buyprice", "givento", "dategiven", "category", "artist", "lentto", "location", "length",
-    "media", "value", "label", "copydate", "engineer", "custom1", "producer", "custom2", "condition", "graphicfile",
-    "deleted", "createddate", "createdtime", "changeddate", "changedtime", "artistkey", "titlekey", "listbystars",
-    "contents", "rating", "songs"};
-constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
-
-const char* kSchema =
-    "CREATE TABLE album (id INTEGER PRIMARY KEY, title TEXT, lenddate TEXT, buyprice INTEGER, givento TEXT,"
-    " dategiven TEXT, category TEXT, artist TEXT, lentto TEXT, location TEXT, length TEXT, media TEXT,"
-    " value INTEGER, label TEXT, copydate TEXT, engineer TEXT, custom1 TEXT, producer TEXT, custom2 TEXT,"
-    " condition TEXT, graphicfile TEXT, deleted INTEGER, createddate INTEGER, createdtime INTEGER,"
-    " changeddate INTEGER, changedtime INTEGER, artistkey TEXT, titlekey TEXT, listbystars INTEGER,"
-    " contents TEXT, rating TEXT, songs TEXT)";
-
-// The 20 keys with components, as indexes: NOCASE text, OPT as a partial
-// index that leaves out records whose components are all empty.
-const char* kIndexes[] = {
-    "CREATE INDEX createdkey ON album(createddate, createdtime, deleted)",
-    "CREATE INDEX deletekey ON album(deleted) WHERE deleted <> 0",
-    "CREATE INDEX giventokey ON album(givento COLLATE NOCASE, title COLLATE NOCASE) WHERE givento <> '' OR title <> ''",
-    "CREATE INDEX dategivenkey ON album(dategiven COLLATE NOCASE, title COLLATE NOCASE) WHERE dategiven <> '' OR title <> ''",
-    "CREATE INDEX titlekeykey ON album(title COLLATE NOCASE, category COLLATE NOCASE, artist COLLATE NOCASE)"
-    " WHERE title <> '' OR category <> '' OR artist <> ''",
-    "CREATE INDEX artistkeykey ON album(artist COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE)"
-    " WHERE artist <> '' OR title <> '' OR category <> ''",
-    "CREATE INDEX locationkey ON album(location COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE)"
-    " WHERE location <> '' OR title <> '' OR category <> ''",
-    "CREATE INDEX mediakey ON album(media COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE)"
-    " WHERE media <> '' OR title <> '' OR category <> ''",
-    "CREATE INDEX copydatekey ON album(copydate COLLATE NOCASE, title COLLATE NOCASE) WHERE copydate <> '' OR title <> ''",
-    "CREATE INDEX categorykey ON album(category COLLATE NOCASE, title COLLATE NOCASE) WHERE category <> '' OR title <> ''",
-    "CREATE INDEX lenttokey ON album(lentto COLLATE NOCASE, title COLLATE NOCASE) WHERE lentto <> '' OR title <> ''",
-    "CREATE INDEX custom2key ON album(custom2 COLLATE NOCASE, title COLLATE NOCASE) WHERE custom2 <> '' OR title <> ''",
-    "CREATE INDEX lengthkey ON album(length COLLATE NOCASE, title COLLATE NOCASE) WHERE length <> '' OR title <> ''",
-    "CREATE INDEX producerkey ON album(producer COLLATE NOCASE, title COLLATE NOCASE) WHERE producer <> '' OR title <> ''",
-    "CREATE INDEX engineerkey ON album(engineer COLLATE NOCASE, title COLLATE NOCASE) WHERE engineer <> '' OR title <> ''",
-    "CREATE INDEX labelkey ON album(label COLLATE NOCASE, title COLLATE NOCASE) WHERE label <> '' OR title <> ''",
-    "CREATE INDEX custom1key ON album(custom1 COLLATE NOCASE, title COLLATE NOCASE) WHERE custom1 <> '' OR title <> ''",
-    "CREATE INDEX conditionkey ON album(condition COLLATE NOCASE, title COLLATE NOCASE) WHERE condition <> '' OR title <> ''",
-    "CREATE INDEX ratingkey ON album(rating COLLATE NOCASE, title COLLATE NOCASE, artist COLLATE NOCASE)"
-    " WHERE rating <> '' OR title <> '' OR artist <> ''",
-    "CREATE INDEX valuekey ON album(value, title COLLATE NOCASE) WHERE value <> 0 OR title <> ''",
-};
-
 const char* kArtistOrder =
     "SELECT * FROM album WHERE artist <> '' OR title <> '' OR category <> ''"
     " ORDER BY artist COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE";
-
-void sql(sqlite3* db, const char* text) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, text, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::fprintf(stderr, "sqlite: %s: %s\n", text, message ? message : "?");
-        std::abort();
-    }
-}
-
-sqlite3* openSqlite(const std::string& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
-    sql(db, "PRAGMA journal_mode=DELETE");
-    sql(db, "PRAGMA synchronous=FULL");
-    return db;
-}
-
-sqlite3_stmt* prepare(sqlite3* db, const char* text) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, text, -1, &statement, nullptr) != SQLITE_OK) std::abort();
-    return statement;
-}
-
-sqlite3_stmt* prepareInsert(sqlite3* db) {
-    std::string text = "INSERT INTO album VALUES (NULL";
-    for (int i = 0; i < kColumnCount; ++i) text += ",?";
-    return prepare(db, (text + ")").c_str());
-}
-
-void bindAlbum(sqlite3_stmt* s, const AlbumRecord& r) {
-    int column = 0;
-    auto text = [&](const auto& field) {
-        const std::string value = field.str();
-        sqlite3_bind_text(s, ++column, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    };
-    auto number = [&](std::int64_t value) { sqlite3_bind_int64(s, ++column, value); };
-    text(r.TITLE);
-    text(r.LENDDATE);
-    number(r.BUYPRICE.hundredths());
-    text(r.GIVENTO);
-    text(r.DATEGIVEN);
-    text(r.CATEGORY);
-    text(r.ARTIST);
-    text(r.LENTTO);
-    text(r.LOCATION);
-    text(r.LENGTH);
-    text(r.MEDIA);
-    number(r.VALUE.hundredths());
-    text(r.LABEL);
-    text(r.COPYDATE);
-    text(r.ENGINEER);
-    text(r.CUSTOM1);
-    text(r.PRODUCER);
-    text(r.CUSTOM2);
-    text(r.CONDITION);
-    text(r.GRAPHICFILE);
-    number(r.DELETED);
-    number(r.CREATEDDATE.get());
-    number(r.CREATEDTIME.get());
-    number(r.CHANGEDDATE.get());
-    number(r.CHANGEDTIME.get());
-    text(r.ARTISTKEY);
-    text(r.TITLEKEY);
-    number(r.LISTBYSTARS);
-    text(r.CONTENTS);
-    text(r.RATING);
-    text(r.SONGS);
-}
 
 // Reads every column of the current row, as a program filling its record
 // buffer would.
@@ -259,40 +159,29 @@ std::size_t readRow(sqlite3_stmt* s) {
     return bytes;
 }
 
-void createSqlite(const std::string& path, bool withIndexes) {
+// The table and its indexes are made first, then every row is inserted, all
+// in one transaction.
+LoadPhases loadSqlite(const std::string& path, std::size_t albums, NotesLength notes = NotesLength::Long) {
     std::filesystem::remove(path);
     sqlite3* db = openSqlite(path);
-    sql(db, kSchema);
-    if (withIndexes) {
-        for (const char* index : kIndexes) sql(db, index);
-    }
-    sqlite3_close(db);
-}
-
-LoadPhases loadSqlite(const std::string& path, std::size_t albums) {
-    createSqlite(path, false);
-    sqlite3* db = openSqlite(path);
-    sqlite3_stmt* insert = prepareInsert(db);
-    AlbumGenerator generator;
+    AlbumGenerator generator(1801, notes);
     AlbumRecord record{};
     LoadPhases phases;
-    auto start = Clock::now();
+    const auto start = Clock::now();
     sql(db, "BEGIN");
+    sql(db, kSchema);
+    for (const char* index : kIndexes) sql(db, index);
+    sqlite3_stmt* insert = prepareInsert(db);
     for (std::size_t i = 0; i < albums; ++i) {
         generator.next(record, static_cast<std::int32_t>(i));
         bindAlbum(insert, record);
         if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
         sqlite3_reset(insert);
     }
-    sql(db, "COMMIT");
     sqlite3_finalize(insert);
-    phases.records = since(start);
-    start = Clock::now();
-    sql(db, "BEGIN");
-    for (const char* index : kIndexes) sql(db, index);
     sql(db, "COMMIT");
     sqlite3_close(db);
-    phases.keys = since(start);
+    phases.records = since(start);
     return phases;
 }
 
@@ -316,17 +205,17 @@ ChildRun inChild(const std::function<LoadPhases()>& work) {
         const auto start = Clock::now();
         const LoadPhases phases = work();
         const ProcessIo io = processIo();
-        const double result[5] = {since(start), phases.records, phases.keys, static_cast<double>(io.read),
-                                  static_cast<double>(io.written)};
+        const double result[6] = {since(start),       phases.records, phases.keys, static_cast<double>(io.read),
+                                  static_cast<double>(io.written), phases.flushes};
         if (write(pipeEnds[1], result, sizeof result) != sizeof result) _exit(2);
         _exit(0);
     }
     close(pipeEnds[1]);
     ChildRun run;
-    double result[5] = {};
+    double result[6] = {};
     if (read(pipeEnds[0], result, sizeof result) != sizeof result) std::abort();
     run.seconds = result[0];
-    run.phases = LoadPhases{result[1], result[2]};
+    run.phases = LoadPhases{result[1], result[2], result[5]};
     run.io = ProcessIo{static_cast<std::uint64_t>(result[3]), static_cast<std::uint64_t>(result[4])};
     close(pipeEnds[0]);
     int status = 0;
@@ -351,6 +240,7 @@ void reportLoad(benchmark::State& state, const ChildRun& run, const std::string&
     state.counters["albums_per_s"] = static_cast<double>(albums) / run.seconds;
     state.counters["records_s"] = run.phases.records;
     state.counters["keys_s"] = run.phases.keys;
+    state.counters["flushes"] = run.phases.flushes;
 }
 
 void ensureLoaded(const Settings& s) {
@@ -376,17 +266,19 @@ void generateOnly(benchmark::State& state, const Settings& s) {
     }
 }
 
+template <NotesLength notes>
 void bulkLoadTps(benchmark::State& state, const Settings& s) {
     for (auto _ : state) {
-        const ChildRun run = inChild([&] { return loadTps(s.tpsLoaded(), s.albums); });
-        reportLoad(state, run, s.tpsLoaded(), s.albums);
+        const ChildRun run = inChild([&] { return loadTps(s.tpsLoaded(notes), s.albums, notes); });
+        reportLoad(state, run, s.tpsLoaded(notes), s.albums);
     }
 }
 
+template <NotesLength notes>
 void bulkLoadSqlite(benchmark::State& state, const Settings& s) {
     for (auto _ : state) {
-        const ChildRun run = inChild([&] { return loadSqlite(s.sqliteLoaded(), s.albums); });
-        reportLoad(state, run, s.sqliteLoaded(), s.albums);
+        const ChildRun run = inChild([&] { return loadSqlite(s.sqliteLoaded(notes), s.albums, notes); });
+        reportLoad(state, run, s.sqliteLoaded(notes), s.albums);
     }
 }
 
@@ -422,7 +314,7 @@ void addPerTransactionSqlite(benchmark::State& state, const Settings& s) {
     const std::string path = (s.dir / "single.sqlite").string();
     for (auto _ : state) {
         state.PauseTiming();
-        createSqlite(path, true);
+        createSqlite(path);
         sqlite3* db = openSqlite(path);
         sqlite3_stmt* insert = prepareInsert(db);
         AlbumGenerator generator(77);
@@ -535,8 +427,19 @@ int main(int argc, char** argv) {
         return benchmark::RegisterBenchmark(name, [run, &settings](benchmark::State& st) { run(st, settings); });
     };
     add("GenerateOnly", generateOnly)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-    add("BulkLoad/TPS", bulkLoadTps)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-    add("BulkLoad/SQLite", bulkLoadSqlite)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+    add("BulkLoad/TPS/long_notes", bulkLoadTps<NotesLength::Long>)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+    add("BulkLoad/SQLite/long_notes", bulkLoadSqlite<NotesLength::Long>)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    add("BulkLoad/TPS/short_notes", bulkLoadTps<NotesLength::Short>)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    add("BulkLoad/SQLite/short_notes", bulkLoadSqlite<NotesLength::Short>)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
     add("AddPerTransaction/TPS", addPerTransactionTps)->Iterations(1)->Unit(benchmark::kMillisecond);
     add("AddPerTransaction/SQLite", addPerTransactionSqlite)->Iterations(1)->Unit(benchmark::kMillisecond);
     add("ReadArtistOrder/TPS", readArtistOrderTps)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -29,7 +29,10 @@ private:
     ConversionResult convert(const ConversionRequest& request);
     ConversionResult copyRecords(FileDeclaration& from, AlbumRecord& read, FileDeclaration& to, AlbumRecord& written);
     bool mayCreate(FileDeclaration& target);
+    bool writeBesideTarget(FileDeclaration& target);
+    ConversionResult finishTarget();
     std::string physicalPath(const FileDeclaration& file) const;
+    void openSource(FileDeclaration& source);
     void closeAll();
     int CHECKERROR();
     ConversionResult failed() {
@@ -51,6 +54,10 @@ private:
     AlbumRecord CSV{};
     FileDeclaration SHELFWRIGHT1;
     FileDeclaration FILMCSV;
+    // The new file is written beside the target and put in its place only
+    // when complete; m_shownTarget is the name messages give it meanwhile.
+    std::optional<os::FileReplacement> m_replacement;
+    std::string m_shownTarget;
 };
 
 ConversionOutcome Conversion::run(const ConversionRequest& request) {
@@ -59,6 +66,8 @@ ConversionOutcome Conversion::run(const ConversionRequest& request) {
     m_s.ui.progress.prepare(toCsv() ? "Converting File" : "Converting File from .CSV");
     m_outcome.result = convert(request);
     closeAll();
+    // A conversion that did not finish leaves the target as it was.
+    m_replacement.reset();
     m_s.ui.progress.close();
     return m_outcome;
 }
@@ -92,12 +101,13 @@ ConversionResult Conversion::convert(const ConversionRequest& request) {
     FileDeclaration& source = toCsv() ? SHELFWRIGHT1 : FILMCSV;
     FileDeclaration& written = toCsv() ? FILMCSV : SHELFWRIGHT1;
 
-    m_ops.OPEN(source, storage::kProgramOpenMode);
+    openSource(source);
     if (CHECKERROR()) return failed();
     m_ops.SET(source);
     if (!mayCreate(written)) {
         return m_ops.ERRORCODE() != 0 ? failed() : ConversionResult::Declined;
     }
+    if (!writeBesideTarget(written)) return failed();
     m_ops.CREATE(written);
     if (CHECKERROR()) return failed();
     m_ops.OPEN(written, storage::kProgramOpenMode);
@@ -114,10 +124,63 @@ ConversionResult Conversion::convert(const ConversionRequest& request) {
     // What is still buffered reaches the disk here; losing it must not pass
     // for a finished conversion.
     if (CHECKERROR()) return failed();
-    if (!toCsv()) m_ops.BUILD(written);
+    if (!toCsv()) {
+        m_ops.BUILD(written);
+        // A catalogue whose keys are not built must not take the target's
+        // place: it would list nothing by any key.
+        if (CHECKERROR()) return failed();
+    }
     m_ops.CLOSE(written);
     if (CHECKERROR()) return failed();
-    return ConversionResult::Done;
+    return finishTarget();
+}
+
+// The source is only read: opened for reading, keeping writers out while the
+// conversion reads it. When a writer already holds it (the desktop program
+// has it open), it is read beside that writer instead.
+void Conversion::openSource(FileDeclaration& source) {
+    m_ops.OPEN(source, storage::kAccessRead | storage::kDenyWrite);
+    if (m_ops.ERRORCODE() == os::kAccessDenied) m_ops.OPEN(source, storage::kAccessRead | storage::kDenyNone);
+}
+
+// Points the written declaration at a new temporary file beside the target.
+// A target naming one table inside a file is written in place: the file's
+// other tables must stay.
+bool Conversion::writeBesideTarget(FileDeclaration& target) {
+    const std::string path = physicalPath(target);
+    m_shownTarget = target.name();
+    if (&target == &SHELFWRIGHT1 &&
+        tps::splitTableName(target.name(), [this](const std::string& p) { return m_s.files.isDirectory(p); })
+            .explicitTable) {
+        return true;
+    }
+    m_replacement.emplace(m_s.files);
+    const os::OsStatus begun = m_replacement->begin(path);
+    auto& name = &target == &SHELFWRIGHT1 ? FILM1FILE : CSVFILE;
+    if (begun.isOk() && m_replacement->temporaryPath().size() > kConversionPathWidth) {
+        m_ops.errors().post(kInvalidFilename, target.label, m_shownTarget);
+        CHECKERROR();
+        return false;
+    }
+    if (!begun.isOk()) {
+        m_ops.errors().post(begun.code(), target.label, m_shownTarget);
+        CHECKERROR();
+        return false;
+    }
+    name.set(m_replacement->temporaryPath());
+    return true;
+}
+
+// Puts the complete new file in the target's place; on failure the target
+// stays as it was and the temporary file goes.
+ConversionResult Conversion::finishTarget() {
+    if (!m_replacement) return ConversionResult::Done;
+    const os::OsStatus finished = m_replacement->finish();
+    m_replacement.reset();
+    if (finished.isOk()) return ConversionResult::Done;
+    m_ops.errors().post(finished.code(), toCsv() ? FILMCSV.label : SHELFWRIGHT1.label, m_shownTarget);
+    CHECKERROR();
+    return failed();
 }
 
 ConversionResult Conversion::copyRecords(FileDeclaration& from, AlbumRecord& read, FileDeclaration& to,
@@ -153,7 +216,7 @@ bool Conversion::mayCreate(FileDeclaration& target) {
     const os::OsStatus held = m_s.files.open(path, os::kAccessRead | os::kShareDenyAll, probe);
     probe.close();
     if (!held.isOk()) {
-        m_ops.errors().post(held.code(), target.label);
+        m_ops.errors().post(held.code(), target.label, target.name());
         CHECKERROR();
         return false;
     }
@@ -171,8 +234,15 @@ int Conversion::CHECKERROR() {
     const int code = m_ops.ERRORCODE();
     if (code == 0) return 0;
     const std::string& failing = m_ops.ERRORFILE();
-    const std::string path = failing == SHELFWRIGHT1.label ? FILM1FILE.str() : CSVFILE.str();
-    m_s.ui.dialogs.reportError(m_ops.ERROR(), code, path);
+    const bool sourceFailed = failing == (toCsv() ? SHELFWRIGHT1.label : FILMCSV.label);
+    std::string path = failing == SHELFWRIGHT1.label ? FILM1FILE.str() : CSVFILE.str();
+    // The file being written has a temporary name; the user knows it by
+    // the target's, and so do the messages.
+    if (!sourceFailed && !m_shownTarget.empty()) {
+        path = m_shownTarget;
+        if (m_ops.ERRORPATH() != m_shownTarget) m_ops.errors().post(code, failing, m_shownTarget);
+    }
+    m_s.ui.dialogs.reportError(storage::errorMessage(m_ops.errors()), code, path);
     return code;
 }
 

@@ -1,5 +1,6 @@
 #include "interchange/csv_file_kind.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "interchange/csv_format.h"
@@ -16,6 +17,9 @@ constexpr int kFileNotOpen = 37;
 constexpr int kNoCreateAttribute = 54;
 constexpr int kInvalidDeclaration = 47;
 constexpr int kUnsupported = 80;
+constexpr int kNotATextFile = 94;
+// How far into a file a zero byte marks it as no text at all.
+constexpr std::size_t kTextProbe = 4096;
 
 struct CsvState : storage::FileKindState, CsvByteSource {
     std::vector<CsvColumn> columns;
@@ -38,6 +42,9 @@ struct CsvState : storage::FileKindState, CsvByteSource {
         length += done;
         const bool complete = status.isOk() && done == pending.size();
         pending.clear();
+        // A refusal keeps its own meaning (a full disk is no access problem);
+        // the disk taking fewer bytes than given is error 5.
+        if (!status.isOk()) return status.code();
         return complete ? 0 : kAccessDenied;
     }
 };
@@ -69,7 +76,18 @@ KindOutcome CsvFileKind::perform(Op op, storage::FileDeclaration& file, const st
         }
         s.pending.clear();
         s.reader.restart(0);
-        return outcome(s.file.size(s.length).code());
+        if (const int error = s.file.size(s.length).code()) return KindOutcome::fail(error);
+        // A picture, a catalogue or a spreadsheet chosen by mistake would
+        // import as one long record of nonsense.
+        std::vector<char> start(static_cast<std::size_t>(std::min<std::uint64_t>(s.length, kTextProbe)));
+        std::size_t got = 0;
+        if (const int error = s.file.read(0, start.data(), start.size(), got).code()) return KindOutcome::fail(error);
+        if (std::find(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(got), '\0') !=
+            start.begin() + static_cast<std::ptrdiff_t>(got)) {
+            s.file.close();
+            return KindOutcome::fail(kNotATextFile);
+        }
+        return {};
     }
     case Op::SETfile:
     case Op::NEXT:

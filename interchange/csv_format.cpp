@@ -16,6 +16,8 @@ constexpr char kCR = 13;
 constexpr char kLF = 10;
 constexpr std::int64_t kMaxHundredths = catalog::Decimal::kMaxHundredths;
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool isCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Skips the white space and reads the sign the C conversions accept.
@@ -182,8 +184,11 @@ std::int32_t parseCsvInteger(std::string_view text) {
 std::int64_t parseCsvHundredths(std::string_view text) {
     bool negative = false;
     const std::string_view number = afterSign(text, negative);
-    // One sign only; from_chars would take a second one.
-    if (number.empty() || number[0] == '+' || number[0] == '-') return 0;
+    // The number syntax: digits with one decimal point, then an exponent.
+    // from_chars would also take a second sign, "inf" and "nan".
+    const bool digitFirst = !number.empty() && (isDigit(number[0]) || (number[0] == '.' && number.size() > 1 &&
+                                                                       isDigit(number[1])));
+    if (!digitFirst) return 0;
     double value = 0.0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
     std::int64_t hundredths = 0;
@@ -235,7 +240,13 @@ int CsvReader::peek(std::size_t ahead) {
     return static_cast<unsigned char>(m_window[m_pos + ahead]);
 }
 
-bool CsvReader::atEndOfRecord() { return peek(0) == kCR && peek(1) == kLF; }
+std::size_t CsvReader::endOfRecordLength() {
+    const int c = peek(0);
+    if (c == kCR) return peek(1) == kLF ? 2 : 1;
+    return c == kLF ? 1 : 0;
+}
+
+bool CsvReader::atEndOfRecord() { return endOfRecordLength() != 0; }
 
 bool CsvReader::atEndOfFile() {
     const int c = peek(0);
@@ -255,8 +266,8 @@ int CsvReader::next(CsvByteSource& source, std::span<const CsvColumn> columns, s
 bool CsvReader::readField(const CsvColumn& column, bool first, std::span<std::uint8_t> record) {
     bool afterValue = !first;
     for (;;) {
-        if (atEndOfRecord()) {
-            advance(2);
+        if (const std::size_t end = endOfRecordLength(); end != 0) {
+            advance(end);
             return true;
         }
         if (atEndOfFile()) return true;
@@ -267,7 +278,7 @@ bool CsvReader::readField(const CsvColumn& column, bool first, std::span<std::ui
             if (c == kDelimiter) afterValue = false;
             continue;
         }
-        if (c == ' ' || c == '\t' || c == kCR) {
+        if (c == ' ' || c == '\t') {
             advance(1);
             continue;
         }
@@ -342,8 +353,8 @@ std::string_view CsvReader::readNumberToken() {
 
 void CsvReader::skipRestOfRecord() {
     while (!atEndOfFile()) {
-        if (atEndOfRecord()) {
-            advance(2);
+        if (const std::size_t end = endOfRecordLength(); end != 0) {
+            advance(end);
             return;
         }
         advance(1);

@@ -80,6 +80,9 @@ private:
     // Byte `ahead` positions past the read position, or -1 at the end.
     int peek(std::size_t ahead);
     void advance(std::size_t count) { m_pos += count; }
+    // Outside quotes a record ends at CR LF, at a lone LF or at a lone CR:
+    // the bytes that end it here, 0 when none does.
+    std::size_t endOfRecordLength();
     bool atEndOfRecord();
     bool atEndOfFile();
     bool readField(const CsvColumn& column, bool first, std::span<std::uint8_t> record);

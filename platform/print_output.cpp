@@ -4,8 +4,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
-#include <optional>
 
 namespace gl::platform {
 
@@ -117,39 +115,27 @@ PrintResult printKeptPages(const PageImageList& pages, const PrintSeams& seams, 
     return writePageImagesToPdf(pages, *path);
 }
 
-// The PDF is written to a temporary file beside the target, which takes the
-// target's name only when the last page is in: a failed or abandoned run
-// leaves no file behind, and a finished one never leaves half a file.
 struct PdfPageSink::State {
-    explicit State(const QString& path) : file(path) {
-        file.setDirectWriteFallback(false);
-        if (!file.open(QIODevice::WriteOnly)) {
-            error = file.errorString();
-            return;
-        }
-        writer.emplace(&file);
-        writer->setCreator(QStringLiteral("GrooveLedger"));
-        writer->setResolution(1200);
-        output.emplace(*writer);
+    explicit State(const QString& path) : writer(path), output(writer) {
+        writer.setCreator(QStringLiteral("GrooveLedger"));
+        writer.setResolution(1200);
     }
-    QSaveFile file;
-    std::optional<QPdfWriter> writer;
-    std::optional<PagedOutput> output;
+    QPdfWriter writer;
+    PagedOutput output;
     QString error;
     bool finished = false;
 };
 
 PdfPageSink::PdfPageSink(const QString& pdfPath) : m_state(std::make_unique<State>(pdfPath)) {}
 
-PdfPageSink::~PdfPageSink() { discard(); }
+PdfPageSink::~PdfPageSink() { finish(); }
 
 bool PdfPageSink::takePage(const PageImage& page) {
-    if (!m_state->error.isEmpty()) return false;
     if (m_state->finished) {
         m_state->error = QStringLiteral("the PDF file is already complete");
         return false;
     }
-    return m_state->output->add(page, &m_state->error);
+    return m_state->output.add(page, &m_state->error);
 }
 
 QString PdfPageSink::error() const { return m_state->error; }
@@ -157,25 +143,10 @@ QString PdfPageSink::error() const { return m_state->error; }
 bool PdfPageSink::finish() {
     if (m_state->finished) return m_state->error.isEmpty();
     m_state->finished = true;
-    if (!m_state->error.isEmpty()) {
-        m_state->file.cancelWriting();
-        return false;
-    }
-    if (!m_state->output->finish()) m_state->error = QStringLiteral("the PDF file could not be completed");
-    m_state->writer.reset();
-    if (m_state->error.isEmpty() && !m_state->file.commit()) m_state->error = m_state->file.errorString();
-    if (!m_state->error.isEmpty()) m_state->file.cancelWriting();
+    if (!m_state->output.finish()) m_state->error = QStringLiteral("the PDF file could not be completed");
     return m_state->error.isEmpty();
 }
 
-void PdfPageSink::discard() {
-    if (m_state->finished) return;
-    m_state->finished = true;
-    m_state->output.reset();
-    m_state->writer.reset();
-    m_state->file.cancelWriting();
-}
-
-int PdfPageSink::pages() const { return m_state->output ? m_state->output->pages() : 0; }
+int PdfPageSink::pages() const { return m_state->output.pages(); }
 
 }  // namespace gl::platform

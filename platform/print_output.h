@@ -56,10 +56,7 @@ PrintResult printKeptPages(const PageImageList& pages, const PrintSeams& seams,
                            const QString& jobName = QStringLiteral("GrooveLedger report"));
 
 // A page sink that draws each kept page straight into a PDF file, keeping no
-// page images (for command-line output). The file appears under its name
-// only when finish() succeeds; until then it is a temporary file beside it,
-// removed by discard() or when the sink goes unfinished. An existing file of
-// that name is replaced only at a successful finish.
+// page images (for command-line output).
 class PdfPageSink : public PageSink {
 public:
     explicit PdfPageSink(const QString& pdfPath);
@@ -67,11 +64,8 @@ public:
 
     bool takePage(const PageImage& page) override;
     QString error() const override;
-    // Completes the file and gives it its name; false (and nothing left
-    // behind) when it could not be written.
+    // Completes the file; false when it could not be written. Also done by the destructor.
     bool finish();
-    // Drops the pages written so far; nothing is left behind.
-    void discard();
     int pages() const;
 
 private:

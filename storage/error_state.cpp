@@ -1,5 +1,7 @@
 #include "storage/error_state.h"
 
+#include "platform/os/os_status.h"
+
 #include <array>
 #include <utility>
 
@@ -7,7 +9,7 @@ namespace gl::storage {
 
 namespace {
 
-constexpr std::array<std::pair<int, const char*>, 27> kTexts{{
+constexpr std::array<std::pair<int, const char*>, 28> kTexts{{
     {2, "File Not Found"},
     {3, "Path Not Found"},
     {4, "Too Many Open Files"},
@@ -35,9 +37,11 @@ constexpr std::array<std::pair<int, const char*>, 27> kTexts{{
     {89, "Record Changed By Another Station"},
     {90, "File System Error"},
     {91, "LOGOUT Not Active"},
+    {94, "Not A Text File"},
 }};
 
 constexpr std::size_t kMaxErrorText = 79;
+constexpr int kFileSystemError = 90;
 
 }  // namespace
 
@@ -46,6 +50,7 @@ std::string errorText(int code) {
     for (const auto& [number, words] : kTexts) {
         if (number == code) text = words;
     }
+    if (text.empty()) text = os::systemErrorTitle(code);
     if (text.empty()) text = "Unknown Error Posted : " + std::to_string(code);
     const auto first = text.find_first_not_of(' ');
     text.erase(0, first == std::string::npos ? text.size() : first);
@@ -53,17 +58,28 @@ std::string errorText(int code) {
     return text;
 }
 
+std::string errorMessage(const ErrorState& errors) {
+    std::string message = errors.ERROR();
+    if (errors.ERRORCODE() == kFileSystemError && !errors.FILEERROR().empty()) {
+        message += ": " + errors.FILEERROR() + " " + errors.FILEERRORCODE();
+    }
+    return message;
+}
+
 void ErrorState::clear() {
     m_code = 0;
     m_text.clear();
     m_fileCode.clear();
     m_fileText.clear();
+    m_path.clear();
 }
 
-void ErrorState::post(int code, std::string_view file) {
+void ErrorState::post(int code, std::string_view file, std::string_view path) {
     m_code = code;
-    m_text = errorText(code);
+    m_text = os::systemErrorMessage(code, path);
+    if (m_text.empty()) m_text = errorText(code);
     m_file = file;
+    m_path = path;
 }
 
 void ErrorState::postFileError(std::string_view fileCode, std::string_view fileText) {

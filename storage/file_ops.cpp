@@ -198,7 +198,7 @@ int FileOps::callCode(int code, FileDeclaration& file, const OpArgs& args, OpAns
     auto fail = [&](int error) {
         file.state &= ~r.failClears;
         if (discardsKindState(code, error)) file.kindState.reset();
-        m_errors.post(error, file.label);
+        m_errors.post(error, file.label, file.name());
         if (isEofOrBof) out.flag = true;
         return error;
     };

@@ -35,6 +35,7 @@ public:
     const std::string& FILEERRORCODE() const { return m_errors.FILEERRORCODE(); }
     const std::string& FILEERROR() const { return m_errors.FILEERROR(); }
     const std::string& ERRORFILE() const { return m_errors.ERRORFILE(); }
+    const std::string& ERRORPATH() const { return m_errors.ERRORPATH(); }
 
     // Statement forms of the operations the procedures use.
     void OPEN(FileDeclaration& f, int mode = kProgramOpenMode) { call(Op::OPEN, f, withMode(mode)); }

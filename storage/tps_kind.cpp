@@ -5,14 +5,25 @@
 
 #include "storage/tps/tps_check.h"
 #include "storage/tps/tps_transaction.h"
+#include "platform/os/os_status.h"
+#include "storage/error_state.h"
 #include "storage/tps_table.h"
 
 namespace gl::storage {
 
 namespace {
 
-KindOutcome damagedOutcome(int status) {
-    return KindOutcome{tps::kErrorFileSystem, true, std::to_string(status), kCorruptionText};
+// Error 90 with the status; the text says what the system reported when a
+// refusal of the system (a failing disk) damaged the table, and suspects the
+// file's contents otherwise.
+KindOutcome damagedOutcome(const TpsTable& table) {
+    std::string text = kCorruptionText;
+    if (const int refusal = table.damagedRefusal(); refusal != 0) {
+        const std::string path = table.file() != nullptr ? table.file()->path() : std::string();
+        text = os::systemErrorMessage(refusal, path);
+        if (text.empty()) text = errorText(refusal);
+    }
+    return KindOutcome{tps::kErrorFileSystem, true, std::to_string(table.damagedStatus()), text};
 }
 
 // Operations that still work on a damaged table.
@@ -29,16 +40,16 @@ KindOutcome TpsFileKind::perform(Op op, FileDeclaration& file, const OpArgs& arg
     // returns every file of the transaction to its last committed state.
     if ((op == Op::COMMIT || op == Op::ROLLBACK) && table.inTransaction()) {
         if (const TpsTable* damaged = damagedTransactionTable()) {
-            const int status = damaged->damagedStatus();
+            const KindOutcome outcome = damagedOutcome(*damaged);
             rollbackTransaction();
-            return damagedOutcome(status);
+            return outcome;
         }
     }
-    if (table.damaged() && !worksWhenDamaged(op)) return damagedOutcome(table.damagedStatus());
+    if (table.damaged() && !worksWhenDamaged(op)) return damagedOutcome(table);
     const tps::TpsStatus status = table.perform(op, file, args, answer);
     if (status.isInternal()) {
-        table.markDamaged(status.internalStatus());
-        return damagedOutcome(status.internalStatus());
+        table.markDamaged(status.internalStatus(), status.systemRefusal());
+        return damagedOutcome(table);
     }
     return status.isOk() ? KindOutcome::ok() : KindOutcome::fail(status.errorCode());
 }

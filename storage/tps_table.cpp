@@ -391,6 +391,7 @@ TpsStatus TpsTable::close() {
     m_kind.engine().release(m_file);
     m_file = nullptr;
     m_damagedStatus = 0;
+    m_damagedRefusal = 0;
     resetHandle();
     return status;
 }

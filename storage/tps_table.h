@@ -57,7 +57,13 @@ public:
 
     bool damaged() const { return m_damagedStatus != 0; }
     int damagedStatus() const { return m_damagedStatus; }
-    void markDamaged(int status) { m_damagedStatus = status; }
+    // The system's refusal that damaged the table (0 when the file itself
+    // contradicted itself).
+    int damagedRefusal() const { return m_damagedRefusal; }
+    void markDamaged(int status, int refusal) {
+        m_damagedStatus = status;
+        m_damagedRefusal = refusal;
+    }
     bool isOpen() const { return m_file != nullptr; }
     // Whether the table has joined the kind's transaction in progress.
     bool inTransaction() const;
@@ -232,6 +238,7 @@ private:
     bool m_viewAccepted = false;
     std::uint32_t m_opsSinceCommit = 0;
     int m_damagedStatus = 0;
+    int m_damagedRefusal = 0;
 };
 
 }  // namespace gl::storage

@@ -200,6 +200,17 @@ TpsStatus TpsTable::send(const std::string& option, std::string& answer) {
         if (const auto value = assignedValue(option, 9)) m_fullBuild = startsWithIgnoringCase(*value, "ON") && value->size() == 2;
         return TpsStatus::success();
     }
+    // DEFERFLUSH=ON: the file is being built under a temporary name and is
+    // put in its place only once closed; its commits need not reach the
+    // disk one by one (tps_file.h, deferFlushes).
+    if (startsWithIgnoringCase(option, "DEFERFLUSH")) {
+        if (!isOpen()) return TpsStatus::success();
+        answer = m_file->flushesDeferred() ? "ON" : "OFF";
+        if (const auto value = assignedValue(option, 10)) {
+            return m_file->deferFlushes(startsWithIgnoringCase(*value, "ON") && value->size() == 2);
+        }
+        return TpsStatus::success();
+    }
     if (startsWithIgnoringCase(option, "FLAGS")) {
         if (!isOpen()) return TpsStatus::success();
         std::optional<tps::Counts> counts;

@@ -19,6 +19,16 @@ void FaultPlan::failFlush(std::uint64_t n, int err) {
     m_flushErr = err;
 }
 
+void FaultPlan::failOpen(std::uint64_t n, int err) {
+    m_failOpen = n;
+    m_openErr = err;
+}
+
+void FaultPlan::failRename(std::uint64_t n, int err) {
+    m_failRename = n;
+    m_renameErr = err;
+}
+
 void FaultPlan::crashAfterBytes(std::uint64_t bytes) {
     m_budgetArmed = true;
     m_budget = bytes;
@@ -91,6 +101,26 @@ FaultPlan::Verdict FaultPlan::onSetEnd() {
     m_events.push_back({Event::SetEnd, 0, 0});
     Verdict v;
     if (m_crashed) v.action = Verdict::Action::Drop;
+    return v;
+}
+
+FaultPlan::Verdict FaultPlan::onOpen() {
+    Verdict v;
+    if (++m_opens >= m_failOpen && m_failOpen != 0) {
+        v.action = Verdict::Action::Fail;
+        v.errorNumber = m_openErr;
+    }
+    return v;
+}
+
+FaultPlan::Verdict FaultPlan::onRename() {
+    Verdict v;
+    if (m_crashed) {
+        v.action = Verdict::Action::Drop;
+    } else if (++m_renames == m_failRename) {
+        v.action = Verdict::Action::Fail;
+        v.errorNumber = m_renameErr;
+    }
     return v;
 }
 

@@ -1,6 +1,6 @@
 // FaultPlan: a script of injected failures for tests. Installed in a
-// FileSystem, it counts every read, write and flush made through files opened
-// there, and makes chosen ones fail or come up short; or it simulates a crash:
+// FileSystem, it counts every open and rename made there and every read,
+// write and flush made through files opened there, and makes chosen ones fail or come up short; or it simulates a crash:
 // from a chosen byte of writing, or a chosen flush, on, nothing more reaches
 // the disk (writes are reported as done, as a dying process would never learn
 // otherwise). A crash at a flush also undoes the writes made since the
@@ -35,6 +35,10 @@ public:
     void failWrite(std::uint64_t n, Effect effect = Effect::Fail, int err = 5);
     void failRead(std::uint64_t n, Effect effect = Effect::Fail, int err = 5);
     void failFlush(std::uint64_t n, int err = 5);
+    // Every open (creations included) from the n-th on fails with errno
+    // `err`, as a refusal of the system persists; the n-th rename fails.
+    void failOpen(std::uint64_t n, int err);
+    void failRename(std::uint64_t n, int err);
     // Crash once `bytes` more bytes have been written: the write that crosses
     // the budget is torn, everything after it is dropped.
     void crashAfterBytes(std::uint64_t bytes);
@@ -58,10 +62,14 @@ public:
     Verdict onWrite(std::uint64_t offset, std::size_t bytes);
     Verdict onFlush();
     Verdict onSetEnd();
+    Verdict onOpen();
+    Verdict onRename();
 
 private:
     std::uint64_t m_reads = 0, m_writes = 0, m_flushes = 0, m_bytesWritten = 0;
     std::uint64_t m_failWrite = 0, m_failRead = 0, m_failFlush = 0;
+    std::uint64_t m_opens = 0, m_renames = 0, m_failOpen = 0, m_failRename = 0;
+    int m_openErr = 0, m_renameErr = 0;
     Effect m_writeEffect = Effect::Fail, m_readEffect = Effect::Fail;
     int m_writeErr = 5, m_readErr = 5, m_flushErr = 5;
     bool m_budgetArmed = false;

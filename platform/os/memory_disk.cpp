@@ -153,10 +153,11 @@ OsStatus MemoryDisk::open(const std::string& path, unsigned mode, bool create, b
     return OsStatus::success();
 }
 
-OsStatus MemoryDisk::move(const std::string& from, const std::string& to) {
+OsStatus MemoryDisk::move(const std::string& from, const std::string& to, bool replace) {
     const std::string source = normalise(from), target = normalise(to);
-    // An existing target is refused rather than silently replaced.
-    if (exists(target)) return OsStatus::failure(kAccessDenied);
+    // An existing target is refused rather than silently replaced, unless
+    // replacing it (in the same one step) is the point.
+    if (m_folders.count(target) != 0 || (!replace && exists(target))) return OsStatus::failure(kAccessDenied);
     const auto it = m_files.find(source);
     if (it == m_files.end()) return OsStatus::failure(parentExists(source) ? kFileNotFound : kPathNotFound);
     if (!parentExists(target)) return OsStatus::failure(kPathNotFound);
@@ -171,6 +172,29 @@ OsStatus MemoryDisk::move(const std::string& from, const std::string& to) {
         record(std::move(c));
     }
     return OsStatus::success();
+}
+
+OsStatus MemoryDisk::createUnique(const std::string& pattern, std::string& created) {
+    const std::string name = normalise(pattern);
+    const std::size_t letters = name.rfind("XXXXXX");
+    if (letters == std::string::npos) return OsStatus::failure(kInvalidFilename);
+    if (!parentExists(name)) return OsStatus::failure(kPathNotFound);
+    for (std::uint64_t n = m_nextNode;; ++n) {
+        std::string candidate = name;
+        candidate.replace(letters, 6, std::to_string(1000000 + n % 1000000).substr(1));
+        if (exists(candidate) || m_folders.count(candidate) != 0) continue;
+        File file;
+        const OsStatus s = open(candidate, kAccessReadWrite | kShareDenyNone, true, true, file);
+        if (s.isOk()) created = candidate;
+        return s;
+    }
+}
+
+void MemoryDisk::flushNames() {
+    if (!m_recording) return;
+    Change c;
+    c.kind = Change::Kind::Flush;
+    record(std::move(c));
 }
 
 OsStatus MemoryDisk::remove(const std::string& path) {

@@ -78,7 +78,13 @@ private:
     friend class FileSystem;
 
     OsStatus open(const std::string& path, unsigned mode, bool create, bool claimsSharing, File& out);
-    OsStatus move(const std::string& from, const std::string& to);
+    OsStatus move(const std::string& from, const std::string& to, bool replace);
+    // Creates a new empty file named by `pattern` with its "XXXXXX" replaced
+    // by digits no file of the folder has.
+    OsStatus createUnique(const std::string& pattern, std::string& created);
+    // A flush of a folder: every change of names so far is on the disk
+    // (recorded as a flush of node 0).
+    void flushNames();
     OsStatus remove(const std::string& path);
     bool exists(const std::string& path) const;
     bool isFolder(const std::string& path) const;

@@ -1,6 +1,7 @@
 #include "platform/os/os_file.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -106,26 +107,6 @@ bool parentFolderExists(const std::string& path) {
 }
 
 }  // namespace
-
-OsStatus OsStatus::fromErrno(int err) {
-    switch (err) {
-    case 0: return success();
-    case ENOENT: return failure(kFileNotFound);
-    case ENOTDIR: return failure(kPathNotFound);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-    case EISDIR:
-    case EEXIST: return failure(kAccessDenied);
-    case EMFILE:
-    case ENFILE: return failure(kTooManyOpenFiles);
-    case ENAMETOOLONG:
-    case EINVAL:
-    case EILSEQ: return failure(kInvalidFilename);
-    default: return failure(err);
-    }
-}
 
 File::~File() { close(); }
 
@@ -248,7 +229,7 @@ OsStatus File::sync() {
 
 OsStatus File::read(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) {
     done = 0;
-    if (!isOpen()) return OsStatus::failure(EBADF);
+    if (!isOpen()) return OsStatus::fromErrno(EBADF);
     if (m_faults) {
         const FaultPlan::Verdict v = m_faults->onRead(offset, size);
         if (v.action == FaultPlan::Verdict::Action::Fail) return OsStatus::fromErrno(v.errorNumber);
@@ -259,7 +240,7 @@ OsStatus File::read(std::uint64_t offset, void* buffer, std::size_t size, std::s
 
 OsStatus File::write(std::uint64_t offset, const void* buffer, std::size_t size, std::size_t& done) {
     done = 0;
-    if (!isOpen()) return OsStatus::failure(EBADF);
+    if (!isOpen()) return OsStatus::fromErrno(EBADF);
     if (!modeWrites(m_mode)) return OsStatus::failure(kAccessDenied);
     std::size_t toWrite = size;
     bool reportWhole = false;
@@ -294,7 +275,7 @@ OsStatus File::write(std::uint64_t offset, const void* buffer, std::size_t size,
 }
 
 OsStatus File::setEnd(std::uint64_t size) {
-    if (!isOpen()) return OsStatus::failure(EBADF);
+    if (!isOpen()) return OsStatus::fromErrno(EBADF);
     if (!modeWrites(m_mode)) return OsStatus::failure(kAccessDenied);
     if (m_faults) {
         if (m_faults->onSetEnd().action == FaultPlan::Verdict::Action::Drop) return OsStatus::success();
@@ -324,7 +305,7 @@ void File::undoUnflushedWrites() {
 }
 
 OsStatus File::flush() {
-    if (!isOpen()) return OsStatus::failure(EBADF);
+    if (!isOpen()) return OsStatus::fromErrno(EBADF);
     if (m_faults) {
         const bool wasCrashed = m_faults->crashed();
         const FaultPlan::Verdict v = m_faults->onFlush();
@@ -347,7 +328,7 @@ OsStatus File::size(std::uint64_t& out) const {
         out = m_node->bytes.size();
         return OsStatus::success();
     }
-    if (m_fd < 0) return OsStatus::failure(EBADF);
+    if (m_fd < 0) return OsStatus::fromErrno(EBADF);
     if (::fstat(m_fd, &st) != 0) return OsStatus::fromErrno(errno);
     out = static_cast<std::uint64_t>(st.st_size);
     return OsStatus::success();
@@ -360,7 +341,7 @@ OsStatus File::tryLockByte(std::uint64_t offset, bool& taken) {
         taken = placed || lock->second == m_openId;
         return OsStatus::success();
     }
-    if (m_fd < 0) return OsStatus::failure(EBADF);
+    if (m_fd < 0) return OsStatus::fromErrno(EBADF);
     const auto at = static_cast<off_t>(offset);
     if (placeLock(m_fd, F_WRLCK, at)) {
         taken = true;
@@ -389,7 +370,7 @@ OsStatus File::unlockByte(std::uint64_t offset) {
         if (lock != m_node->lockOwners.end() && lock->second == m_openId) m_node->lockOwners.erase(lock);
         return OsStatus::success();
     }
-    if (m_fd < 0) return OsStatus::failure(EBADF);
+    if (m_fd < 0) return OsStatus::fromErrno(EBADF);
     if (!placeLock(m_fd, F_UNLCK, static_cast<off_t>(offset))) return OsStatus::fromErrno(errno);
     return OsStatus::success();
 }
@@ -401,7 +382,7 @@ OsStatus File::byteLockedByOthers(std::uint64_t offset, bool& locked) const {
         locked = lock != m_node->lockOwners.end() && lock->second != m_openId;
         return OsStatus::success();
     }
-    if (m_fd < 0) return OsStatus::failure(EBADF);
+    if (m_fd < 0) return OsStatus::fromErrno(EBADF);
     if (!queryOthers(m_fd, static_cast<off_t>(offset), locked)) return OsStatus::fromErrno(errno);
     return OsStatus::success();
 }
@@ -409,6 +390,10 @@ OsStatus File::byteLockedByOthers(std::uint64_t offset, bool& locked) const {
 OsStatus FileSystem::openWith(const std::string& path, unsigned mode, int flags, File& out) const {
     out.close();
     if (path.empty()) return OsStatus::failure(kInvalidFilename);
+    if (m_faults) {
+        const FaultPlan::Verdict v = m_faults->onOpen();
+        if (v.action == FaultPlan::Verdict::Action::Fail) return OsStatus::fromErrno(v.errorNumber);
+    }
     if (m_disk) {
         OsStatus s = m_disk->open(path, mode, (flags & O_CREAT) != 0, true, out);
         if (s.isOk()) out.m_faults = m_faults;
@@ -481,8 +466,13 @@ OsStatus FileSystem::copyFile(const std::string& from, const std::string& to) co
     File source;
     OsStatus s = open(from, kAccessRead | kShareDenyNone, source);
     if (!s.isOk()) return s;
+    // The copy is written beside the target and takes its place only when
+    // complete, so a failed or interrupted copy leaves the old target whole.
+    FileReplacement replacement(*this);
+    s = replacement.begin(to);
+    if (!s.isOk()) return s;
     File target;
-    s = create(to, kAccessReadWrite | kShareDenyNone, target);
+    s = open(replacement.temporaryPath(), kAccessReadWrite | kShareDenyNone, target);
     if (!s.isOk()) return s;
     std::vector<char> buffer(1 << 16);
     std::uint64_t offset = 0;
@@ -497,11 +487,15 @@ OsStatus FileSystem::copyFile(const std::string& from, const std::string& to) co
         if (put != got) return OsStatus::failure(kAccessDenied);
         offset += got;
     }
-    return target.flush();
+    s = target.flush();
+    if (!s.isOk()) return s;
+    target.close();
+    return replacement.finish();
 }
 
 OsStatus FileSystem::moveFile(const std::string& from, const std::string& to) const {
-    if (m_disk) return m_disk->move(from, to);
+    if (const OsStatus refused = injectedRenameFault(); !refused.isOk()) return refused;
+    if (m_disk) return m_disk->move(from, to, false);
     // An existing target is refused rather than silently replaced.
     if (exists(to)) return OsStatus::failure(kAccessDenied);
     if (::rename(from.c_str(), to.c_str()) == 0) return OsStatus::success();
@@ -520,6 +514,108 @@ OsStatus FileSystem::removeFile(const std::string& path) const {
     const int err = errno;
     if (err == ENOENT && !parentFolderExists(path)) return OsStatus::failure(kPathNotFound);
     return OsStatus::fromErrno(err);
+}
+
+OsStatus FileSystem::injectedRenameFault() const {
+    if (m_faults) {
+        const FaultPlan::Verdict v = m_faults->onRename();
+        if (v.action == FaultPlan::Verdict::Action::Fail) return OsStatus::fromErrno(v.errorNumber);
+    }
+    return OsStatus::success();
+}
+
+OsStatus FileSystem::createBeside(const std::string& target, std::string& created) const {
+    created.clear();
+    if (target.empty()) return OsStatus::failure(kInvalidFilename);
+    if (m_faults) {
+        const FaultPlan::Verdict v = m_faults->onOpen();
+        if (v.action == FaultPlan::Verdict::Action::Fail) return OsStatus::fromErrno(v.errorNumber);
+    }
+    const std::filesystem::path wanted(target);
+    // Hidden, and marked as the program's own, so a folder listing does not
+    // offer an unfinished file as a catalogue.
+    std::string pattern = (wanted.parent_path() / ("." + wanted.filename().string() + ".gl-XXXXXX")).string();
+    if (m_disk) return m_disk->createUnique(pattern, created);
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT && !parentFolderExists(target)) return OsStatus::failure(kPathNotFound);
+        return OsStatus::fromErrno(err);
+    }
+    // A new file gets the permissions an ordinary creation would give it.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    (void)::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    created = pattern;
+    return OsStatus::success();
+}
+
+OsStatus FileSystem::renameOver(const std::string& from, const std::string& to) const {
+    if (from.empty() || to.empty()) return OsStatus::failure(kInvalidFilename);
+    if (const OsStatus refused = injectedRenameFault(); !refused.isOk()) return refused;
+    if (m_faults && m_faults->crashed()) return OsStatus::success();
+    if (m_disk) {
+        const OsStatus moved = m_disk->move(from, to, true);
+        if (!moved.isOk()) return moved;
+        return flushFolderOf(to);
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        const int err = errno;
+        if (err == ENOENT && !parentFolderExists(to)) return OsStatus::failure(kPathNotFound);
+        return OsStatus::fromErrno(err);
+    }
+    return flushFolderOf(to);
+}
+
+OsStatus FileSystem::flushFolderOf(const std::string& path) const {
+    if (m_disk) {
+        m_disk->flushNames();
+        return OsStatus::success();
+    }
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return OsStatus::fromErrno(errno);
+    OsStatus status = OsStatus::success();
+    // Some file systems cannot flush a folder; the rename then stands as the
+    // system keeps it.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) status = OsStatus::fromErrno(errno);
+    ::close(fd);
+    return status;
+}
+
+OsStatus FileSystem::flushPath(const std::string& path) const {
+    File file;
+    OsStatus s = open(path, kAccessReadWrite | kShareDenyNone, file);
+    if (!s.isOk()) return s;
+    return file.flush();
+}
+
+FileReplacement::~FileReplacement() { abandon(); }
+
+OsStatus FileReplacement::begin(const std::string& target) {
+    abandon();
+    m_target = target;
+    return m_files.createBeside(target, m_temporary);
+}
+
+OsStatus FileReplacement::finish() {
+    if (m_temporary.empty()) return OsStatus::failure(kInvalidFilename);
+    OsStatus s = m_files.flushPath(m_temporary);
+    if (s.isOk()) s = m_files.renameOver(m_temporary, m_target);
+    if (!s.isOk()) {
+        abandon();
+        return s;
+    }
+    m_temporary.clear();
+    return s;
+}
+
+void FileReplacement::abandon() {
+    if (m_temporary.empty()) return;
+    (void)m_files.removeFile(m_temporary);
+    m_temporary.clear();
 }
 
 bool FileSystem::exists(const std::string& path) const {
@@ -545,7 +641,7 @@ OsStatus FileSystem::setWorkingFolder(const std::string& path) const {
     if (path.empty()) return OsStatus::failure(kInvalidFilename);
     if (m_disk) return m_disk->setWorkingFolder(path);
     if (::chdir(path.c_str()) != 0) {
-        return OsStatus::failure(errno == ENOENT || errno == ENOTDIR ? kPathNotFound : OsStatus::fromErrno(errno).code());
+        return errno == ENOENT || errno == ENOTDIR ? OsStatus::failure(kPathNotFound) : OsStatus::fromErrno(errno);
     }
     return OsStatus::success();
 }

@@ -142,11 +142,23 @@ public:
     // writing when the system allows (exclusive locks), else for reading.
     OsStatus openLockHandle(const std::string& path, File& out) const;
 
-    // Copies a whole file, replacing an existing target.
+    // Copies a whole file, replacing an existing target only once the copy
+    // is complete on the disk (through a FileReplacement).
     OsStatus copyFile(const std::string& from, const std::string& to) const;
     // Moves a whole file (renames, or copies and deletes across devices).
     OsStatus moveFile(const std::string& from, const std::string& to) const;
     OsStatus removeFile(const std::string& path) const;
+    // Creates a new, empty file with a name of its own in the folder of
+    // `target` (hidden: a dot, the target's name, ".gl-" and six letters)
+    // and returns its path in `created`.
+    OsStatus createBeside(const std::string& target, std::string& created) const;
+    // Puts `from` in the place of `to` in one step, replacing an existing
+    // `to`, and then flushes the folder so that the new name is on the disk.
+    OsStatus renameOver(const std::string& from, const std::string& to) const;
+    // Flushes the folder holding `path` (its names) to the disk.
+    OsStatus flushFolderOf(const std::string& path) const;
+    // Opens the file and flushes its data to the disk.
+    OsStatus flushPath(const std::string& path) const;
     bool exists(const std::string& path) const;
     bool isDirectory(const std::string& path) const;
 
@@ -165,9 +177,41 @@ public:
 
 private:
     OsStatus openWith(const std::string& path, unsigned mode, int flags, File& out) const;
+    OsStatus injectedRenameFault() const;
     FaultPlan* m_faults;
     MemoryDisk* m_disk = nullptr;
     Pause m_pause;
+};
+
+// Safe replacement of a whole file: the new contents are written to a
+// temporary file beside the target (begin), which takes the target's place
+// only when complete (finish: flush it, rename it over the target, flush the
+// folder). Until then the target stays exactly as it was; a failure, or
+// giving up (abandon, or destruction before finish), removes the temporary
+// file. A process killed before finish leaves the old target and a hidden
+// temporary file, never a partial target.
+//
+//   FileReplacement replacement(files);
+//   if (!replacement.begin(target).isOk()) ...
+//   write the whole new file at replacement.temporaryPath(), close it
+//   if (!replacement.finish().isOk()) ...   // old target untouched
+class FileReplacement {
+public:
+    explicit FileReplacement(const FileSystem& files) : m_files(files) {}
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    OsStatus begin(const std::string& target);
+    const std::string& temporaryPath() const { return m_temporary; }
+    const std::string& target() const { return m_target; }
+    OsStatus finish();
+    void abandon();
+
+private:
+    const FileSystem& m_files;
+    std::string m_target;
+    std::string m_temporary;
 };
 
 }  // namespace gl::os

@@ -1,6 +1,15 @@
 // Page placement: the region allocator that gives every page of size class k
-// a slot in region k, sliding and making room between regions, freeing
-// slots, moving pages (and the one reference to each), and compaction.
+// a slot in region k, the moving of pages (and of the one reference to
+// each), the relocation of regions that have run out of room, and the
+// compaction that packs the regions again when a file is closed.
+//
+// Policy (FORMAT.md, section 7): a region grows into the free units next to
+// it; when there are none, the regions above it move to fresh space past
+// every page, each leaving as much room above itself as it holds, so a
+// region doubles before it has to move again. Pages are only ever written
+// into units that hold no page of the committed state, so a page moved this
+// way is written once, in place, and the commit log only carries the
+// parents whose child references changed.
 #include <algorithm>
 
 #include "storage/tps/tps_file.h"
@@ -10,12 +19,77 @@ namespace gl::tps {
 namespace {
 std::int64_t start(const TpsFileHeader& h, int k) { return h.regionStart[k]; }
 std::int64_t end(const TpsFileHeader& h, int k) { return h.regionEnd[k]; }
+std::int64_t size(const TpsFileHeader& h, int k) { return end(h, k) - start(h, k); }
 void setRegion(TpsFileHeader& h, int k, std::int64_t s, std::int64_t e) {
     h.regionStart[k] = static_cast<std::uint32_t>(s);
     h.regionEnd[k] = static_cast<std::uint32_t>(e);
 }
 TpsStatus overreach() { return TpsStatus::internal(kStatusAllocatorOverreach); }
+
+// Units past the highest populated region (0 when none).
+std::int64_t topUnits(const TpsFileHeader& h) {
+    return (static_cast<std::int64_t>(h.endOfPageArea()) - kHeaderSize) / kPageUnit;
+}
+
+// The nearest populated region above k, or 0 when there is none.
+int populatedAbove(const TpsFileHeader& h, int k) {
+    for (int j = k + 1; j <= kMaxClass; ++j) {
+        if (size(h, j) > 0) return j;
+    }
+    return 0;
+}
+
+// The end of the nearest populated region below k, or 0 when there is none.
+std::int64_t populatedFloor(const TpsFileHeader& h, int k) {
+    for (int j = k - 1; j >= 1; --j) {
+        if (size(h, j) > 0) return end(h, j);
+    }
+    return 0;
+}
+
+// The room a region keeps above itself when it moves: as much as it holds,
+// and never less than a few pages.
+constexpr std::int64_t kLeastRoomPages = 8;
+std::int64_t roomFor(const TpsFileHeader& h, int k) { return std::max(size(h, k), kLeastRoomPages * k); }
+
+// Empty regions sit at the start of the next populated region above them
+// (or at the end of the page area), so the free units between two populated
+// regions stay one gap that both can grow into.
+void settleEmptyRegions(TpsFileHeader& h) {
+    std::int64_t next = topUnits(h);
+    for (int k = kMaxClass; k >= 1; --k) {
+        if (size(h, k) == 0) {
+            setRegion(h, k, next, next);
+        } else {
+            next = start(h, k);
+        }
+    }
+}
+
+// Packed: every empty region sits at the end of the region below it.
+void packEmptyRegions(TpsFileHeader& h) {
+    for (int k = 1; k <= kMaxClass; ++k) {
+        if (size(h, k) == 0) {
+            const std::int64_t floor = k > 1 ? end(h, k - 1) : 0;
+            setRegion(h, k, floor, floor);
+        }
+    }
+}
 }  // namespace
+
+bool TpsFile::committedFree(std::int64_t from, std::int64_t to) const {
+    for (int k = 1; k <= kMaxClass; ++k) {
+        const TpsFileHeader& c = m_committedHeader;
+        if (size(c, k) > 0 && start(c, k) < to && from < end(c, k)) return false;
+    }
+    return true;
+}
+
+std::optional<int> TpsFile::classOfPlaced(std::int32_t ref) const {
+    if (const std::optional<int> k = m_header.classOf(ref)) return k;
+    if (m_relocating && ref >= m_relocating->from && ref < m_relocating->to) return m_relocating->k;
+    return std::nullopt;
+}
 
 TpsStatus TpsFile::movePage(std::int32_t from, std::int32_t to) {
     TpsPage* page = nullptr;
@@ -23,6 +97,13 @@ TpsStatus TpsFile::movePage(std::int32_t from, std::int32_t to) {
     if (!s.isOk()) return s;
     markDirty(page, false);
     m_cache.refile(page, to);
+    return redirectReference(*page, from, to);
+}
+
+// The root reference in the header, or the child reference of the page's
+// separator in its parent, found by searching from the root with the
+// page's first key.
+TpsStatus TpsFile::redirectReference(const TpsPage& page, std::int32_t from, std::int32_t to) {
     m_headerDirty = true;
     if (m_header.root == from) {
         m_header.root = to;
@@ -30,10 +111,53 @@ TpsStatus TpsFile::movePage(std::int32_t from, std::int32_t to) {
     }
     TpsPage* parent = nullptr;
     std::size_t index = 0;
-    s = findParent(*page, from, parent, index);
+    TpsStatus s = findParent(page, from, parent, index);
     if (!s.isOk()) return s;
     parent->children[index] = to;
     markDirty(parent, false);
+    return TpsStatus::success();
+}
+
+// Moves the page of class k in slot `from` to slot `to`, which must hold no
+// page of the committed state. A page the cache holds moves there and is
+// written with the commit; any other is copied at once, byte for byte but
+// for its home offset, and never read into the cache.
+TpsStatus TpsFile::relocatePage(int k, std::int32_t from, std::int32_t to) {
+    if (m_cache.get(from, m_opStamp) != nullptr) return movePage(from, to);
+    const std::size_t bytes = static_cast<std::size_t>(k) * kPageUnit;
+    Bytes raw;
+    std::size_t got = 0;
+    TpsStatus s = readAt(homeOffset(from), bytes, raw, got);
+    if (!s.isOk()) return s;
+    if (got < bytes) return TpsStatus::internal(kStatusShortRead);
+    TpsPage page;
+    page.ref = from;
+    s = parsePageImage(raw, k, page);
+    if (!s.isOk()) return s;
+    const auto home = static_cast<std::uint32_t>(homeOffset(to));
+    for (int i = 0; i < 4; ++i) raw[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(home >> (8 * i));
+    s = writeAt(homeOffset(to), raw);
+    if (!s.isOk()) return s;
+    return redirectReference(page, from, to);
+}
+
+// Region k moves, all at once, to start at `to`; the units it leaves and
+// the units it takes must not overlap.
+TpsStatus TpsFile::moveRegion(int k, std::int64_t to) {
+    const std::int64_t from = start(m_header, k);
+    const std::int64_t units = size(m_header, k);
+    // Pages not yet moved are found at their old place meanwhile.
+    m_relocating = Relocation{k, static_cast<std::int32_t>(from), static_cast<std::int32_t>(from + units)};
+    setRegion(m_header, k, to, to + units);
+    m_headerDirty = true;
+    for (std::int64_t offset = 0; offset < units; offset += k) {
+        TpsStatus s = relocatePage(k, static_cast<std::int32_t>(from + offset), static_cast<std::int32_t>(to + offset));
+        if (!s.isOk()) {
+            m_relocating.reset();
+            return s;
+        }
+    }
+    m_relocating.reset();
     return TpsStatus::success();
 }
 
@@ -49,82 +173,55 @@ TpsStatus TpsFile::freeSlot(int k, std::int32_t at) {
     return TpsStatus::success();
 }
 
+// A slot of class k: the units just below the region when they are free,
+// else those just above it; when neither is, the regions above move away
+// first (relocateAbove) and the region grows upward.
 TpsStatus TpsFile::allocateSlot(int k, std::int32_t& out) {
-    bool opened = false;
-    TpsStatus s = slideDown(k - 1, k, opened);
-    if (!s.isOk()) return s;
-    if (opened) {
-        m_header.regionStart[k] -= static_cast<std::uint32_t>(k);
-        out = static_cast<std::int32_t>(m_header.regionStart[k]);
-    } else {
-        s = makeRoom(k, k);
-        if (!s.isOk()) return s;
-        out = static_cast<std::int32_t>(m_header.regionEnd[k]);
-        m_header.regionEnd[k] += static_cast<std::uint32_t>(k);
-    }
-    m_headerDirty = true;
-    return TpsStatus::success();
-}
-
-// Opens a gap of b units between region a and region a + 1 by moving region
-// a (and, recursively, those below it) down. Region 1 never moves down.
-TpsStatus TpsFile::slideDown(int a, std::int64_t b, bool& opened) {
-    opened = false;
-    if (a == 0) return TpsStatus::success();
-    const std::int64_t gap = start(m_header, a + 1) - end(m_header, a);
-    if (gap >= b) {
-        opened = true;
-        return TpsStatus::success();
-    }
-    if (end(m_header, a) < start(m_header, a)) return overreach();
-    bool below = false;
-    TpsStatus s = slideDown(a - 1, a * ((b - gap + a - 1) / a), below);
-    if (!s.isOk() || !below) return s;
-    while (start(m_header, a + 1) - end(m_header, a) < b) {
-        const std::int64_t lo = start(m_header, a) - a;
-        const std::int64_t hi = end(m_header, a) - a;
-        if (lo < end(m_header, a - 1)) return overreach();
-        if (hi > lo) {
-            s = movePage(static_cast<std::int32_t>(hi), static_cast<std::int32_t>(lo));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        settleEmptyRegions(m_header);
+        m_headerDirty = true;
+        if (start(m_header, k) - populatedFloor(m_header, k) >= k) {
+            m_header.regionStart[k] -= static_cast<std::uint32_t>(k);
+            out = static_cast<std::int32_t>(m_header.regionStart[k]);
+            settleEmptyRegions(m_header);
+            return TpsStatus::success();
+        }
+        const int above = populatedAbove(m_header, k);
+        if (above == 0 || start(m_header, above) - end(m_header, k) >= k) {
+            out = static_cast<std::int32_t>(m_header.regionEnd[k]);
+            m_header.regionEnd[k] += static_cast<std::uint32_t>(k);
+            settleEmptyRegions(m_header);
+            return TpsStatus::success();
+        }
+        if (attempt == 0) {
+            TpsStatus s = relocateAbove(k);
             if (!s.isOk()) return s;
         }
-        setRegion(m_header, a, lo, hi);
     }
-    m_headerDirty = true;
-    opened = true;
-    return TpsStatus::success();
+    return overreach();
 }
 
-// Makes the gap above region d at least b units by moving the regions above
-// it up: a region of several pages moves its first page to its end, a region
-// of one page or none shifts by the missing units.
-TpsStatus TpsFile::makeRoom(int d, std::int64_t b) {
-    if (b > d) return overreach();
-    if (d == kMaxClass) return TpsStatus::success();
-    const std::int64_t gap = start(m_header, d + 1) - end(m_header, d);
-    if (gap >= b) return TpsStatus::success();
-    const int up = d + 1;
-    if (end(m_header, up) < start(m_header, up)) return overreach();
-    const std::int64_t pages = (end(m_header, up) - start(m_header, up)) / up;
-    TpsStatus s;
-    if (pages > 1) {
-        s = makeRoom(up, up);
-        if (!s.isOk()) return s;
-        s = movePage(static_cast<std::int32_t>(start(m_header, up)), static_cast<std::int32_t>(end(m_header, up)));
-        if (!s.isOk()) return s;
-        setRegion(m_header, up, start(m_header, up) + up, end(m_header, up) + up);
-    } else {
-        const std::int64_t need = b - gap;
-        s = makeRoom(up, need);
-        if (!s.isOk()) return s;
-        if (pages == 1) {
-            s = movePage(static_cast<std::int32_t>(start(m_header, up)),
-                         static_cast<std::int32_t>(start(m_header, up) + need));
-            if (!s.isOk()) return s;
-        }
-        setRegion(m_header, up, start(m_header, up) + need, end(m_header, up) + need);
+// Moves every populated region above k to fresh space past every page of
+// the file, in memory and as committed: region k keeps room above itself,
+// and so does every region moved. The highest region moves first, so the
+// regions stay in order at every step.
+TpsStatus TpsFile::relocateAbove(int k) {
+    std::int64_t base = std::max(topUnits(m_header), topUnits(m_committedHeader));
+    base = std::max<std::int64_t>(base, (static_cast<std::int64_t>(m_committedEnd) - kHeaderSize) / kPageUnit);
+    std::array<std::int64_t, kClassCount> target{};
+    std::int64_t next = base + roomFor(m_header, k);
+    for (int j = k + 1; j <= kMaxClass; ++j) {
+        if (size(m_header, j) == 0) continue;
+        target[j] = next;
+        next += size(m_header, j) + roomFor(m_header, j);
     }
-    m_headerDirty = true;
+    if (next > std::int64_t{0x7FFFFFFF} / kPageUnit) return overreach();
+    for (int j = kMaxClass; j > k; --j) {
+        if (size(m_header, j) == 0) continue;
+        TpsStatus s = moveRegion(j, target[j]);
+        if (!s.isOk()) return s;
+    }
+    settleEmptyRegions(m_header);
     return TpsStatus::success();
 }
 
@@ -161,32 +258,57 @@ TpsStatus TpsFile::placeDirtyPages() {
     return TpsStatus::success();
 }
 
-// Closes the gaps between regions from class 2 upwards; region 1 stays.
-TpsStatus TpsFile::compact() {
-    for (int k = 2; k <= kMaxClass; ++k) {
-        if (end(m_header, k) < start(m_header, k)) return overreach();
-        const std::int64_t pages = (end(m_header, k) - start(m_header, k)) / k;
-        const std::int64_t floor = end(m_header, k - 1);
-        if (pages > 1) {
-            while (start(m_header, k) - end(m_header, k - 1) >= k) {
-                const std::int64_t lo = start(m_header, k) - k;
-                const std::int64_t hi = end(m_header, k) - k;
-                TpsStatus s = movePage(static_cast<std::int32_t>(hi), static_cast<std::int32_t>(lo));
+std::int64_t TpsFile::freeUnits() const {
+    std::int64_t held = 0;
+    for (int k = 1; k <= kMaxClass; ++k) held += size(m_header, k);
+    return topUnits(m_header) - held;
+}
+
+// Packs the regions from region 1 upwards, as a closed file keeps them. A
+// page only ever moves into units that no committed page uses, so the units
+// a region leaves can be taken only after a commit: the work goes in
+// passes, each one committed, until no region can move further down. A
+// region moves at the latest one pass after the one below it, so the
+// passes are bounded.
+TpsStatus TpsFile::compactRegions() {
+    for (int pass = 0; pass <= 2 * kMaxClass; ++pass) {
+        bool moved = false;
+        std::int64_t floor = 0;
+        for (int k = 1; k <= kMaxClass; ++k) {
+            if (end(m_header, k) < start(m_header, k) || start(m_header, k) < floor) return overreach();
+            const std::int64_t units = size(m_header, k);
+            if (units == 0) continue;
+            const std::int64_t gap = start(m_header, k) - floor;
+            if (gap >= units && committedFree(floor, floor + units)) {
+                TpsStatus s = moveRegion(k, floor);
                 if (!s.isOk()) return s;
-                setRegion(m_header, k, lo, hi);
-                m_headerDirty = true;
+                moved = true;
+            } else {
+                // Its last page goes just below it while the units there are free.
+                while (start(m_header, k) - floor >= k &&
+                       committedFree(start(m_header, k) - k, start(m_header, k))) {
+                    const std::int64_t lo = start(m_header, k) - k;
+                    const std::int64_t hi = end(m_header, k) - k;
+                    TpsStatus s = relocatePage(k, static_cast<std::int32_t>(hi), static_cast<std::int32_t>(lo));
+                    if (!s.isOk()) return s;
+                    setRegion(m_header, k, lo, hi);
+                    moved = true;
+                }
             }
-            continue;
+            floor = end(m_header, k);
         }
-        if (start(m_header, k) == floor && end(m_header, k) == floor + pages * k) continue;
-        if (pages == 1) {
-            TpsStatus s = movePage(static_cast<std::int32_t>(start(m_header, k)), static_cast<std::int32_t>(floor));
-            if (!s.isOk()) return s;
-        }
-        setRegion(m_header, k, floor, floor + pages * k);
+        if (!moved) break;
+        packEmptyRegions(m_header);
         m_headerDirty = true;
+        TpsStatus s = commit();
+        if (!s.isOk()) return s;
     }
-    return TpsStatus::success();
+    TpsFileHeader packed = m_header;
+    packEmptyRegions(packed);
+    if (packed == m_header) return TpsStatus::success();
+    m_header = packed;
+    m_headerDirty = true;
+    return commit();
 }
 
 }  // namespace gl::tps

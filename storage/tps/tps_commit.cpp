@@ -4,8 +4,9 @@
 //      log holding its replacement is on the disk and the header at offset
 //      0 points at that log (step 7, the durable point).
 //  (2) The log lies beyond both the old and the new page area, so writing
-//      it destroys nothing; pages homed beyond the old page area are written
-//      in place at once, as no committed page lives there.
+//      it destroys nothing; pages whose units no committed page uses (past
+//      the old page area, or between its regions) are written in place at
+//      once.
 //  (3) A failure before the durable point leaves the disk in the old state:
 //      the engine forgets everything uncommitted. A failure after it leaves
 //      a whole log that the next access replays.
@@ -60,12 +61,22 @@ TpsStatus TpsFile::runPrepare() {
     if (!before.regionsAddressable()) return overreach();
     const std::uint32_t e0 = std::max(before.endOfPageArea(), m_committedEnd);
 
-    // Steps 2 and 3. Placement may push regions up past the last offset the
-    // format can address; the log must end below 4 GiB too.
+    // A new file that fails before its first commit is durable goes back to
+    // being empty, as it was, rather than keeping half a header.
+    const bool wasNew = !m_headerOnDisk;
+    auto fail = [&](TpsStatus status) {
+        if (wasNew) (void)m_file.setEnd(0);
+        discardAll();
+        return status;
+    };
+
+    // Steps 2 and 3: placing may copy pages into free units at once; the
+    // regions are packed only when the file is closed. Placement may push
+    // regions up past the last offset the format can address; the log must
+    // end below 4 GiB too.
     TpsStatus s = placeDirtyPages();
-    if (s.isOk()) s = compact();
-    if (!s.isOk()) return s;
-    if (!m_header.regionsAddressable()) return overreach();
+    if (!s.isOk()) return fail(s);
+    if (!m_header.regionsAddressable()) return fail(overreach());
 
     // Step 4.
     m_header.logStart = std::max(m_header.endOfPageArea(), e0);
@@ -75,21 +86,15 @@ TpsStatus TpsFile::runPrepare() {
     // Every page goes to a slot of its class in the page area, never
     // elsewhere, and the log it needs ends where a 32-bit bound reaches.
     std::vector<TpsPage*> pages = m_cache.dirtyPages();
+    auto logged = [&](const TpsPage* page) {
+        return homeOffset(page->ref) < e0 && !committedFree(page->ref, page->ref + page->imageClass());
+    };
     std::uint64_t logBytes = kHeaderSize;
     for (const TpsPage* page : pages) {
-        if (m_header.classOf(page->ref) != page->imageClass()) return overreach();
-        if (homeOffset(page->ref) < e0) logBytes += page->image.size();
+        if (m_header.classOf(page->ref) != page->imageClass()) return fail(overreach());
+        if (logged(page)) logBytes += page->image.size();
     }
-    if (m_header.logStart + logBytes > 0xFFFFFFFFu) return overreach();
-
-    // A new file that fails before its first commit is durable goes back to
-    // being empty, as it was, rather than keeping half a header.
-    const bool wasNew = !m_headerOnDisk;
-    auto fail = [&](TpsStatus status) {
-        if (wasNew) (void)m_file.setEnd(0);
-        discardAll();
-        return status;
-    };
+    if (m_header.logStart + logBytes > 0xFFFFFFFFu) return fail(overreach());
 
     // A file that never had a header on the disk gets an empty one first,
     // flushed before anything lands beyond it, so that a crash or a power cut
@@ -108,13 +113,12 @@ TpsStatus TpsFile::runPrepare() {
     std::uint64_t logEnd = m_header.logStart;
     for (TpsPage* page : pages) {
         patchPageImage(*page);
-        const std::uint64_t home = homeOffset(page->ref);
-        if (home < e0) {
+        if (logged(page)) {
             s = writeAt(logEnd, page->image);
             prepared.logged.emplace_back(page, logEnd);
             logEnd += page->image.size();
         } else {
-            s = writeAt(home, page->image);
+            s = writeAt(homeOffset(page->ref), page->image);
             m_cache.drop(page);
         }
         if (!s.isOk()) return fail(s);
@@ -160,6 +164,7 @@ TpsStatus TpsFile::runFinish() {
     if (!s.isOk()) return fail(s);
     m_headerDirty = false;
     m_committedEnd = m_header.endOfPageArea();
+    m_committedHeader = m_header;
     m_nextTempRef = 0;
     return TpsStatus::success();
 }

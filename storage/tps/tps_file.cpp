@@ -30,8 +30,9 @@ TpsStatus TpsFile::readAt(std::uint64_t offset, std::size_t size, Bytes& out, st
     out.assign(size, 0);
     const os::OsStatus s = m_file.read(offset, out.data(), size, got);
     if (!s.isOk()) {
-        const bool position = s.code() == os::kInvalidFilename || s.code() == ESPIPE || s.code() == EOVERFLOW;
-        return TpsStatus::internal(position ? kStatusSeekRefused : kStatusReadRefused);
+        const int err = s.systemError();
+        const bool position = err == EINVAL || err == ESPIPE || err == EOVERFLOW;
+        return TpsStatus::refusedBySystem(position ? kStatusSeekRefused : kStatusReadRefused, s.code());
     }
     return TpsStatus::success();
 }
@@ -45,8 +46,18 @@ TpsStatus TpsFile::writeAt(std::uint64_t offset, ByteView bytes) {
 }
 
 TpsStatus TpsFile::flush() {
+    if (m_flushesDeferred) {
+        m_flushOwed = true;
+        return TpsStatus::success();
+    }
+    m_flushOwed = false;
     const os::OsStatus s = m_file.flush();
     return s.isOk() ? TpsStatus::success() : TpsStatus::error(s.code());
+}
+
+TpsStatus TpsFile::deferFlushes(bool on) {
+    m_flushesDeferred = on;
+    return !on && m_flushOwed ? flush() : TpsStatus::success();
 }
 
 // ---- Header and recovery ---------------------------------------------------
@@ -58,6 +69,7 @@ void TpsFile::discardAll() {
     m_cache.clear();
     m_remap.clear();
     m_prepared.reset();
+    m_relocating.reset();
     m_loaded = false;
     m_headerDirty = false;
     m_nextTempRef = 0;
@@ -71,6 +83,7 @@ TpsStatus TpsFile::load() {
     if (!s.isOk()) return s;
     if (got == 0) {
         m_header = TpsFileHeader::fresh();
+        m_committedHeader = m_header;
         m_headerOnDisk = false;
         m_committedEnd = kHeaderSize;
         m_loaded = true;
@@ -83,6 +96,7 @@ TpsStatus TpsFile::load() {
         if (!s.isOk()) return s;
     }
     m_committedEnd = m_header.endOfPageArea();
+    m_committedHeader = m_header;
     m_loaded = true;
     return TpsStatus::success();
 }
@@ -203,7 +217,7 @@ TpsStatus TpsFile::resetLogInHeader() {
 // ---- Pages -----------------------------------------------------------------
 
 TpsStatus TpsFile::readPage(std::int32_t ref, TpsPage& page) {
-    const std::optional<int> k = m_header.classOf(ref);
+    const std::optional<int> k = classOfPlaced(ref);
     if (!k) return TpsStatus::internal(kStatusNoRegion);
     const std::uint64_t home = homeOffset(ref);
     const auto mapped = m_remap.find(home);
@@ -327,9 +341,13 @@ TpsStatus TpsFile::endOfPageArea(std::uint32_t& out) {
 TpsStatus TpsFile::truncateToEnd() {
     if (m_readOnly) return TpsStatus::success();
     TpsStatus s = commit();
-    if (!s.isOk() || !m_headerOnDisk) return s;
-    const os::OsStatus os = m_file.setEnd(m_header.endOfPageArea());
-    return os.isOk() ? TpsStatus::success() : TpsStatus::error(os.code());
+    if (s.isOk()) s = compactRegions();
+    if (s.isOk() && m_headerOnDisk) {
+        const os::OsStatus os = m_file.setEnd(m_header.endOfPageArea());
+        if (!os.isOk()) s = TpsStatus::error(os.code());
+    }
+    const TpsStatus flushed = deferFlushes(false);
+    return s.isOk() ? flushed : s;
 }
 
 TpsStatus TpsFile::header(TpsFileHeader& out) {

@@ -134,9 +134,19 @@ public:
     std::size_t cleanPageBytes() const { return m_cache.cleanBytes(); }
 
     TpsStatus endOfPageArea(std::uint32_t& out);
-    // Commits pending changes, then cuts the file at the end of its page
-    // area (which also removes a spent commit log).
+    // Commits pending changes, packs the regions, then cuts the file at the
+    // end of its page area (which also removes a spent commit log). Ends
+    // deferred flushes with one flush.
     TpsStatus truncateToEnd();
+
+    // For a file being built under a name nobody else uses yet, to be put
+    // in its place only once complete: its commits skip their flushes, and
+    // truncateToEnd() (or deferFlushes(false)) flushes everything once. The
+    // order of the writes still leaves a committed state after the process
+    // dies, but a power cut may leave the file in any state, so a file that
+    // others may already use must never have its flushes deferred.
+    TpsStatus deferFlushes(bool on);
+    bool flushesDeferred() const { return m_flushesDeferred; }
 
     // The header as it stands in memory (tests, tools).
     TpsStatus header(TpsFileHeader& out);
@@ -201,13 +211,27 @@ private:
     TpsStatus freePages(std::vector<TpsPage*> pages);
 
     // Placement (tps_alloc.cpp).
+    // A region on its way to another place: its pages not yet moved are
+    // still found in [from, to).
+    struct Relocation {
+        int k;
+        std::int32_t from;
+        std::int32_t to;
+    };
+    std::optional<int> classOfPlaced(std::int32_t ref) const;
+    // True when no page of the committed state lies in units [from, to).
+    bool committedFree(std::int64_t from, std::int64_t to) const;
     TpsStatus movePage(std::int32_t from, std::int32_t to);
+    TpsStatus redirectReference(const TpsPage& page, std::int32_t from, std::int32_t to);
+    TpsStatus relocatePage(int k, std::int32_t from, std::int32_t to);
+    TpsStatus moveRegion(int k, std::int64_t to);
     TpsStatus freeSlot(int k, std::int32_t at);
     TpsStatus allocateSlot(int k, std::int32_t& out);
-    TpsStatus slideDown(int a, std::int64_t b, bool& opened);
-    TpsStatus makeRoom(int d, std::int64_t b);
+    TpsStatus relocateAbove(int k);
     TpsStatus placeDirtyPages();
-    TpsStatus compact();
+    // Units between the regions and below the end of the page area.
+    std::int64_t freeUnits() const;
+    TpsStatus compactRegions();
 
     // Commit (tps_commit.cpp): steps 1 to 7, then 8 and 9.
     TpsStatus runPrepare();
@@ -224,11 +248,17 @@ private:
 
     bool m_loaded = false;
     bool m_headerOnDisk = false;  // false for a new, empty file until its first commit
+    bool m_flushesDeferred = false;
+    bool m_flushOwed = false;  // writes made while flushes were deferred
     TpsFileHeader m_header;
     bool m_headerDirty = false;
     // End of the page area as last committed (or found at open): pages
     // homed below it are written through the log.
     std::uint32_t m_committedEnd = kHeaderSize;
+    // The header as last committed (or found at open): a page whose units
+    // lie in none of its regions is written in place, not through the log.
+    TpsFileHeader m_committedHeader;
+    std::optional<Relocation> m_relocating;
     std::int32_t m_nextTempRef = 0;
     TpsPageCache m_cache;
     std::uint64_t m_opStamp = 0;

@@ -38,6 +38,15 @@ public:
     // A program error number (never 0 or 90).
     static TpsStatus error(int code) { return TpsStatus(code, 0); }
     static TpsStatus internal(int status) { return TpsStatus(kErrorFileSystem, status); }
+    // An internal status raised because the operating system refused a
+    // transfer: `systemRefusal` is the program error number of that refusal
+    // (39 disk full, 1117 disk error, ...), so the user learns what the
+    // system said and not only that the file could not be read.
+    static TpsStatus refusedBySystem(int status, int systemRefusal) {
+        TpsStatus s(kErrorFileSystem, status);
+        s.m_refusal = systemRefusal;
+        return s;
+    }
 
     bool isOk() const { return m_code == 0; }
     bool isInternal() const { return m_internal != 0; }
@@ -45,6 +54,8 @@ public:
     int errorCode() const { return m_code; }
     // The internal status number, 0 unless isInternal().
     int internalStatus() const { return m_internal; }
+    // The system's refusal behind an internal status, 0 when none.
+    int systemRefusal() const { return m_refusal; }
 
     bool operator==(const TpsStatus&) const = default;
 
@@ -52,6 +63,7 @@ private:
     TpsStatus(int code, int internal) : m_code(code), m_internal(internal) {}
     int m_code = 0;
     int m_internal = 0;
+    int m_refusal = 0;
 };
 
 }  // namespace gl::tps

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/cli_tool.h"
 #include "platform/os/os_file.h"
@@ -158,6 +159,72 @@ TEST_F(CliToolTest, CheckTellsADefinitionThatIsNotTheCatalogues) {
     EXPECT_EQ(run({"check", name}), kExitFailed);
     EXPECT_NE(out->text().find("not sound"), std::string::npos) << out->text();
     EXPECT_NE(err->text().find("Invalid Record Declaration (47)"), std::string::npos) << err->text();
+}
+
+TEST_F(CliToolTest, SourcesAreOnlyRead) {
+    const std::string grv = dir.file("albums.GRV");
+    ASSERT_EQ(run({"import", csv}), kExitDone) << err->text();
+    // Read-only files (as on a read-only medium) are sources like any other.
+    std::filesystem::permissions(csv, std::filesystem::perms::owner_read);
+    std::filesystem::permissions(grv, std::filesystem::perms::owner_read);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(run({"import", csv, "--to", dir.file("again.grv")}), kExitDone) << err->text();
+        EXPECT_EQ(run({"export", grv, "--to", dir.file("again.csv")}), kExitDone) << err->text();
+        EXPECT_EQ(run({"check", grv}), kExitDone) << err->text();
+    }
+    std::filesystem::permissions(grv, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // While the desktop program holds the catalogue (reading and writing,
+    // denying other writers), export, check and list still read it.
+    os::FileSystem files;
+    os::File desktop;
+    ASSERT_TRUE(files.open(grv, os::kAccessReadWrite | os::kShareDenyWrite, desktop).isOk());
+    EXPECT_EQ(run({"export", grv, "--to", dir.file("held.csv"), "--force"}), kExitDone) << err->text();
+    EXPECT_EQ(out->text(), "4 records written to " + dir.file("held.csv") + "\n");
+    EXPECT_EQ(run({"check", grv}), kExitDone) << err->text();
+    EXPECT_EQ(run({"list", grv}), kExitDone) << err->text();
+}
+
+// The root page of a catalogue whose data records each fill a leaf: the
+// separator of the leaf of record `number` is raised by one, so that a search
+// for that record misses it while a walk in record order still finds it.
+void raiseSeparatorOf(const std::string& path, std::uint8_t number) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto u16 = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8; };
+    const std::size_t root = 512 + 256 * static_cast<std::size_t>(u16(0x1C) | u16(0x1E) << 16);
+    ASSERT_EQ(bytes[root + 12], 1) << "the root is one level above the leaves";
+    const std::size_t area = root + 13 + 4 * static_cast<std::size_t>(u16(root + 10));
+    // A separator sharing its first 8 bytes (table, kind, three bytes of the
+    // number) with the one before it, then the number's last byte; such
+    // entries hold no run the compression would fold, so they are stored
+    // as they are.
+    const std::string entry{'\x08', static_cast<char>(number)};
+    const std::size_t at = bytes.find(entry, area);
+    ASSERT_LT(at, root + u16(root + 4));
+    bytes[at + 1] = static_cast<char>(number + 1);
+    file.seekp(0);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(CliToolTest, ListingADamagedCatalogueFailsInsteadOfStoppingEarly) {
+    const std::string source = dir.file("eleven.csv");
+    {
+        std::ofstream out(source, std::ios::binary);
+        for (int i = 1; i <= 11; ++i) out << "\"Album " << i << "\",\"\",1.00,\"\",\"\",\"Jazz\",\"Band\"\r\n";
+    }
+    const std::string grv = dir.file("eleven.GRV");
+    ASSERT_EQ(run({"import", source}), kExitDone) << err->text();
+    raiseSeparatorOf(grv, 7);  // the sixth line's record
+    ASSERT_EQ(run({"export", grv}), kExitDone) << err->text();
+    const int status = run({"list", grv, "--all"});
+    const std::string listed = out->text();
+    if (status == kExitDone) {
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 11) << listed;
+    } else {
+        EXPECT_EQ(status, kExitFailed);
+        EXPECT_EQ(listed, "") << "no partial listing";
+        EXPECT_NE(err->text().find("Record Not Available (33)"), std::string::npos) << err->text();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // way out, and that existing targets are never replaced silently.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,14 @@ std::string contentsOf(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The names in a folder, sorted; hidden temporary files included.
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -111,7 +121,7 @@ protected:
     std::string catalogue(const std::string& name, MemoryCatalogueKind::Records records) {
         const std::string path = dir.file(name);
         std::ofstream(path).put('\0');
-        memory.catalogues[path] = std::move(records);
+        memory.at(path) = std::move(records);
         return path;
     }
     // Every OPEN of the catalogue kind was followed by its CLOSE.
@@ -189,7 +199,7 @@ TEST_F(ConversionTest, ExportThenImportGivesEqualRecordsInOrder) {
     ASSERT_EQ(imported.result, ConversionResult::Done);
     EXPECT_EQ(imported.COUNT, 4);
     EXPECT_EQ(progress.events.back(), "close");
-    const MemoryCatalogueKind::Records& copy = memory.catalogues[dir.file("Copy.grv")];
+    const MemoryCatalogueKind::Records& copy = memory.at(dir.file("Copy.grv"));
     ASSERT_EQ(copy.size(), original.size());
     for (std::size_t i = 0; i < copy.size(); ++i) {
         AlbumRecord expected;
@@ -211,7 +221,7 @@ TEST_F(ConversionTest, ImportKeepsWhatTheLinesSay) {
     const ConversionOutcome outcome = importFrom(source);
     EXPECT_EQ(dialogs.titles, (std::vector<std::string>{"Select File to Convert from .CSV"}));
     EXPECT_EQ(outcome.TARGETNAME, dir.file("other.GRV"));
-    const MemoryCatalogueKind::Records& records = memory.catalogues[dir.file("other.GRV")];
+    const MemoryCatalogueKind::Records& records = memory.at(dir.file("other.GRV"));
     ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records[0].TITLE.str(), "First Album");
     EXPECT_EQ(records[0].BUYPRICE.hundredths(), 1250);
@@ -229,7 +239,7 @@ TEST_F(ConversionTest, EmptyFileImportsToACatalogueWithNoRecords) {
     const ConversionOutcome outcome = importFrom(source);
     EXPECT_EQ(outcome.result, ConversionResult::Done);
     EXPECT_EQ(outcome.COUNT, 0);
-    EXPECT_TRUE(memory.catalogues.at(dir.file("empty.GRV")).empty());
+    EXPECT_TRUE(memory.at(dir.file("empty.GRV")).empty());
     EXPECT_TRUE(std::filesystem::exists(dir.file("empty.GRV")));
 }
 
@@ -311,7 +321,7 @@ TEST_F(ConversionTest, ACatalogueHeldOpenIsNeverReplaced) {
     EXPECT_EQ(outcome.errorCode, 5);
     EXPECT_TRUE(dialogs.replaceQuestions.empty()) << "no question when the answer cannot be yes";
     EXPECT_EQ(dialogs.errors, (std::vector<std::string>{"Error: Access Denied #5"}));
-    EXPECT_EQ(memory.catalogues[held].size(), 2u);
+    EXPECT_EQ(memory.at(held).size(), 2u);
     EXPECT_FALSE(memory.performedOn("SHELFWRIGHT1", Op::CREATE));
 
     // Naming the source itself as the target is refused the same way.
@@ -320,7 +330,7 @@ TEST_F(ConversionTest, ACatalogueHeldOpenIsNeverReplaced) {
     EXPECT_EQ(contentsOf(csv), "\"A\"\r\n");
 }
 
-TEST_F(ConversionTest, FailedAppendStopsClosesAndKeepsWhatWasWritten) {
+TEST_F(ConversionTest, FailedAppendStopsClosesAndLeavesNoPartialCatalogue) {
     const std::string source = dir.file("many.csv");
     {
         std::ofstream out(source, std::ios::binary);
@@ -331,13 +341,16 @@ TEST_F(ConversionTest, FailedAppendStopsClosesAndKeepsWhatWasWritten) {
     EXPECT_EQ(outcome.result, ConversionResult::Failed);
     EXPECT_EQ(outcome.COUNT, 3);
     EXPECT_EQ(dialogs.errors, (std::vector<std::string>{"Error: Access Denied #5"}));
-    EXPECT_EQ(memory.catalogues[dir.file("many.GRV")].size(), 3u);
+    // The records appended so far went to a temporary file, which is gone:
+    // no partial catalogue takes the target's name.
+    EXPECT_FALSE(std::filesystem::exists(dir.file("many.GRV")));
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"many.csv"}));
     EXPECT_FALSE(memory.performedOn("SHELFWRIGHT1", Op::BUILDfile));
     EXPECT_TRUE(allClosed());
     EXPECT_EQ(progress.events.back(), "close");
 }
 
-TEST_F(ConversionTest, FailedExportWriteIsReportedAndKeepsEarlierLines) {
+TEST_F(ConversionTest, AFullDiskDuringAnExportKeepsTheEarlierFile) {
     MemoryCatalogueKind::Records records{header()};
     for (int i = 0; i < 40; ++i) {
         AlbumRecord big = album("Album " + std::to_string(i), "Band");
@@ -345,22 +358,30 @@ TEST_F(ConversionTest, FailedExportWriteIsReportedAndKeepsEarlierLines) {
         records.push_back(big);
     }
     const std::string source = catalogue("big.grv", records);
-    faults.failWrite(2);
+    const std::string earlier = dir.file("big.CSV");
+    std::ofstream(earlier, std::ios::binary) << "\"Earlier export\"\r\n";
+    dialogs.replace = true;
+    faults.failWrite(2, os::FaultPlan::Effect::Fail, ENOSPC);
     const ConversionOutcome outcome = exportFrom(source);
     EXPECT_EQ(outcome.result, ConversionResult::Failed);
-    EXPECT_EQ(outcome.errorCode, 5);
-    const std::string written = contentsOf(dir.file("big.CSV"));
-    EXPECT_GE(written.size(), CsvFileKind::kWriteBuffer);
-    EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
+    EXPECT_EQ(outcome.errorCode, os::kDiskFull);
+    EXPECT_EQ(dialogs.errors,
+              (std::vector<std::string>{"Error: Disk Full: no space left on the disk for " + earlier + " #39"}));
+    // The earlier export is untouched and no temporary file stays behind.
+    EXPECT_EQ(contentsOf(earlier), "\"Earlier export\"\r\n");
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"big.CSV", "big.grv"}));
     EXPECT_TRUE(allClosed());
 }
 
 TEST_F(ConversionTest, AFailedFinalFlushIsNotAFinishedExport) {
     const std::string source = catalogue("Jazz.grv", {header(), album("A", "B")});
-    faults.failWrite(1);
+    faults.failWrite(1, os::FaultPlan::Effect::Fail, EIO);
     const ConversionOutcome outcome = exportFrom(source);
     EXPECT_EQ(outcome.result, ConversionResult::Failed);
-    EXPECT_EQ(dialogs.errors, (std::vector<std::string>{"Error: Access Denied #5"}));
+    // EIO is 5, the program's Access Denied: it must not pass for it.
+    EXPECT_EQ(dialogs.errors, (std::vector<std::string>{"Error: I/O Error: the disk reported an error reading or "
+                                                        "writing " + dir.file("Jazz.CSV") + " #1117"}));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Jazz.CSV")));
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // catalogue that opens and reads.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "catalog/catalogue_declaration.h"
 #include "interchange/conversion.h"
@@ -14,6 +17,13 @@
 
 namespace gl::interchange {
 namespace {
+
+std::string contentsOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 using catalog::AlbumRecord;
 
@@ -151,26 +161,31 @@ TEST_F(ConversionTpsTest, RoundTripKeepsRecordsAndOrder) {
     EXPECT_EQ(copied.countByKey(catalog::TITLEKEYKEY), 300) << "the blank header is left out of an optional key";
 }
 
-TEST_F(ConversionTpsTest, ImportCutShortLeavesAnOpenableCatalogue) {
+TEST_F(ConversionTpsTest, ImportCutShortByAFullDiskKeepsTheOldCatalogue) {
     std::vector<AlbumRecord> original;
     for (int i = 1; i <= 600; ++i) original.push_back(album(i));
     Catalogue(dir.file("source.grv")).create(original);
     ASSERT_EQ(convert(true, dir.file("source.grv"), dir.file("source.CSV")).result, ConversionResult::Done);
+    Catalogue(dir.file("cut.grv")).create({album(1), album(2)});
+    const std::string before = contentsOf(dir.file("cut.grv"));
 
     os::FaultPlan faults;
-    faults.failWrite(40);
+    faults.failWrite(40, os::FaultPlan::Effect::Fail, ENOSPC);
+    dialogs.replace = true;
     const ConversionOutcome imported = convert(false, dir.file("source.CSV"), dir.file("cut.grv"), &faults);
     ASSERT_EQ(imported.result, ConversionResult::Failed);
-    EXPECT_EQ(imported.errorCode, 5);
+    EXPECT_EQ(imported.errorCode, os::kDiskFull);
     EXPECT_GT(imported.COUNT, 0) << "cut short inside the loop";
     EXPECT_LT(imported.COUNT, 600);
 
+    // The old catalogue is byte for byte what it was, and sound.
+    EXPECT_EQ(contentsOf(dir.file("cut.grv")), before);
     std::vector<AlbumRecord> kept;
     Catalogue cut(dir.file("cut.grv"));
     EXPECT_EQ(cut.readAll(kept), 0);
-    EXPECT_LE(kept.size(), static_cast<std::size_t>(imported.COUNT));
-    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].TITLE.str(), original[i].TITLE.str());
-    EXPECT_EQ(cut.countByKey(catalog::CREATEDKEY), static_cast<int>(kept.size()));
+    EXPECT_EQ(kept.size(), 2u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 3)
+        << "no temporary file stays behind";
 }
 
 TEST_F(ConversionTpsTest, ExistingCatalogueIsFoundUnderTheNameTheEngineGivesIt) {

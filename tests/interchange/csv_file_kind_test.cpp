@@ -3,6 +3,8 @@
 // until they fill, a flush or the close.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -113,6 +115,27 @@ TEST_F(CsvFileKindTest, FailuresArePostedAsTheirCodes) {
     EXPECT_EQ(ops.ERRORCODE(), 3);
 }
 
+TEST_F(CsvFileKindTest, AFileWithZeroBytesInItsFirst4KBIsNoTextFile) {
+    const struct {
+        std::string bytes;
+        int code;
+    } cases[] = {{std::string("\"a\"\r\n\0\"b\"\r\n", 12), 94},
+                 {std::string(4095, 'x') + std::string(1, '\0'), 94},
+                 {std::string(4096, 'x') + std::string(1, '\0'), 0},
+                 {"\"no zero byte\"\r\n", 0},
+                 {"", 0}};
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        ops.OPEN(file, storage::kAccessRead | storage::kDenyWrite);
+        EXPECT_EQ(ops.ERRORCODE(), c.code) << c.bytes.size();
+        if (c.code != 0) {
+            EXPECT_EQ(ops.ERROR(), "Not A Text File");
+        } else {
+            ops.CLOSE(file);
+        }
+    }
+}
+
 TEST_F(CsvFileKindTest, DeclarationRulesOfCreate) {
     declare(false);
     ops.CREATE(file);
@@ -130,24 +153,37 @@ TEST_F(CsvFileKindTest, CreateReplacesAnExistingFile) {
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
 }
 
-TEST_F(CsvFileKindTest, AFailedWriteGivesAccessDeniedAndKeepsEarlierLines) {
-    ops.CREATE(file);
-    ops.OPEN(file);
-    CSV.clear();
-    CSV.TITLE.set("kept");
-    ops.APPEND(file);
-    ops.FLUSH(file);
-    ASSERT_EQ(ops.ERRORCODE(), 0);
-    faults.failWrite(faults.writes() + 1);
-    CSV.TITLE.set("lost");
-    ops.APPEND(file);
-    ops.FLUSH(file);
-    EXPECT_EQ(ops.ERRORCODE(), 5);
-    ops.CLOSE(file);
-    const std::string kept = contentsOf(path);
-    EXPECT_EQ(kept.substr(0, 8), "\"kept\",\"");
-    EXPECT_EQ(kept.find("lost"), std::string::npos);
-    EXPECT_EQ(kept.find("\r\n"), kept.size() - 2);
+TEST_F(CsvFileKindTest, AFailedWriteKeepsEarlierLinesAndSaysWhatTheDiskSaid) {
+    // A short write is error 5; a refusal keeps its own meaning.
+    const struct {
+        os::FaultPlan::Effect effect;
+        int err;
+        int code;
+    } cases[] = {{os::FaultPlan::Effect::Short, 0, 5},
+                 {os::FaultPlan::Effect::Fail, EACCES, 5},
+                 {os::FaultPlan::Effect::Fail, ENOSPC, os::kDiskFull},
+                 {os::FaultPlan::Effect::Fail, EIO, os::kDiskError}};
+    for (const auto& c : cases) {
+        ops.CREATE(file);
+        ops.OPEN(file);
+        CSV.clear();
+        CSV.TITLE.set("kept");
+        ops.APPEND(file);
+        ops.FLUSH(file);
+        ASSERT_EQ(ops.ERRORCODE(), 0);
+        faults.failWrite(faults.writes() + 1, c.effect, c.err);
+        CSV.TITLE.set("lost");
+        ops.APPEND(file);
+        ops.FLUSH(file);
+        EXPECT_EQ(ops.ERRORCODE(), c.code) << c.err;
+        ops.CLOSE(file);
+        const std::string kept = contentsOf(path);
+        EXPECT_EQ(kept.substr(0, 8), "\"kept\",\"");
+        if (c.effect == os::FaultPlan::Effect::Fail) {
+            EXPECT_EQ(kept.find("lost"), std::string::npos);
+        }
+        EXPECT_EQ(kept.find("\r\n"), kept.find_last_of('\n') - 1);
+    }
 }
 
 }  // namespace

@@ -209,7 +209,13 @@ TEST(CsvReaderTest, ReadsWhatOtherProgramsWrite) {
         {"Ctrl-Z inside a record ends it and the file", "\"a\",\"b\x1a\"c\"\r\n", {{{"TITLE", "a"}, {"LENDDATE", "b"}}}},
         {"empty file", "", {}},
         {"empty fields between commas", "\"a\",,,\"g\"\r\n", {{{"TITLE", "a"}, {"GIVENTO", "g"}}}},
-        {"a lone LF is data, not an end of record", "\"a\"\n\"b\"\r\n", {{{"TITLE", "a"}}}},
+        // Outside quotes LF, CR LF and a lone CR all end a record.
+        {"LF line ends", "\"a\",\"1\"\n\"b\"\n\nc,2\n",
+         {{{"TITLE", "a"}, {"LENDDATE", "1"}}, {{"TITLE", "b"}}, {}, {{"TITLE", "c"}, {"LENDDATE", "2"}}}},
+        {"CR line ends", "\"a\",\"1\"\r\"b\"\rc,2\r", {{{"TITLE", "a"}, {"LENDDATE", "1"}}, {{"TITLE", "b"}}, {{"TITLE", "c"}, {"LENDDATE", "2"}}}},
+        {"mixed line ends", "\"a\"\r\n\"b\"\n\"c\"\r\"d\"", {{{"TITLE", "a"}}, {{"TITLE", "b"}}, {{"TITLE", "c"}}, {{"TITLE", "d"}}}},
+        {"line ends inside quotes stay data", "\"a\nb\rc\"\n\"d\"\n", {{{"TITLE", "a\nb\rc"}}, {{"TITLE", "d"}}}},
+        {"a number ends at a lone LF", "\"a\",\"\",1.5\n\"b\"\n", {{{"TITLE", "a"}, {"BUYPRICE", "150"}}, {{"TITLE", "b"}}}},
     };
     for (const ReadCase& c : cases) {
         for (std::size_t window : {16, 4096}) {
@@ -225,6 +231,9 @@ TEST(CsvReaderTest, NumberParsersFollowTheCConversions) {
         {"12.5", 1250}, {"12.345", 1235}, {"-12.345", -1235}, {"0.005", 1}, {"-0.005", -1},
         {" +3", 300}, {"1e2", 10000}, {"abc", 0}, {"\"5\"", 0}, {"--5", 0}, {"", 0},
         {"123456789", 9999999}, {"-1e300", -9999999}, {"1e-400", 0}, {"nan", 0}, {"1.005", 101},
+        // Only sign, digits, one decimal point and an exponent make a number.
+        {"inf", 0}, {"-inf", 0}, {"+Infinity", 0}, {"NAN", 0}, {"0x10", 0}, {"-0x1p3", 0},
+        {".5", 50}, {"-.5", -50}, {"5.", 500}, {".", 0}, {"1.5e1", 1500},
     };
     for (const auto& [text, hundredths] : decimals) EXPECT_EQ(parseCsvHundredths(text), hundredths) << text;
     const std::pair<const char*, std::int32_t> integers[] = {

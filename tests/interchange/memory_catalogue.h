@@ -1,12 +1,14 @@
 // A catalogue file kind for the conversion tests: records live in memory,
-// keyed by path, while each CREATE and OPEN also makes or opens the file on
-// disk with the open's sharing mode, so existence and sharing behave as with
-// a real catalogue. Failures can be scripted for the n-th call of an
+// keyed by the identity of the file on disk (so they follow it through a
+// rename), while each CREATE and OPEN also makes or opens the file on disk
+// with the open's sharing mode, so existence and sharing behave as with a
+// real catalogue. Failures can be scripted for the n-th call of an
 // operation, and every operation performed is logged with its file's label.
 #pragma once
 
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -21,7 +23,15 @@ public:
     explicit MemoryCatalogueKind(const os::FileSystem& files) : m_files(files) {}
 
     using Records = std::vector<catalog::AlbumRecord>;
-    std::map<std::string, Records> catalogues;
+    // The records of the file now at `path` (an empty list when none is).
+    Records& at(const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            m_none.clear();
+            return m_none;
+        }
+        return m_catalogues[st.st_ino];
+    }
     std::vector<std::pair<std::string, storage::Op>> performed;
     // Operation -> (call number from 1, error code).
     std::map<storage::Op, std::pair<int, int>> failures;
@@ -46,7 +56,7 @@ public:
         case Op::CREATE: {
             os::File created;
             if (const int code = m_files.create(path, os::kAccessReadWrite, created).code()) return KindOutcome::fail(code);
-            catalogues[path].clear();
+            at(path).clear();
             return {};
         }
         case Op::OPEN: {
@@ -58,7 +68,7 @@ public:
         }
         case Op::SETfile: s.position = 0; return {};
         case Op::NEXT: {
-            const Records& records = catalogues[s.path];
+            const Records& records = at(s.path);
             if (s.position >= records.size()) return KindOutcome::fail(33);
             std::copy_n(records[s.position++].bytes().data(), catalog::AlbumRecord::kSize, file.recordBuffer.data());
             return {};
@@ -67,7 +77,7 @@ public:
             catalog::AlbumRecord record;
             record.copyFrom(std::span<const std::uint8_t, catalog::AlbumRecord::kSize>(file.recordBuffer.data(),
                                                                                       catalog::AlbumRecord::kSize));
-            catalogues[s.path].push_back(record);
+            at(s.path).push_back(record);
             return {};
         }
         case Op::CLOSE: s.file.close(); return {};
@@ -89,6 +99,8 @@ private:
         std::size_t position = 0;
     };
     const os::FileSystem& m_files;
+    std::map<ino_t, Records> m_catalogues;
+    Records m_none;
 };
 
 }  // namespace gl::interchange::testing

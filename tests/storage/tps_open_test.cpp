@@ -181,7 +181,8 @@ TEST_F(TpsOpenTest, InternalStatusDamagesTheTable) {
     for (int i = 0; i < 500 && ops.ERRORCODE() == 0; ++i) ops.NEXT(t.file);
     EXPECT_EQ(ops.ERRORCODE(), 90);
     EXPECT_EQ(ops.ERROR(), "File System Error");
-    EXPECT_EQ(ops.FILEERROR(), "Possible data corruption in file");
+    // The system refused the read (EIO): the text says so, with the path.
+    EXPECT_EQ(ops.FILEERROR(), "I/O Error: the disk reported an error reading or writing " + dir.file("damage.tps"));
     const std::string status = ops.FILEERRORCODE();
     EXPECT_FALSE(status.empty());
     ops.GET(t.file, 2);  // every further operation fails the same way

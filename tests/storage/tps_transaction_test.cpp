@@ -375,7 +375,7 @@ TEST_F(TpsTransactionTest, FailedWriteInTheSecondPrepareLeavesBothOld) {
                 TablePair pair(runDir, &plan);
                 pair.open();
                 pair.changeBoth();
-                EXPECT_EQ(pair.ops.ERRORCODE(), effect == os::FaultPlan::Effect::Fail ? 28 : 5) << what;
+                EXPECT_EQ(pair.ops.ERRORCODE(), effect == os::FaultPlan::Effect::Fail ? os::kDiskFull : 5) << what;
                 EXPECT_EQ(pair.state(), before) << what << ": the program saw another state";
                 pair.expectConsistent(what);
             }

@@ -187,7 +187,7 @@ TEST(FaultPlanTest, NthWriteFailsOrComesUpShort) {
     plan.failWrite(2, FaultPlan::Effect::Fail, 28);
     std::size_t done = 0;
     EXPECT_TRUE(f.write(0, "abcd", 4, done).isOk());
-    EXPECT_EQ(f.write(4, "efgh", 4, done).code(), 28);
+    EXPECT_EQ(f.write(4, "efgh", 4, done).code(), kDiskFull);
     plan.failWrite(3, FaultPlan::Effect::Short);
     EXPECT_TRUE(f.write(4, "efgh", 4, done).isOk());
     EXPECT_EQ(done, 2u);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -175,7 +176,7 @@ TEST_P(TpsCrashTest, FailedWritesReportTheErrorAndKeepTheRightState) {
                     Opened o(path, kReadWriteDenyWrite, &plan);
                     for (int k = 0; k < c; ++k) ASSERT_TRUE(runCommit(*o.file, k, GetParam()).isOk());
                     const TpsStatus s = runCommit(*o.file, c, GetParam());
-                    EXPECT_EQ(s.errorCode(), effect == os::FaultPlan::Effect::Fail ? 28 : kErrorAccessDenied) << what;
+                    EXPECT_EQ(s.errorCode(), effect == os::FaultPlan::Effect::Fail ? os::kDiskFull : kErrorAccessDenied) << what;
                     seen = stateOf(*o.file);
                 }
                 expectRecovered(path, accepted, what);
@@ -194,11 +195,158 @@ TEST_P(TpsCrashTest, FailedFlushBeforeTheDurablePointKeepsThePreviousState) {
         Opened o(path, kReadWriteDenyWrite, &plan);
         ASSERT_TRUE(runCommit(*o.file, 0, GetParam()).isOk());
         ASSERT_TRUE(runCommit(*o.file, 1, GetParam()).isOk());
-        EXPECT_EQ(runCommit(*o.file, 2, GetParam()).errorCode(), 28);
+        EXPECT_EQ(runCommit(*o.file, 2, GetParam()).errorCode(), os::kDiskFull);
         EXPECT_EQ(stateOf(*o.file), modelRecords(states[2]));
         ASSERT_TRUE(runCommit(*o.file, 2, GetParam()).isOk());  // the same work again succeeds
     }
     expectRecovered(path, {&states[3]}, "after retry");
+}
+
+// Records that half compress, each smaller than the one before, added one
+// per commit: each new page's class lies below the populated ones, so the
+// regions above must move to make room, leaving gaps for the close to pack.
+TpsRecord shrinkingRecord(int i) {
+    Bytes b = bytesOf("z" + std::to_string(i));
+    const std::size_t size = 9000 - 1700 * static_cast<std::size_t>(i);
+    for (std::size_t k = 0; b.size() < size; ++k) b.push_back(k % 16 < 8 ? static_cast<std::uint8_t>('a' + k % 8) : ' ');
+    return TpsRecord(std::move(b), 2);
+}
+
+// Regions moving to make room, then the close packing them in passes that
+// each commit: a crash at any write (whole or torn) or flush of either
+// leaves the state before or after the commit in progress, in a file that
+// passes the check.
+TEST_P(TpsCrashTest, CrashAnywhereWhileRegionsMoveOrCloseLeavesACommittedState) {
+    constexpr int kWorkload = 6;
+    constexpr int kShrinking = 5;
+    // states[i]: before step i; steps are the shrinking commits, then the close.
+    std::vector<Model> states{workloadStates(kWorkload, GetParam()).back()};
+    for (int i = 0; i < kShrinking; ++i) {
+        Model next = states.back();
+        const TpsRecord r = shrinkingRecord(i);
+        next[Bytes(r.key().begin(), r.key().end())] = r;
+        states.push_back(std::move(next));
+    }
+    states.push_back(states.back());
+    // Runs everything until a transfer fails; returns the step it failed in.
+    auto run = [&](const std::string& path, os::FaultPlan& plan, std::vector<std::size_t>* stepStarts) {
+        Opened o(path, kReadWriteDenyWrite, &plan);
+        for (int c = 0; c < kWorkload; ++c) EXPECT_TRUE(runCommit(*o.file, c, GetParam()).isOk());
+        for (int i = 0; i <= kShrinking; ++i) {
+            if (stepStarts) stepStarts->push_back(plan.events().size());
+            TpsStatus s;
+            if (i < kShrinking) {
+                s = o.file->insert(shrinkingRecord(i));
+                if (s.isOk()) s = o.file->commit();
+            } else {
+                s = o.file->truncateToEnd();
+            }
+            if (!s.isOk() || plan.crashed()) return i;
+        }
+        if (stepStarts) stepStarts->push_back(plan.events().size());
+        return kShrinking + 1;
+    };
+    struct Point {
+        std::uint64_t bytes;  // crash once this many bytes are written
+        std::uint64_t flush;  // or at this flush
+        int step;
+    };
+    std::vector<Point> points;
+    {
+        os::FaultPlan plan;
+        std::vector<std::size_t> stepStarts;
+        ASSERT_EQ(run(dir.file("moves.grv"), plan, &stepStarts), kShrinking + 1);
+        std::uint64_t bytes = 0, flushes = 0;
+        int step = -1;
+        for (std::size_t i = 0; i < plan.events().size(); ++i) {
+            while (step + 1 < static_cast<int>(stepStarts.size()) && i >= stepStarts[static_cast<std::size_t>(step + 1)]) ++step;
+            const auto& e = plan.events()[i];
+            if (e.event == Event::Write) {
+                if (step >= 0 && step <= kShrinking) {
+                    points.push_back({bytes, 0, step});
+                    if (e.offset != 0) points.push_back({bytes + e.bytes / 2, 0, step});
+                }
+                bytes += e.bytes;
+            } else if (e.event == Event::Flush) {
+                ++flushes;
+                if (step >= 0 && step <= kShrinking) points.push_back({0, flushes, step});
+            }
+        }
+        Opened closed(dir.file("moves.grv"));
+        EXPECT_EQ(stateOf(*closed.file), modelRecords(states.back()));
+        expectSound(*closed.file);
+        std::uint32_t end = 0;
+        ASSERT_TRUE(closed.file->endOfPageArea(end).isOk());
+        EXPECT_EQ(fileBytes(dir.file("moves.grv")).size(), end);
+    }
+    // The close has gaps to pack, so it moves pages.
+    const auto closing = std::count_if(points.begin(), points.end(), [](const Point& p) { return p.step == kShrinking; });
+    ASSERT_GT(closing, 12);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Point& point = points[i];
+        const std::string path = dir.file("m" + std::to_string(i) + ".grv");
+        os::FaultPlan plan;
+        if (point.flush != 0) {
+            plan.crashAtFlush(point.flush);
+        } else {
+            plan.crashAfterBytes(point.bytes);
+        }
+        EXPECT_EQ(run(path, plan, nullptr), point.step);
+        const std::size_t s = static_cast<std::size_t>(point.step);
+        expectRecovered(path, {&states[s], &states[s + 1]},
+                        "step " + std::to_string(point.step) + (point.flush ? " flush " : " byte ") +
+                            std::to_string(point.flush ? point.flush : point.bytes));
+        std::remove(path.c_str());
+    }
+}
+
+// A file built under a temporary name defers its flushes: its commits ask
+// for none, the close for one. The writes still come in the commits' order,
+// so a process that dies at any write (the disk keeping every write before
+// it, as it does when only the process ends) leaves a committed state.
+TEST_P(TpsCrashTest, DeferredFlushesLeaveOneFlushAndKeepCommitsInOrder) {
+    auto run = [&](const std::string& path, os::FaultPlan& plan) {
+        Opened o(path, kReadWriteDenyWrite, &plan);
+        EXPECT_TRUE(o.file->deferFlushes(true).isOk());
+        for (int c = 0; c < kCommits; ++c) {
+            if (!runCommit(*o.file, c, GetParam()).isOk() || plan.crashed()) return c;
+        }
+        EXPECT_EQ(plan.flushes(), 0u);
+        if (!o.file->truncateToEnd().isOk() || plan.crashed()) return kCommits;
+        EXPECT_EQ(plan.flushes(), 1u);
+        return kCommits + 1;
+    };
+    std::vector<std::pair<std::uint64_t, int>> points;  // bytes written before a write, commit in progress
+    {
+        os::FaultPlan plan;
+        std::vector<std::size_t> commitEnds;
+        Opened o(dir.file("deferred.grv"), kReadWriteDenyWrite, &plan);
+        ASSERT_TRUE(o.file->deferFlushes(true).isOk());
+        std::uint64_t bytes = 0;
+        std::size_t seen = 0;
+        for (int c = 0; c <= kCommits; ++c) {
+            ASSERT_TRUE((c < kCommits ? runCommit(*o.file, c, GetParam()) : o.file->truncateToEnd()).isOk());
+            for (; seen < plan.events().size(); ++seen) {
+                const auto& e = plan.events()[seen];
+                if (e.event != Event::Write) continue;
+                points.emplace_back(bytes, c);
+                bytes += e.bytes;
+            }
+        }
+        EXPECT_EQ(plan.flushes(), 1u);
+    }
+    for (std::size_t i = 0; i < points.size(); i += 3) {
+        const auto [bytes, commit] = points[i];
+        const std::string path = dir.file("d" + std::to_string(i) + ".grv");
+        os::FaultPlan plan;
+        plan.crashAfterBytes(bytes);
+        EXPECT_EQ(run(path, plan), commit);
+        const std::size_t c = static_cast<std::size_t>(std::min(commit, kCommits - 1));
+        std::vector<const Model*> accepted{&states[c], &states[c + 1]};
+        if (commit == kCommits) accepted = {&states[kCommits]};
+        expectRecovered(path, accepted, "deferred, commit " + std::to_string(commit) + " byte " + std::to_string(bytes));
+        std::remove(path.c_str());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, TpsCrashTest, ::testing::Values(false, true),

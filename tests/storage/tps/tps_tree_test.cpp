@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
+#include "platform/os/fault_plan.h"
 #include "tests/storage/tps/tps_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -170,7 +173,7 @@ TEST(TpsDeleteTest, EmptiedLeavesAreFreedAndSeparatorsFollowFirstKeys) {
     EXPECT_FALSE(erased);  // the empty record stays
 }
 
-TEST(TpsAllocatorTest, ManySizeClassesStayOrderedAndCompact) {
+TEST(TpsAllocatorTest, ManySizeClassesStayOrderedAndArePackedAtClose) {
     gl::testing::TempDir dir;
     const std::string path = dir.file("classes.grv");
     std::mt19937 rng(5);
@@ -196,6 +199,9 @@ TEST(TpsAllocatorTest, ManySizeClassesStayOrderedAndCompact) {
         ASSERT_TRUE(o.file->commit().isOk());
         expectSound(*o.file);
     }
+    // Between commits regions may leave room between them; closing packs them.
+    ASSERT_TRUE(o.file->truncateToEnd().isOk());
+    expectSound(*o.file);
     TpsFileHeader h;
     ASSERT_TRUE(o.file->header(h).isOk());
     int used = 0;
@@ -208,6 +214,92 @@ TEST(TpsAllocatorTest, ManySizeClassesStayOrderedAndCompact) {
         EXPECT_LT(h.regionStart[k] - h.regionEnd[k - 1], static_cast<std::uint32_t>(k)) << k;
     }
     EXPECT_EQ(allRecords(*o.file), modelRecords(model));
+}
+
+
+// Records of `size` bytes that do not compress, so their sizes decide their
+// pages' classes.
+TpsRecord incompressible(const std::string& key, std::size_t size, std::mt19937& rng) {
+    Bytes b = bytesOf(key);
+    for (std::size_t i = 0; i < size; ++i) b.push_back(static_cast<std::uint8_t>(rng()));
+    return TpsRecord(std::move(b), key.size());
+}
+
+// A file written by an engine that kept the regions packed at every commit
+// (tests/data/tps_old_placement.tps: nine populated regions, empty ones at
+// the end of the region below): it takes inserts of new classes, growth,
+// replacements and deletes, passes the check after every commit, and is
+// packed again when closed.
+TEST(TpsAllocatorTest, FileLaidOutByThePackingPolicyIsChangedAndStaysSound) {
+    gl::testing::TempDir dir;
+    const std::string path = dir.file("old.tps");
+    const char* data = std::getenv("GL_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    writeFileBytes(path, fileBytes(std::string(data) + "/tps_old_placement.tps"));
+    Model model;
+    std::mt19937 rng(23);
+    {
+        Opened o(path);
+        ASSERT_TRUE(o.status.isOk());
+        expectSound(*o.file);
+        const auto records = allRecords(*o.file);
+        ASSERT_GT(records.size(), 20u);
+        for (std::size_t i = 1; i < records.size(); ++i) {
+            model[Bytes(records[i].key().begin(), records[i].key().end())] = records[i];
+        }
+        for (int round = 0; round < 12; ++round) {
+            for (int j = 0; j < 5; ++j) {
+                const std::string key = "r" + std::to_string(rng() % 70);
+                if (rng() % 4 == 0) {
+                    bool erased = false;
+                    ASSERT_TRUE(o.file->erase(bytesOf(key), erased).isOk());
+                    model.erase(bytesOf(key));
+                    continue;
+                }
+                const TpsRecord r = rng() % 2 ? incompressible(key, 20 + rng() % 9000, rng)
+                                              : makeRecord(key, 20 + rng() % 9000, static_cast<std::uint8_t>('a' + j));
+                ASSERT_TRUE(o.file->insert(r).isOk());
+                model[bytesOf(key)] = r;
+            }
+            ASSERT_TRUE(o.file->commit().isOk());
+            expectSound(*o.file);
+        }
+        EXPECT_EQ(allRecords(*o.file), modelRecords(model));
+        ASSERT_TRUE(o.file->truncateToEnd().isOk());
+    }
+    Opened again(path);
+    EXPECT_EQ(allRecords(*again.file), modelRecords(model));
+    expectSound(*again.file);
+    std::uint32_t end = 0;
+    ASSERT_TRUE(again.file->endOfPageArea(end).isOk());
+    EXPECT_EQ(fileBytes(path).size(), end);
+}
+
+// Loading pages of many classes in random order writes each page about
+// once: a region that runs out of room moves with room to spare, moved
+// pages go into units no committed page uses, so neither is written twice
+// through the log. (Packing the regions at every commit wrote this load 29
+// times over; this policy writes it under 5 times, the close included.)
+TEST(TpsAllocatorTest, ALoadOfManyClassesWritesLittleMoreThanItKeeps) {
+    gl::testing::TempDir dir;
+    const std::string path = dir.file("load.tps");
+    std::mt19937 rng(31);
+    os::FaultPlan plan;
+    {
+        Opened o(path, kReadWriteDenyWrite, &plan);
+        for (int i = 0; i < 1500; ++i) {
+            char key[8];
+            std::snprintf(key, sizeof key, "k%05d", i);
+            ASSERT_TRUE(o.file->insert(incompressible(key, 200 + rng() % 8000, rng)).isOk());
+            if (i % 20 == 19) {
+                ASSERT_TRUE(o.file->commit().isOk());
+            }
+        }
+        ASSERT_TRUE(o.file->truncateToEnd().isOk());
+        expectSound(*o.file);
+    }
+    const double kept = static_cast<double>(fileBytes(path).size());
+    EXPECT_LT(static_cast<double>(plan.bytesWritten()) / kept, 6.0);
 }
 
 }  // namespace

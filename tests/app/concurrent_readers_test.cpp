@@ -1,0 +1,196 @@
+// Readers beside a writer: a child process adds albums to a catalogue as fast
+// as it can, one commit per album, holding the catalogue as the desktop
+// program does, while `list --all` and `check` run again and again. Every
+// listing that ends with exit status 0 must be a state the writer committed
+// (the first k albums, in order, for some k); a reader that cannot settle on
+// one fails with exit status 1.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/cli_catalogue.h"
+#include "app/cli_report.h"
+#include "app/cli_tool.h"
+#include "catalog/album_record.h"
+#include "catalog/catalogue_declaration.h"
+#include "platform/os/os_file.h"
+#include "storage/file_ops.h"
+#include "storage/tps_kind.h"
+#include "tests/support/temp_dir.h"
+
+namespace gl::app {
+namespace {
+
+class Capture {
+public:
+    Capture() : m_file(std::tmpfile()) {}
+    ~Capture() { std::fclose(m_file); }
+    std::FILE* file() { return m_file; }
+    std::string text() {
+        std::fflush(m_file);
+        std::rewind(m_file);
+        std::string all;
+        for (int c = std::fgetc(m_file); c != EOF; c = std::fgetc(m_file)) all.push_back(static_cast<char>(c));
+        return all;
+    }
+
+private:
+    std::FILE* m_file;
+};
+
+std::string titleOf(int n) { return "Album " + std::to_string(n); }
+
+constexpr int kAlbums = 300;
+
+std::string passOf(int generation) { return "Pass " + std::to_string(generation); }
+
+// The writer: creates the catalogue with its header record and its albums in
+// one commit, says so through `ready`, then until it is killed rewrites the
+// albums' artist one album per commit, album after album, pass after pass.
+// So a committed state is: the first m albums carry pass g + 1, the others
+// pass g.
+[[noreturn]] void writeForever(const std::string& path, int ready) {
+    os::FileSystem files;
+    storage::TpsFileKind kind(files);
+    storage::FileOps ops;
+    catalog::AlbumRecord MOV{};
+    std::string name = path;
+    storage::FileDeclaration SHELFWRIGHT = catalog::makeAlbumDeclaration(
+        {"SHELFWRIGHT", "MOV", std::span<const char>(name.data(), name.size()), &MOV, &kind, true, true});
+    ops.CREATE(SHELFWRIGHT);
+    ops.OPEN(SHELFWRIGHT, storage::kProgramOpenMode);
+    ops.LOGOUT(1, {&SHELFWRIGHT});
+    MOV.clear();
+    ops.ADD(SHELFWRIGHT);
+    const std::int32_t header = ops.POINTER(SHELFWRIGHT);
+    for (int n = 1; n <= kAlbums && ops.ERRORCODE() == 0; ++n) {
+        MOV.clear();
+        MOV.TITLE.set(titleOf(n));
+        MOV.ARTIST.set(passOf(0));
+        MOV.SONGS.set(std::string(static_cast<std::size_t>(n * 37 % 4000), 's'));
+        ops.ADD(SHELFWRIGHT);
+    }
+    if (ops.ERRORCODE() == 0) ops.COMMIT();
+    const char byte = ops.ERRORCODE() == 0 ? 'y' : 'n';
+    (void)!::write(ready, &byte, 1);
+    for (int generation = 1; ops.ERRORCODE() == 0; ++generation) {
+        for (int n = 1; n <= kAlbums && ops.ERRORCODE() == 0; ++n) {
+            ops.GET(SHELFWRIGHT, header + n);
+            MOV.ARTIST.set(passOf(generation));
+            if (ops.ERRORCODE() == 0) ops.PUT(SHELFWRIGHT);
+        }
+    }
+    ::_exit(3);
+}
+
+// True when `listing` (lines: number, DELETED, title, artist, category) is
+// the header record and the albums in a state the writer committed; `pass`
+// receives the newest pass seen.
+bool isCommittedState(const std::string& listing, int& pass) {
+    std::istringstream lines(listing);
+    std::string line;
+    std::vector<std::pair<std::string, std::string>> rows;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string number, deleted, title, artist;
+        std::getline(fields, number, '\t');
+        std::getline(fields, deleted, '\t');
+        std::getline(fields, title, '\t');
+        std::getline(fields, artist, '\t');
+        rows.emplace_back(title, artist);
+    }
+    if (rows.size() != kAlbums + 1 || rows[0].first != "") return false;
+    const std::string& first = rows[1].second;
+    const std::string& last = rows[kAlbums].second;
+    if (first.rfind("Pass ", 0) != 0 || last.rfind("Pass ", 0) != 0) return false;
+    const int newer = std::stoi(first.substr(5));
+    const int older = std::stoi(last.substr(5));
+    if (newer != older && newer != older + 1) return false;
+    bool stillNewer = true;
+    for (int n = 1; n <= kAlbums; ++n) {
+        if (rows[n].first != titleOf(n)) return false;
+        if (rows[n].second != passOf(newer)) stillNewer = false;
+        if (!stillNewer && rows[n].second != passOf(older)) return false;
+    }
+    pass = newer;
+    return true;
+}
+
+TEST(ConcurrentReadersTest, EveryListingIsACommittedStateOrAFailure) {
+    gl::testing::TempDir dir;
+    const std::string path = dir.file("shared.grv");
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(pipeEnds[0]);
+        writeForever(path, pipeEnds[1]);
+    }
+    ::close(pipeEnds[1]);
+    char ready = 0;
+    ASSERT_EQ(::read(pipeEnds[0], &ready, 1), 1);
+    ::close(pipeEnds[0]);
+    ASSERT_EQ(ready, 'y');
+
+    int settled = 0, refused = 0, newestPass = 0;
+    std::set<std::string> reportLines;  // "N pages written to ..." of the good runs
+    for (int run = 0; run < 200; ++run) {
+        Capture out, err;
+        const int status = listCatalogue({path, std::nullopt, true}, out.file(), err.file());
+        if (status == kExitDone) {
+            int pass = 0;
+            EXPECT_TRUE(isCommittedState(out.text(), pass)) << "run " << run << " printed:\n" << out.text();
+            EXPECT_EQ(err.text(), "");
+            newestPass = std::max(newestPass, pass);
+            ++settled;
+        } else {
+            EXPECT_EQ(status, kExitFailed) << err.text();
+            EXPECT_EQ(out.text(), "") << "a failed reader prints no listing";
+            EXPECT_NE(err.text(), "");
+            if (refused == 0) std::printf("first refusal: %s", err.text().c_str());
+            ++refused;
+        }
+        if (run % 40 == 10) {
+            // A report either prints every album of one state or fails and
+            // writes no file.
+            Capture printed, problems;
+            const std::string pdf = dir.file("artists" + std::to_string(run) + ".pdf");
+            const int reportStatus =
+                runReportCommand({"JUSTARTISTREPORT", path, "--pdf", pdf}, printed.file(), problems.file());
+            if (reportStatus == kExitDone) {
+                reportLines.insert(printed.text());
+            } else {
+                EXPECT_EQ(reportStatus, kExitFailed) << problems.text();
+                EXPECT_FALSE(std::filesystem::exists(pdf)) << problems.text();
+            }
+        }
+        if (run % 20 == 0) {
+            Capture checked, problems;
+            const int checkStatus = checkCatalogue(path, checked.file(), problems.file());
+            EXPECT_TRUE(checkStatus == kExitDone || (checkStatus == kExitFailed && checked.text().empty()))
+                << checked.text() << problems.text();
+        }
+    }
+    ::kill(writer, SIGKILL);
+    int waited = 0;
+    ::waitpid(writer, &waited, 0);
+    EXPECT_GT(settled, 0) << "readers settled on no state while the writer ran";
+    // Every state has the same albums, so every good report the same pages.
+    std::set<std::string> pageCounts;
+    for (const std::string& line : reportLines) pageCounts.insert(line.substr(0, line.find(" pages")));
+    EXPECT_LE(pageCounts.size(), 1u) << "reports of one state each must have as many pages";
+    EXPECT_GT(newestPass, 0) << "the writer must have committed while the readers ran";
+    std::printf("%d listings settled (up to pass %d), %d refused\n", settled, newestPass, refused);
+}
+
+}  // namespace
+}  // namespace gl::app
