@@ -5,9 +5,16 @@
 #include <functional>
 
 #include "app/cli_tool.h"
+#include "app/collection_output.h"
 #include "catalog/album_record.h"
 #include "catalog/catalogue_declaration.h"
+#include "catalog/catalogue_scan.h"
+#include "catalog/collection_stats.h"
+#include "catalog/loans.h"
+#include "platform/code_page.h"
+#include "platform/os/date_serial.h"
 #include "platform/os/os_file.h"
+#include "platform/settings.h"
 #include "storage/committed_read.h"
 #include "storage/file_ops.h"
 #include "storage/tps/table_name.h"
@@ -209,6 +216,64 @@ int listCatalogue(const ListRequest& request, std::FILE* out, std::FILE* err) {
         return kExitFailed;
     }
     std::fputs(listing.c_str(), out);
+    return kExitDone;
+}
+
+namespace {
+
+// One pass over the listed albums of one committed state of the catalogue.
+// A pass is repeated when a writer committed during it, so `begin` starts
+// every pass afresh. The exit status; a failure is told on `err`.
+int scanListedAlbums(const std::string& path, const std::function<void()>& begin, const catalog::AlbumVisitor& visit,
+                     std::FILE* err) {
+    std::string failure;
+    const auto pass = [&]() -> bool {
+        failure.clear();
+        begin();
+        OpenCatalogue catalogue(path);
+        if (!catalogue.open() || catalog::forEachListedAlbum(catalogue.ops(), catalogue.file(), catalogue.MOV, visit) != 0) {
+            failure = catalogue.errorLine();
+            return false;
+        }
+        return true;
+    };
+    bool passOk = false;
+    if (!readSettled(path, pass, passOk, err)) return kExitFailed;
+    if (!passOk) {
+        std::fputs(failure.c_str(), err);
+        return kExitFailed;
+    }
+    return kExitDone;
+}
+
+}  // namespace
+
+int statsCatalogue(const std::string& path, bool json, std::FILE* out, std::FILE* err) {
+    catalog::StatisticsTally tally;
+    const int status = scanListedAlbums(
+        path, [&tally] { tally = {}; }, [&tally](std::int32_t, const catalog::AlbumRecord& album) { tally.add(album); },
+        err);
+    if (status != kExitDone) return status;
+    const std::string text = json ? statisticsJson(tally.result()) : statisticsText(tally.result());
+    std::fputs(platform::codePageToUtf8(text).c_str(), out);
+    return kExitDone;
+}
+
+int loansCatalogue(const std::string& path, std::optional<int> overdueDays, std::FILE* out, std::FILE* err) {
+    const std::int32_t today = os::nowStamp().date;
+    const int limit = overdueDays.value_or(catalog::overdueDaysSetting(platform::SettingsFiles()));
+    std::vector<catalog::Loan> loans;
+    const int status = scanListedAlbums(
+        path, [&loans] { loans.clear(); },
+        [&](std::int32_t pointer, const catalog::AlbumRecord& album) {
+            if (auto loan = catalog::loanOf(album, pointer, today, limit); loan && (!overdueDays || loan->overdue)) {
+                loans.push_back(std::move(*loan));
+            }
+        },
+        err);
+    if (status != kExitDone) return status;
+    catalog::sortOldestFirst(loans);
+    std::fputs(platform::codePageToUtf8(loansText(loans)).c_str(), out);
     return kExitDone;
 }
 

@@ -21,4 +21,13 @@ struct ListRequest {
 
 int listCatalogue(const ListRequest& request, std::FILE* out, std::FILE* err);
 
+// `stats`: totals and the albums per category, media and decade of the live
+// albums, as text or (json) as one JSON object.
+int statsCatalogue(const std::string& path, bool json, std::FILE* out, std::FILE* err);
+
+// `loans`: one tab-separated line per lent album, oldest loan first: title,
+// artist, borrower, lend date, days out, "overdue" or blank. With
+// `overdueDays`, only the albums out longer than that many days.
+int loansCatalogue(const std::string& path, std::optional<int> overdueDays, std::FILE* out, std::FILE* err);
+
 }  // namespace gl::app

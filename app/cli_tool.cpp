@@ -1,10 +1,12 @@
 #include "app/cli_tool.h"
 
+#include <charconv>
 #include <cstring>
 #include <optional>
 
 #include "app/cli_catalogue.h"
 #include "app/version.h"
+#include "catalog/file_commands.h"
 #include "interchange/console_ui.h"
 #include "interchange/conversion.h"
 #include "interchange/csv_file_kind.h"
@@ -40,6 +42,16 @@ constexpr Command kCommands[] = {
      "separated by tabs. By default the live albums in record-number order; with --key\n"
      "(TITLEKEYKEY, ARTISTKEYKEY, ...) in the order of that key; with --all the flagged\n"
      "records and the header record too.\n"},
+    {"stats", "stats CATALOGUE [--json]",
+     "Prints the collection's totals (albums, categories, artists, total value, total buy\n"
+     "price, average value) and the albums per category, per media and per decade of the\n"
+     "copyright date, counting blank and unreadable dates apart; with --json as one JSON\n"
+     "object. Counts the albums the main window lists.\n"},
+    {"loans", "loans CATALOGUE [--overdue DAYS]",
+     "Prints one tab-separated line per lent album, oldest loan first: title, artist, lent\n"
+     "to, lend date, days out and \"overdue\" for albums out longer than the overdue limit\n"
+     "(OverdueDays in the settings file's [Loans] section, 60 by default). With --overdue\n"
+     "only the albums out longer than DAYS days.\n"},
 };
 
 const Command* findCommand(const std::string& name) {
@@ -54,7 +66,9 @@ struct Arguments {
     std::string path;
     std::optional<std::string> to;
     std::optional<std::string> key;
+    std::optional<std::string> overdue;
     bool force = false;
+    bool json = false;
     bool all = false;
     bool help = false;
 };
@@ -71,7 +85,7 @@ bool parseArguments(const Command& command, const std::vector<std::string>& args
             parsed.help = true;
             return true;
         }
-        const bool valued = arg == "--to" || arg == "--key";
+        const bool valued = arg == "--to" || arg == "--key" || arg == "--overdue";
         if (arg.rfind("--", 0) == 0 && arg.size() > 2 && !takesOption(command, arg)) {
             std::fprintf(err, "grooveledger %s: unknown option %s\n", command.name, arg.c_str());
             return false;
@@ -81,11 +95,13 @@ bool parseArguments(const Command& command, const std::vector<std::string>& args
                 std::fprintf(err, "grooveledger %s: %s needs a value\n", command.name, arg.c_str());
                 return false;
             }
-            (arg == "--to" ? parsed.to : parsed.key) = args[++i];
+            (arg == "--to" ? parsed.to : arg == "--key" ? parsed.key : parsed.overdue) = args[++i];
         } else if (arg == "--force") {
             parsed.force = true;
         } else if (arg == "--all") {
             parsed.all = true;
+        } else if (arg == "--json") {
+            parsed.json = true;
         } else if (parsed.path.empty() && !arg.empty()) {
             parsed.path = arg;
         } else {
@@ -100,6 +116,14 @@ bool parseArguments(const Command& command, const std::vector<std::string>& args
     return true;
 }
 
+// A whole number of days from 0 to 100000, or none.
+std::optional<int> parseDays(const std::string& text) {
+    int days = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
+    if (error != std::errc() || end != text.data() + text.size() || days < 0 || days > 100000) return std::nullopt;
+    return days;
+}
+
 int convert(const Command& command, const Arguments& arguments, const CliStreams& streams) {
     os::FileSystem files(streams.faults);
     storage::TpsFileKind catalogueKind(files);
@@ -109,8 +133,12 @@ int convert(const Command& command, const Arguments& arguments, const CliStreams
     interchange::ConsoleProgress progress(streams.err, streams.showProgress);
     interchange::SilentSound sound;
     interchange::ConversionServices services{ops, catalogueKind, csvKind, files, {dialogs, progress, sound}};
-    const interchange::ConversionRequest request{arguments.path, arguments.to};
     const bool exporting = std::strcmp(command.name, "export") == 0;
+    // A catalogue named without an extension is written as NAME.grv (the
+    // engine would add its own default), and reported under that name.
+    std::optional<std::string> target = arguments.to;
+    if (target && !exporting) target = catalog::withCatalogueExtension(*target);
+    const interchange::ConversionRequest request{arguments.path, target};
     const interchange::ConversionOutcome outcome =
         exporting ? interchange::TOCSV(services, request) : interchange::FROMCSV(services, request);
     if (outcome.result != interchange::ConversionResult::Done) return kExitFailed;
@@ -156,6 +184,19 @@ int runCommandLine(const std::vector<std::string>& args, const CliStreams& strea
     const std::string name = command->name;
     if (name == "check") return checkCatalogue(arguments.path, streams.out, streams.err);
     if (name == "list") return listCatalogue({arguments.path, arguments.key, arguments.all}, streams.out, streams.err);
+    if (name == "stats") return statsCatalogue(arguments.path, arguments.json, streams.out, streams.err);
+    if (name == "loans") {
+        std::optional<int> days;
+        if (arguments.overdue) {
+            days = parseDays(*arguments.overdue);
+            if (!days) {
+                std::fprintf(streams.err, "grooveledger loans: --overdue needs a number of days, not %s\n",
+                             arguments.overdue->c_str());
+                return kExitUsage;
+            }
+        }
+        return loansCatalogue(arguments.path, days, streams.out, streams.err);
+    }
     return convert(*command, arguments, streams);
 }
 

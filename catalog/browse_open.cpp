@@ -1,6 +1,8 @@
 #include "catalog/browse_open.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "catalog/browse_lists.h"
@@ -44,7 +46,25 @@ Scan readAndPurge(MainContext& ctx) {
     return scan;
 }
 
+// After a failed open: the file is there and may be written, so the refusal
+// is another program holding it (it opened it denying writes to others).
+bool heldElsewhere(const MainContext& ctx) {
+    constexpr int kAccessDenied = 5;
+    if (ctx.ops.ERRORCODE() != kAccessDenied) return false;
+    std::error_code error;
+    const std::filesystem::path path = ctx.SHELFWRIGHT.name();
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::is_regular_file(status)) return false;
+    return (status.permissions() & std::filesystem::perms::owner_write) != std::filesystem::perms::none;
+}
+
 }  // namespace
+
+std::string inUseText(const std::string& path) {
+    return "The GrooveLedger file " + path +
+           " is in use by another program, so it is not opened here. Choose Yes to open a different GrooveLedger "
+           "file, or No to create a new one.";
+}
 
 void OPENSHELFWRIGHT(MainContext& ctx) {
     ProgramState& s = ctx.state;
@@ -78,6 +98,14 @@ void OPENSHELFWRIGHT(MainContext& ctx) {
     s.PENDINGADD = 0;
 
     ctx.ops.OPEN(ctx.SHELFWRIGHT, storage::kProgramOpenMode);
+    s.SHELFWRIGHTINUSE = heldElsewhere(ctx);
+    if (s.SHELFWRIGHTINUSE) {
+        // The window must not pretend to show that catalogue, and there is
+        // nothing to add albums to.
+        w.setCaption(std::string(s.TITLESTRING.raw()) + " (" + s.SHELFWRIGHTFILE.str() + ") - " + kInUseCaption);
+        w.disable(kMenuNew, kMenuDuplicate);
+        w.disable(kNewButton, kDuplicateButton);
+    }
     ctx.settings.writeEntry("CurrentFile", "ShelfwrightFile", s.SHELFWRIGHTFILE.str(), "Grooveledger.ini");
 
     s.ALLQUEUE.FREE();

@@ -4,6 +4,8 @@
 // and rebuild the lists in O(n log n).
 #pragma once
 
+#include <string>
+
 #include "catalog/browse_context.h"
 
 namespace gl::catalog {
@@ -13,6 +15,12 @@ namespace gl::catalog {
 // "ALL" and the first row and shows it. A file that cannot be opened gives
 // empty lists and no message.
 void OPENSHELFWRIGHT(MainContext& ctx);
+
+// What the window's caption adds, and the question the program asks, when
+// the catalogue is held by another program (SHELFWRIGHTINUSE).
+inline constexpr const char* kInUseCaption = "in use by another program";
+inline constexpr const char* kInUseTitle = "GrooveLedger File In Use";
+std::string inUseText(const std::string& path);
 
 // Rereads ALLQUEUE in the order LISTBYSTARS now names, purging as the open
 // does; the pick lists stay as they are.

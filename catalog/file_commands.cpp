@@ -34,6 +34,7 @@ bool pathFits(platform::Desktop& desktop, const std::string& path, const std::st
 void openChosen(MainContext& c) {
     OPENSHELFWRIGHT(c);
     dropForeignUndoEntries(c);
+    offerAnotherCatalogue(c);
 }
 
 }  // namespace
@@ -58,11 +59,25 @@ bool sameFile(const std::string& a, const std::string& b) {
     return resolved(a) == resolved(b);
 }
 
+std::string withCatalogueExtension(const std::string& path) {
+    return std::filesystem::path(path).has_extension() ? path : path + ".grv";
+}
+
+void offerAnotherCatalogue(MainContext& c) {
+    if (!c.state.SHELFWRIGHTINUSE) return;
+    const int answer = c.window.desktop().messageBox(
+        inUseText(c.state.SHELFWRIGHTFILE.str()), kInUseTitle, platform::MessageIcon::Exclamation,
+        platform::kButtonYes + platform::kButtonNo + platform::kButtonCancel, platform::kButtonYes);
+    if (answer == platform::kButtonYes) openCatalogue(c);
+    if (answer == platform::kButtonNo) newCatalogue(c);
+}
+
 void newCatalogue(MainContext& c) {
     ProgramState& s = c.state;
     platform::Desktop& desktop = c.window.desktop();
     std::string path = s.SHELFWRIGHTFILE.str();
     if (!desktop.fileDialog(kNewCatalogueTitle, path, kCatalogueFilter, true, true)) return;
+    path = withCatalogueExtension(path);
     if (!pathFits(desktop, path, kNewCatalogueTitle)) return;
     if (!mayReplace(desktop, path, kNewCatalogueTitle)) return;
     c.ops.CLOSE(c.SHELFWRIGHT);
@@ -86,6 +101,7 @@ void saveCatalogueAs(MainContext& c) {
     platform::Desktop& desktop = c.window.desktop();
     std::string path = s.CHANGEFILE.str();
     if (!desktop.fileDialog(kSaveCatalogueAsTitle, path, kCatalogueFilter, true, true)) return;
+    path = withCatalogueExtension(path);
     if (!pathFits(desktop, path, kSaveCatalogueAsTitle)) return;
     s.CHANGEFILE.set(path);
     if (sameFile(path, s.SHELFWRIGHTFILE.str())) {

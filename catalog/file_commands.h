@@ -28,6 +28,13 @@ inline constexpr const char* kSaveOntoItselfText = "A GrooveLedger file cannot b
 // spelling or link, or the same path when neither exists yet).
 bool sameFile(const std::string& a, const std::string& b);
 
+// The name with ".grv" added when it has no extension.
+std::string withCatalogueExtension(const std::string& path);
+
+// When the catalogue just opened is held by another program: says so and
+// offers to open another catalogue (Yes) or create a new one (No).
+void offerAnotherCatalogue(MainContext& context);
+
 void newCatalogue(MainContext& context);
 void openCatalogue(MainContext& context);
 void saveCatalogueAs(MainContext& context);

@@ -76,6 +76,8 @@ struct ProgramState {
     ActColumn ACTCOLUMN = ActColumn::TITLEKEY;  // which of its fields ACT:SORTKEY is
 
     Text<100> SHELFWRIGHTFILE{};
+    // The last OPENSHELFWRIGHT found the catalogue held by another program.
+    bool SHELFWRIGHTINUSE = false;
     Text<100> CHANGEFILE{};
     Text<40> TITLESTRING{};
     Text<100> CURRENTSORTKEY{};

@@ -209,6 +209,13 @@ std::string Conversion::physicalPath(const FileDeclaration& file) const {
 
 bool Conversion::mayCreate(FileDeclaration& target) {
     const std::string path = physicalPath(target);
+    // The engine resolves names without regard to case, so a target that
+    // differs only in case from a file this program holds open (the
+    // catalogue of the main window) would re-create that file.
+    if (m_s.catalogueKind.holdsOpen(path) || m_s.csvKind.holdsOpen(path)) {
+        m_s.ui.dialogs.reportError(openTargetText(path), 0, path);
+        return false;
+    }
     if (!m_s.files.exists(path)) return true;
     // An open denying everyone else fails while any program has the file
     // open, this one included.
@@ -254,6 +261,11 @@ ConversionOutcome TOCSV(ConversionServices& services, const ConversionRequest& r
 
 ConversionOutcome FROMCSV(ConversionServices& services, const ConversionRequest& request) {
     return Conversion(services, Direction::FromCsv).run(request);
+}
+
+std::string openTargetText(const std::string& path) {
+    return path + " is the catalogue open in GrooveLedger and is not replaced. Convert to another name, or open "
+                  "another catalogue first.";
 }
 
 std::string conversionTarget(std::string_view source, std::string_view extension) {

@@ -56,6 +56,9 @@ ConversionOutcome FROMCSV(ConversionServices& services, const ConversionRequest&
 // backslash), or the whole name when it has none, then the extension.
 std::string conversionTarget(std::string_view source, std::string_view extension);
 
+// Said when the target is a file this program holds open.
+std::string openTargetText(const std::string& path);
+
 // Clears `to`, then copies every field of `from` except GIVENTO, DATEGIVEN
 // and LISTBYSTARS, which stay blank, blank and 0.
 void ASSIGNRECORD(const catalog::AlbumRecord& from, catalog::AlbumRecord& to);

@@ -128,6 +128,11 @@ public:
     virtual KindOutcome perform(Op op, FileDeclaration& file, const OpArgs& args, OpAnswer& answer) = 0;
 
     virtual TransactionAbilities abilities() const = 0;
+
+    // True when a file this kind holds open in this program is the one the
+    // full path names, matched as the kind resolves names (a CREATE there
+    // would re-create that open file).
+    virtual bool holdsOpen(const std::string& /*fullPath*/) const { return false; }
 };
 
 }  // namespace gl::storage

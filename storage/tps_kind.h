@@ -34,6 +34,8 @@ public:
     int createState(FileDeclaration& file) override;
     KindOutcome perform(Op op, FileDeclaration& file, const OpArgs& args, OpAnswer& answer) override;
     TransactionAbilities abilities() const override { return TransactionAbilities{true, true, true, true, true}; }
+    // Names are matched without regard to case.
+    bool holdsOpen(const std::string& fullPath) const override { return m_engine.find(fullPath) != nullptr; }
 
     tps::TpsEngine& engine() { return m_engine; }
     os::FileSystem& fileSystem() const { return m_engine.fileSystem(); }

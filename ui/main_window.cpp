@@ -6,12 +6,14 @@
 #include "catalog/browse_lists.h"
 #include "catalog/browse_open.h"
 #include "catalog/browse_selection.h"
+#include "catalog/file_commands.h"
 #include "catalog/pick_lists.h"
 #include "catalog/startup_captions.h"
 #include "catalog/startup_catalogue.h"
 #include "catalog/startup_choice.h"
 #include "catalog/text_search.h"
 #include "ui/about.h"
+#include "ui/collection_handlers.h"
 #include "ui/edit_handlers.h"
 #include "ui/main_window_layout.h"
 #include "ui/report_menu.h"
@@ -105,9 +107,11 @@ void MainWindow::start() {
         newFile = chooseStartCatalogue(ctx, m_setup.folders, m_setup.shippedExample);
     }
     OPENSHELFWRIGHT(ctx);
+    announceOverdueLoans(*this);
     w.focus(kNewButton);
     w.redraw();
     if (newFile) ctx.run(ctx.routines.NEWFILEOPENED);
+    offerAnotherCatalogue(ctx);
 }
 
 bool MainWindow::step() {
@@ -128,7 +132,7 @@ bool leavesShownAlbum(const Event& event) {
     const int c = event.control;
     return (c >= kMenuNewFile && c <= kMenuFromCsv) || c == kMenuNew || c == kMenuDuplicate || c == kMenuFind ||
            (c >= kMenuFirstLabel && c <= kMenuLastReport) || c == kNewButton || c == kDuplicateButton ||
-           c == kFindButton;
+           c == kFindButton || c == kMenuStatistics || c == kMenuLoans || c == kMenuLend;
 }
 
 }  // namespace
@@ -189,6 +193,7 @@ void MainWindow::installHandlers() {
     installBrowseHandlers();
     installEditHandlers(*this);
     installReportHandlers(*this);
+    installCollectionHandlers(*this);
 }
 
 void MainWindow::installBrowseHandlers() {

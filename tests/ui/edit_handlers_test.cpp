@@ -9,6 +9,7 @@
 #include "catalog/browse_context.h"
 #include "catalog/file_commands.h"
 #include "catalog/startup_catalogue.h"
+#include "interchange/conversion.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/captions_window.h"
 #include "ui/conversion_windows.h"
@@ -185,7 +186,7 @@ TEST_F(EditHandlersTest, ConvertToCsvAndBackNeverReplaceTheOpenCatalogue) {
     script.answerFileDialog(csv.string());
     script.answerMessage(platform::kButtonOk);  // the target is held open: refused
     accept(catalog::kMenuFromCsv);
-    EXPECT_EQ(script.messages().back().text, "Error: Access Denied");
+    EXPECT_EQ(script.messages().back().text, "Error: " + interchange::openTargetText(path.string()));
     EXPECT_EQ(live(path), 1);
     EXPECT_EQ(rows(), (std::vector<std::string>{"Blue (Joni Mitchell)"}));
 }

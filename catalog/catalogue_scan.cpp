@@ -1,0 +1,29 @@
+#include "catalog/catalogue_scan.h"
+
+namespace gl::catalog {
+
+namespace {
+constexpr int kEndOfFile = 33;
+}
+
+int forEachListedAlbum(storage::FileOps& ops, storage::FileDeclaration& file, const AlbumRecord& buffer,
+                       const AlbumVisitor& visit) {
+    ops.SET(file);
+    if (ops.ERRORCODE() != 0) return ops.ERRORCODE();
+    bool first = true;
+    for (;;) {
+        ops.NEXT(file);
+        if (ops.ERRORCODE() == kEndOfFile) return 0;
+        if (ops.ERRORCODE() != 0) return ops.ERRORCODE();
+        if (first) {  // the header record
+            first = false;
+            continue;
+        }
+        if (buffer.DELETED != 0 || buffer.TITLE.blank()) continue;
+        const std::int32_t pointer = ops.POINTER(file);
+        if (ops.ERRORCODE() != 0) return ops.ERRORCODE();
+        visit(pointer, buffer);
+    }
+}
+
+}  // namespace gl::catalog
