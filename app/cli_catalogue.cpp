@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "app/cli_tool.h"
 #include "app/collection_output.h"
@@ -103,9 +105,41 @@ void appendRecord(std::string& listing, std::int32_t pointer, const catalog::Alb
                record.ARTIST.str() + "\t" + record.CATEGORY.str() + "\n";
 }
 
+// The key names without prefix, joined by ", ".
+std::string keyNames(const storage::FileDeclaration& file, const std::vector<int>& keys) {
+    std::string names;
+    for (const int key : keys) {
+        const std::string& label = file.keys[static_cast<std::size_t>(key)].label;
+        names += (names.empty() ? "" : ", ") + label.substr(label.find(':') + 1);
+    }
+    return names;
+}
+
+// Builds the keys an interrupted import or build left incomplete; false with
+// the reason on `err` when the catalogue cannot be opened or built.
+bool repairKeys(const std::string& path, std::FILE* out, std::FILE* err) {
+    OpenCatalogue catalogue(path);
+    storage::FileOps& ops = catalogue.ops();
+    ops.OPEN(catalogue.file(), storage::kProgramOpenMode);
+    std::vector<int> unbuilt;
+    if (ops.ERRORCODE() == 0 && !catalogue.kind().unbuiltKeys(catalogue.file(), unbuilt).isOk()) {
+        std::fprintf(err, "grooveledger: %s: its keys cannot be read\n", path.c_str());
+        return false;
+    }
+    if (ops.ERRORCODE() == 0 && !unbuilt.empty()) ops.BUILD(catalogue.file());
+    if (ops.ERRORCODE() == 0 && !unbuilt.empty()) ops.CLOSE(catalogue.file());
+    if (ops.ERRORCODE() != 0) {
+        std::fputs(catalogue.errorLine().c_str(), err);
+        return false;
+    }
+    if (!unbuilt.empty()) std::fprintf(out, "%s: built %s\n", path.c_str(), keyNames(catalogue.file(), unbuilt).c_str());
+    return true;
+}
+
 }  // namespace
 
-int checkCatalogue(const std::string& path, std::FILE* out, std::FILE* err) {
+int checkCatalogue(const std::string& path, bool repair, std::FILE* out, std::FILE* err) {
+    if (repair && !repairKeys(path, out, err)) return kExitFailed;
     std::string report;
     std::string failure;
     int exitStatus = kExitDone;
@@ -135,7 +169,11 @@ int checkCatalogue(const std::string& path, std::FILE* out, std::FILE* err) {
         const std::int32_t records = catalogue.ops().RECORDS(catalogue.file());
         report = path + ": " + std::to_string(records) + " records, " + std::to_string(catalogue.file().keys.size()) +
                  " keys\n";
-        if (!found.ok) {
+        if (!found.unbuiltKeys.empty()) {
+            report += "not sound: keys not built: " + keyNames(catalogue.file(), found.unbuiltKeys) +
+                      " (an import or key build was cut short; \"grooveledger check --repair\" builds them)\n";
+            exitStatus = kExitFailed;
+        } else if (!found.ok) {
             report += "not sound: " + found.violation + "\n";
             exitStatus = kExitFailed;
         } else {
@@ -186,6 +224,15 @@ int listCatalogue(const ListRequest& request, std::FILE* out, std::FILE* err) {
             return false;
         }
         if (key >= 0) {
+            // An incomplete key would list only some albums, as if the rest
+            // were not there.
+            std::vector<int> unbuilt;
+            if (!catalogue.kind().unbuiltKeys(file, unbuilt).isOk() ||
+                std::find(unbuilt.begin(), unbuilt.end(), key) != unbuilt.end()) {
+                failure = "grooveledger: " + request.path + ": the key " + *request.key +
+                          " is not built; run \"grooveledger check --repair " + request.path + "\"\n";
+                return false;
+            }
             ops.SETKEY(file, key);
         } else {
             ops.SET(file);

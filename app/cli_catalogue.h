@@ -11,7 +11,8 @@
 
 namespace gl::app {
 
-int checkCatalogue(const std::string& path, std::FILE* out, std::FILE* err);
+// With `repair`, first builds the keys whose valid-below mark is set.
+int checkCatalogue(const std::string& path, bool repair, std::FILE* out, std::FILE* err);
 
 struct ListRequest {
     std::string path;

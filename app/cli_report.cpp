@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "catalog/catalogue_declaration.h"
 #include "catalog/program_state.h"
@@ -280,6 +281,14 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         if (ops.ERRORCODE() != 0) {
             failure = "grooveledger report: " + request.catalogue + ": " + platform::codePageToUtf8(storage::errorMessage(ops.errors())) + " (" +
                       std::to_string(ops.ERRORCODE()) + ")\n";
+            return false;
+        }
+        // Incomplete keys would print a report of only some albums.
+        std::vector<int> unbuilt;
+        if (!kind.unbuiltKeys(SHELFWRIGHT, unbuilt).isOk() || !unbuilt.empty()) {
+            ops.CLOSE(SHELFWRIGHT);
+            failure = "grooveledger report: " + request.catalogue +
+                      ": its keys are not built; run \"grooveledger check --repair " + request.catalogue + "\"\n";
             return false;
         }
         std::int32_t used = 1;  // this command holds the catalogue for the run

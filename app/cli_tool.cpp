@@ -33,10 +33,11 @@ constexpr Command kCommands[] = {
      "Builds a new catalogue from the comma-delimited FILE, one record per line, next to\n"
      "it with the extension .GRV (or at CATALOGUE). An existing catalogue is replaced only\n"
      "with --force, and never while a program has it open.\n"},
-    {"check", "check CATALOGUE",
+    {"check", "check CATALOGUE [--repair]",
      "Checks the catalogue's tree, regions and counts, every key against the data records\n"
      "and the stored definition against the catalogue declaration. Exit status 0 when\n"
-     "sound, 1 when not, 2 when the file cannot be read.\n"},
+     "sound, 1 when not, 2 when the file cannot be read. With --repair, first builds the\n"
+     "keys an interrupted import or key build left incomplete.\n"},
     {"list", "list CATALOGUE [--key KEYNAME] [--all]",
      "Prints one line per album: record number, DELETED, title, artist and category,\n"
      "separated by tabs. By default the live albums in record-number order; with --key\n"
@@ -70,6 +71,7 @@ struct Arguments {
     bool force = false;
     bool json = false;
     bool all = false;
+    bool repair = false;
     bool help = false;
 };
 
@@ -100,6 +102,8 @@ bool parseArguments(const Command& command, const std::vector<std::string>& args
             parsed.force = true;
         } else if (arg == "--all") {
             parsed.all = true;
+        } else if (arg == "--repair") {
+            parsed.repair = true;
         } else if (arg == "--json") {
             parsed.json = true;
         } else if (parsed.path.empty() && !arg.empty()) {
@@ -182,7 +186,7 @@ int runCommandLine(const std::vector<std::string>& args, const CliStreams& strea
         return kExitDone;
     }
     const std::string name = command->name;
-    if (name == "check") return checkCatalogue(arguments.path, streams.out, streams.err);
+    if (name == "check") return checkCatalogue(arguments.path, arguments.repair, streams.out, streams.err);
     if (name == "list") return listCatalogue({arguments.path, arguments.key, arguments.all}, streams.out, streams.err);
     if (name == "stats") return statsCatalogue(arguments.path, arguments.json, streams.out, streams.err);
     if (name == "loans") {

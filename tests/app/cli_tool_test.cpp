@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "app/cli_tool.h"
+#include "catalog/album_record.h"
+#include "catalog/catalogue_declaration.h"
 #include "catalog/loans.h"
 #include "platform/os/date_serial.h"
 #include "platform/os/os_file.h"
@@ -170,6 +172,49 @@ TEST_F(CliToolTest, CheckTellsADefinitionThatIsNotTheCatalogues) {
     EXPECT_EQ(run({"check", name}), kExitFailed);
     EXPECT_NE(out->text().find("not sound"), std::string::npos) << out->text();
     EXPECT_NE(err->text().find("Invalid Record Declaration (47)"), std::string::npos) << err->text();
+}
+
+TEST_F(CliToolTest, KeysLeftUnbuiltAreReportedAndRepaired) {
+    // What an import killed before its key build leaves: records appended,
+    // every key's valid-below mark set.
+    const std::string grv = dir.file("cut.grv");
+    {
+        os::FileSystem files;
+        storage::TpsFileKind kind(files);
+        storage::FileOps ops;
+        catalog::AlbumRecord IN{};
+        std::string name = grv;
+        storage::FileDeclaration file = catalog::makeAlbumDeclaration(
+            {"SHELFWRIGHT1", "IN", std::span<const char>(name.data(), name.size()), &IN, &kind, true, true});
+        ops.CREATE(file);
+        ops.OPEN(file);
+        ops.STREAM(file);
+        for (const char* title : {"", "Blue Train", "Kind of Blue", "A Love Supreme"}) {
+            IN.clear();
+            IN.TITLE.set(title);
+            IN.TITLEKEY.set(title);
+            ops.APPEND(file);
+        }
+        ops.CLOSE(file);
+        ASSERT_EQ(ops.ERRORCODE(), 0);
+    }
+    EXPECT_EQ(run({"check", grv}), kExitFailed);
+    EXPECT_NE(out->text().find("not sound: keys not built: CREATEDKEY, "), std::string::npos) << out->text();
+    EXPECT_NE(out->text().find("TITLEKEYKEY"), std::string::npos) << out->text();
+    EXPECT_EQ(run({"list", grv, "--key", "TITLEKEYKEY"}), kExitFailed);
+    EXPECT_EQ(out->text(), "");
+    EXPECT_NE(err->text().find("the key TITLEKEYKEY is not built; run \"grooveledger check --repair"),
+              std::string::npos)
+        << err->text();
+
+    EXPECT_EQ(run({"check", grv, "--repair"}), kExitDone) << out->text() << err->text();
+    EXPECT_NE(out->text().find(grv + ": built CREATEDKEY, "), std::string::npos) << out->text();
+    EXPECT_NE(out->text().find("sound: tree, regions, counts, keys and definition agree"), std::string::npos);
+    EXPECT_EQ(run({"list", grv, "--key", "TITLEKEYKEY"}), kExitDone) << err->text();
+    const std::string listed = out->text();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << listed;
+    EXPECT_EQ(run({"check", grv, "--repair"}), kExitDone) << "a sound catalogue needs no repair";
+    EXPECT_EQ(out->text().find("built"), std::string::npos) << out->text();
 }
 
 TEST_F(CliToolTest, StatsAndLoansOfTheListedAlbums) {
