@@ -176,7 +176,7 @@ public:
     void REPORTPREVIEW(const platform::PageImageList&, std::int32_t& GLOBALRESPONSE) override { GLOBALRESPONSE = 1; }
     void printKeptPages(const platform::PageImageList&) override { m_written = m_pdf && m_pdf->finish(); }
     void pagesNotKept(const std::string& reason) override {
-        m_messages += "grooveledger report: " + m_request.pdf + ": " + reason + "\n";
+        m_messages += "grooveledger report: " + m_request.pdf + ": " + platform::codePageToUtf8(reason) + "\n";
     }
 
     bool warned() const { return m_warned; }
@@ -261,8 +261,8 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     if (const os::OsStatus begun = replacement.begin(files.fullPath(request.pdf)); !begun.isOk()) {
         storage::ErrorState problem;
         problem.post(begun.code(), "PDF", request.pdf);
-        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.pdf.c_str(), problem.ERROR().c_str(),
-                     begun.code());
+        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.pdf.c_str(),
+                     platform::codePageToUtf8(problem.ERROR()).c_str(), begun.code());
         return kFailed;
     }
     // One run of the report over the catalogue; what it found is kept until
@@ -303,7 +303,7 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
             return false;
         }
         if (!host.written()) {
-            failure += "grooveledger report: " + request.pdf + ": " + host.error().toStdString() + "\n";
+            failure += "grooveledger report: " + request.pdf + ": " + platform::toUtf8(host.error()) + "\n";
             return false;
         }
         if (host.pages() == 0) {
@@ -331,8 +331,8 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     if (const os::OsStatus finished = replacement.finish(); !finished.isOk()) {
         storage::ErrorState problem;
         problem.post(finished.code(), "PDF", request.pdf);
-        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.pdf.c_str(), problem.ERROR().c_str(),
-                     finished.code());
+        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.pdf.c_str(),
+                     platform::codePageToUtf8(problem.ERROR()).c_str(), finished.code());
         return kFailed;
     }
     std::fprintf(out, "%d pages written to %s\n", pages, request.pdf.c_str());

@@ -60,7 +60,7 @@ public:
     bool takePage(const PageImage& page) override {
         const QString name = m_folder.filePath(QStringLiteral("page%1.glpage").arg(page.number(), 5, 10, QChar('0')));
         if (!page.save(name, &m_error)) return false;
-        m_list.push_back(name.toStdString());
+        m_list.push_back(toOsPath(name));
         return true;
     }
     QString error() const override { return m_error; }
