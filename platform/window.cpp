@@ -29,6 +29,7 @@
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTimer>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QToolTip>
 #include <QValidator>
@@ -214,11 +215,10 @@ private:
     std::vector<int> m_shown;
 };
 
-// A picture drawn inside its box keeping its shape, centred; it lets clicks
-// through to whatever lies under it.
+// A picture drawn inside its box keeping its shape, centred.
 class PictureLabel : public QLabel {
 public:
-    explicit PictureLabel(QWidget* parent) : QLabel(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    explicit PictureLabel(QWidget* parent) : QLabel(parent) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -375,9 +375,10 @@ protected:
             return true;
         }
         if (type == QEvent::ShortcutOverride) return false;
-        const int key = type == QEvent::KeyPress
-                            ? keyCodeOf(*static_cast<QKeyEvent*>(event))
-                            : mouseCodeOf(*static_cast<QMouseEvent*>(event), type == QEvent::MouseButtonDblClick);
+        int key = type == QEvent::KeyPress
+                      ? keyCodeOf(*static_cast<QKeyEvent*>(event))
+                      : mouseCodeOf(*static_cast<QMouseEvent*>(event), type == QEvent::MouseButtonDblClick);
+        if (key == kNoKey && type == QEvent::KeyPress) key = kAnyOtherKey;
         if (key == kNoKey) return false;
         const int control = m_owner.controlOf(widget);
         if (const LiveControl* live = m_owner.find(control);
@@ -613,19 +614,28 @@ void Window::buildControl(const ControlDef& def) {
         case ControlKind::OptionGroup:
             break;  // a logical group: its buttons stand where they are placed
         case ControlKind::OptionButton: {
-            auto* tool = new QToolButton(parent);
+            // An icon button (the letter bar), or a radio choice with its text.
+            QAbstractButton* tool = nullptr;
+            if (!def.icon.empty()) {
+                auto* iconButton = new QToolButton(parent);
+                iconButton->setAutoRaise(false);
+                iconButton->setIcon(iconOf(def.icon));
+                iconButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+                tool = iconButton;
+            } else {
+                auto* radio = new QRadioButton(parent);
+                radio->setAutoExclusive(false);  // the group's value decides which is checked
+                tool = radio;
+            }
             tool->setCheckable(true);
-            tool->setAutoRaise(false);
-            if (!def.icon.empty()) tool->setIcon(iconOf(def.icon));
             if (!def.text.empty()) tool->setText(qs(def.text));
-            if (!def.icon.empty()) tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
             const int groupNumber = def.parent;
             const int index = static_cast<int>(std::count_if(m_controls.begin(), m_controls.end(), [&](const auto& entry) {
                                   return entry.second->def.kind == ControlKind::OptionButton &&
                                          entry.second->def.parent == groupNumber;
                               })) + 1;
             c.optionValue = index;
-            QObject::connect(tool, &QToolButton::clicked, m_frame.get(), [this, groupNumber, index](bool) {
+            QObject::connect(tool, &QAbstractButton::clicked, m_frame.get(), [this, groupNumber, index](bool) {
                 LiveControl* groupControl = find(groupNumber);
                 if (groupControl == nullptr || m_programChange != 0 || !commitEdits()) return;
                 if (groupControl->def.binding) groupControl->def.binding.set(Value{static_cast<double>(index)});
@@ -946,6 +956,11 @@ void Window::show() {
     m_queue.push_front(Event{EventKind::OpenWindow, 0, kNoKey});
 }
 
+void Window::present() {
+    if (!m_shown) show();
+    QCoreApplication::processEvents();
+}
+
 std::optional<Event> Window::waitEvent() {
     if (m_ended) return std::nullopt;
     if (m_endAfterQueue) {
@@ -1177,7 +1192,7 @@ void Window::showValue(LiveControl& control, bool force) {
             const int chosen = static_cast<int>(numberOf(value));
             for (auto& [n, other] : m_controls) {
                 if (other->def.kind != ControlKind::OptionButton || other->def.parent != control.def.number) continue;
-                if (auto* tool = qobject_cast<QToolButton*>(other->widget.data())) tool->setChecked(other->optionValue == chosen);
+                if (auto* tool = qobject_cast<QAbstractButton*>(other->widget.data())) tool->setChecked(other->optionValue == chosen);
             }
             break;
         }
