@@ -30,15 +30,16 @@ public:
             {"SHELFWRIGHT", "MOV", std::span<const char>(m_name.data(), m_name.size()), &MOV, &m_kind, true, false});
     }
     ~OpenCatalogue() {
-        if (m_file.state & storage::kOpen) m_ops.CLOSE(m_file);
+        // Only read: nothing a failing close could lose.
+        if (m_file.state & storage::kOpen) (void)m_ops.CLOSE(m_file);
     }
 
     // Opens for reading, keeping writers out; when a writer already holds
     // the catalogue (the desktop program), reads beside it.
     bool open() {
-        m_ops.OPEN(m_file, storage::kAccessRead | storage::kDenyWrite);
-        if (m_ops.ERRORCODE() == os::kAccessDenied) m_ops.OPEN(m_file, storage::kAccessRead | storage::kDenyNone);
-        return m_ops.ERRORCODE() == 0;
+        const int opened = m_ops.OPEN(m_file, storage::kAccessRead | storage::kDenyWrite);
+        if (opened != os::kAccessDenied) return opened == 0;
+        return m_ops.OPEN(m_file, storage::kAccessRead | storage::kDenyNone) == 0;
     }
     // The error state as one line, in the engine's "Access Denied (5)" form.
     std::string errorLine() const {
@@ -171,19 +172,13 @@ int listCatalogue(const ListRequest& request, std::FILE* out, std::FILE* err) {
         storage::FileOps& ops = catalogue.ops();
         storage::FileDeclaration& file = catalogue.file();
         // The header record is the first in record-number order.
-        ops.SET(file);
-        ops.NEXT(file);
-        const std::int32_t header = ops.ERRORCODE() == 0 ? ops.POINTER(file) : 0;
+        const int first = ops.SET(file) == 0 ? ops.NEXT(file) : ops.ERRORCODE();
+        const std::int32_t header = first == 0 ? ops.POINTER(file) : 0;
         if (ops.ERRORCODE() != 0 && ops.ERRORCODE() != kEndOfFile) {
             failure = catalogue.errorLine();
             return false;
         }
-        if (key >= 0) {
-            ops.SETKEY(file, key);
-        } else {
-            ops.SET(file);
-        }
-        if (ops.ERRORCODE() != 0) {
+        if ((key >= 0 ? ops.SETKEY(file, key) : ops.SET(file)) != 0) {
             failure = catalogue.errorLine();
             return false;
         }

@@ -111,7 +111,10 @@ public:
     CommandLineHost(storage::FileOps& ops, const ReportRequest& request, std::string pdfPath)
         : m_ops(ops), m_request(request), m_pdfPath(std::move(pdfPath)) {}
 
-    void CHECKOPEN(storage::FileDeclaration& file) override { m_ops.OPEN(file, storage::kAccessRead | storage::kDenyNone); }
+    // The report run looks at the error state the open left.
+    void CHECKOPEN(storage::FileDeclaration& file) override {
+        (void)m_ops.OPEN(file, storage::kAccessRead | storage::kDenyNone);
+    }
     void STANDARDWARNING(int id, const std::string& text) override {
         messages::Warning warning;
         if (messages::describeWarning(m_ops.errors(), id, text, {}, warning)) {
@@ -197,8 +200,7 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         storage::FileOps ops;
         storage::FileDeclaration SHELFWRIGHT = catalog::makeAlbumDeclaration(
             {"SHELFWRIGHT", "MOV", std::span<const char>(state.SHELFWRIGHTFILE.bytes), &state.MOV, &kind, true, false});
-        ops.OPEN(SHELFWRIGHT, storage::kAccessRead | storage::kDenyNone);
-        if (ops.ERRORCODE() != 0) {
+        if (ops.OPEN(SHELFWRIGHT, storage::kAccessRead | storage::kDenyNone) != 0) {
             failure = "grooveledger report: " + request.catalogue + ": " + storage::errorMessage(ops.errors()) + " (" +
                       std::to_string(ops.ERRORCODE()) + ")\n";
             return false;
@@ -208,7 +210,8 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         CommandLineHost host(ops, request, replacement.temporaryPath());
         reports::ReportContext context{state, reports::CatalogueFile{ops, SHELFWRIGHT, used}, options, host};
         reports::runReport(context, *variant);
-        ops.CLOSE(SHELFWRIGHT);
+        // Opened for reading only: nothing a failing close could lose.
+        (void)ops.CLOSE(SHELFWRIGHT);
         failure = host.messages();
         if (host.warned()) return false;
         if (state.GLOBALRESPONSE != 1) {
