@@ -2,12 +2,21 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "app/cli_tool.h"
+#include "app/collection_output.h"
 #include "catalog/album_record.h"
 #include "catalog/catalogue_declaration.h"
+#include "catalog/catalogue_scan.h"
+#include "catalog/collection_stats.h"
+#include "catalog/loans.h"
+#include "platform/code_page.h"
+#include "platform/os/date_serial.h"
 #include "platform/os/os_file.h"
+#include "platform/settings.h"
 #include "storage/committed_read.h"
 #include "storage/file_ops.h"
 #include "storage/tps/table_name.h"
@@ -97,9 +106,41 @@ void appendRecord(std::string& listing, std::int32_t pointer, const catalog::Alb
                record.ARTIST.str() + "\t" + record.CATEGORY.str() + "\n";
 }
 
+// The key names without prefix, joined by ", ".
+std::string keyNames(const storage::FileDeclaration& file, const std::vector<int>& keys) {
+    std::string names;
+    for (const int key : keys) {
+        const std::string& label = file.keys[static_cast<std::size_t>(key)].label;
+        names += (names.empty() ? "" : ", ") + label.substr(label.find(':') + 1);
+    }
+    return names;
+}
+
+// Builds the keys an interrupted import or build left incomplete; false with
+// the reason on `err` when the catalogue cannot be opened or built.
+bool repairKeys(const std::string& path, std::FILE* out, std::FILE* err) {
+    OpenCatalogue catalogue(path);
+    storage::FileOps& ops = catalogue.ops();
+    int failed = ops.OPEN(catalogue.file(), storage::kProgramOpenMode);
+    std::vector<int> unbuilt;
+    if (failed == 0 && !catalogue.kind().unbuiltKeys(catalogue.file(), unbuilt).isOk()) {
+        std::fprintf(err, "grooveledger: %s: its keys cannot be read\n", path.c_str());
+        return false;
+    }
+    if (failed == 0 && !unbuilt.empty()) failed = ops.BUILD(catalogue.file());
+    if (failed == 0 && !unbuilt.empty()) failed = ops.CLOSE(catalogue.file());
+    if (failed != 0) {
+        std::fputs(catalogue.errorLine().c_str(), err);
+        return false;
+    }
+    if (!unbuilt.empty()) std::fprintf(out, "%s: built %s\n", path.c_str(), keyNames(catalogue.file(), unbuilt).c_str());
+    return true;
+}
+
 }  // namespace
 
-int checkCatalogue(const std::string& path, std::FILE* out, std::FILE* err) {
+int checkCatalogue(const std::string& path, bool repair, std::FILE* out, std::FILE* err) {
+    if (repair && !repairKeys(path, out, err)) return kExitFailed;
     std::string report;
     std::string failure;
     int exitStatus = kExitDone;
@@ -129,7 +170,11 @@ int checkCatalogue(const std::string& path, std::FILE* out, std::FILE* err) {
         const std::int32_t records = catalogue.ops().RECORDS(catalogue.file());
         report = path + ": " + std::to_string(records) + " records, " + std::to_string(catalogue.file().keys.size()) +
                  " keys\n";
-        if (!found.ok) {
+        if (!found.unbuiltKeys.empty()) {
+            report += "not sound: keys not built: " + keyNames(catalogue.file(), found.unbuiltKeys) +
+                      " (an import or key build was cut short; \"grooveledger check --repair\" builds them)\n";
+            exitStatus = kExitFailed;
+        } else if (!found.ok) {
             report += "not sound: " + found.violation + "\n";
             exitStatus = kExitFailed;
         } else {
@@ -178,6 +223,17 @@ int listCatalogue(const ListRequest& request, std::FILE* out, std::FILE* err) {
             failure = catalogue.errorLine();
             return false;
         }
+        if (key >= 0) {
+            // An incomplete key would list only some albums, as if the rest
+            // were not there.
+            std::vector<int> unbuilt;
+            if (!catalogue.kind().unbuiltKeys(file, unbuilt).isOk() ||
+                std::find(unbuilt.begin(), unbuilt.end(), key) != unbuilt.end()) {
+                failure = "grooveledger: " + request.path + ": the key " + *request.key +
+                          " is not built; run \"grooveledger check --repair " + request.path + "\"\n";
+                return false;
+            }
+        }
         if ((key >= 0 ? ops.SETKEY(file, key) : ops.SET(file)) != 0) {
             failure = catalogue.errorLine();
             return false;
@@ -204,6 +260,64 @@ int listCatalogue(const ListRequest& request, std::FILE* out, std::FILE* err) {
         return kExitFailed;
     }
     std::fputs(listing.c_str(), out);
+    return kExitDone;
+}
+
+namespace {
+
+// One pass over the listed albums of one committed state of the catalogue.
+// A pass is repeated when a writer committed during it, so `begin` starts
+// every pass afresh. The exit status; a failure is told on `err`.
+int scanListedAlbums(const std::string& path, const std::function<void()>& begin, const catalog::AlbumVisitor& visit,
+                     std::FILE* err) {
+    std::string failure;
+    const auto pass = [&]() -> bool {
+        failure.clear();
+        begin();
+        OpenCatalogue catalogue(path);
+        if (!catalogue.open() || catalog::forEachListedAlbum(catalogue.ops(), catalogue.file(), catalogue.MOV, visit) != 0) {
+            failure = catalogue.errorLine();
+            return false;
+        }
+        return true;
+    };
+    bool passOk = false;
+    if (!readSettled(path, pass, passOk, err)) return kExitFailed;
+    if (!passOk) {
+        std::fputs(failure.c_str(), err);
+        return kExitFailed;
+    }
+    return kExitDone;
+}
+
+}  // namespace
+
+int statsCatalogue(const std::string& path, bool json, std::FILE* out, std::FILE* err) {
+    catalog::StatisticsTally tally;
+    const int status = scanListedAlbums(
+        path, [&tally] { tally = {}; }, [&tally](std::int32_t, const catalog::AlbumRecord& album) { tally.add(album); },
+        err);
+    if (status != kExitDone) return status;
+    const std::string text = json ? statisticsJson(tally.result()) : statisticsText(tally.result());
+    std::fputs(platform::codePageToUtf8(text).c_str(), out);
+    return kExitDone;
+}
+
+int loansCatalogue(const std::string& path, std::optional<int> overdueDays, std::FILE* out, std::FILE* err) {
+    const std::int32_t today = os::nowStamp().date;
+    const int limit = overdueDays.value_or(catalog::overdueDaysSetting(platform::SettingsFiles()));
+    std::vector<catalog::Loan> loans;
+    const int status = scanListedAlbums(
+        path, [&loans] { loans.clear(); },
+        [&](std::int32_t pointer, const catalog::AlbumRecord& album) {
+            if (auto loan = catalog::loanOf(album, pointer, today, limit); loan && (!overdueDays || loan->overdue)) {
+                loans.push_back(std::move(*loan));
+            }
+        },
+        err);
+    if (status != kExitDone) return status;
+    catalog::sortOldestFirst(loans);
+    std::fputs(platform::codePageToUtf8(loansText(loans)).c_str(), out);
     return kExitDone;
 }
 

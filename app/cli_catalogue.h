@@ -11,7 +11,8 @@
 
 namespace gl::app {
 
-int checkCatalogue(const std::string& path, std::FILE* out, std::FILE* err);
+// With `repair`, first builds the keys whose valid-below mark is set.
+int checkCatalogue(const std::string& path, bool repair, std::FILE* out, std::FILE* err);
 
 struct ListRequest {
     std::string path;
@@ -20,5 +21,14 @@ struct ListRequest {
 };
 
 int listCatalogue(const ListRequest& request, std::FILE* out, std::FILE* err);
+
+// `stats`: totals and the albums per category, media and decade of the live
+// albums, as text or (json) as one JSON object.
+int statsCatalogue(const std::string& path, bool json, std::FILE* out, std::FILE* err);
+
+// `loans`: one tab-separated line per lent album, oldest loan first: title,
+// artist, borrower, lend date, days out, "overdue" or blank. With
+// `overdueDays`, only the albums out longer than that many days.
+int loansCatalogue(const std::string& path, std::optional<int> overdueDays, std::FILE* out, std::FILE* err);
 
 }  // namespace gl::app

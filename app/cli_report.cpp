@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "catalog/catalogue_declaration.h"
 #include "catalog/program_state.h"
@@ -203,6 +204,14 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         if (ops.OPEN(SHELFWRIGHT, storage::kAccessRead | storage::kDenyNone) != 0) {
             failure = "grooveledger report: " + request.catalogue + ": " + storage::errorMessage(ops.errors()) + " (" +
                       std::to_string(ops.ERRORCODE()) + ")\n";
+            return false;
+        }
+        // Incomplete keys would print a report of only some albums.
+        std::vector<int> unbuilt;
+        if (!kind.unbuiltKeys(SHELFWRIGHT, unbuilt).isOk() || !unbuilt.empty()) {
+            (void)ops.CLOSE(SHELFWRIGHT);  // opened for reading only; the refusal is what is reported
+            failure = "grooveledger report: " + request.catalogue +
+                      ": its keys are not built; run \"grooveledger check --repair " + request.catalogue + "\"\n";
             return false;
         }
         std::int32_t used = 1;  // this command holds the catalogue for the run

@@ -1,5 +1,6 @@
 #include "app/cli_tool.h"
 
+#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -32,15 +33,26 @@ constexpr Command kCommands[] = {
      "Builds a new catalogue from the comma-delimited FILE, one record per line, next to\n"
      "it with the extension .GRV (or at CATALOGUE). An existing catalogue is replaced only\n"
      "with --force, and never while a program has it open.\n"},
-    {"check", "check CATALOGUE",
+    {"check", "check CATALOGUE [--repair]",
      "Checks the catalogue's tree, regions and counts, every key against the data records\n"
      "and the stored definition against the catalogue declaration. Exit status 0 when\n"
-     "sound, 1 when not, 2 when the file cannot be read.\n"},
+     "sound, 1 when not, 2 when the file cannot be read. With --repair, first builds the\n"
+     "keys an interrupted import or key build left incomplete.\n"},
     {"list", "list CATALOGUE [--key KEYNAME] [--all]",
      "Prints one line per album: record number, DELETED, title, artist and category,\n"
      "separated by tabs. By default the live albums in record-number order; with --key\n"
      "(TITLEKEYKEY, ARTISTKEYKEY, ...) in the order of that key; with --all the flagged\n"
      "records and the header record too.\n"},
+    {"stats", "stats CATALOGUE [--json]",
+     "Prints the collection's totals (albums, categories, artists, total value, total buy\n"
+     "price, average value) and the albums per category, per media and per decade of the\n"
+     "copyright date, counting blank and unreadable dates apart; with --json as one JSON\n"
+     "object. Counts the albums the main window lists.\n"},
+    {"loans", "loans CATALOGUE [--overdue DAYS]",
+     "Prints one tab-separated line per lent album, oldest loan first: title, artist, lent\n"
+     "to, lend date, days out and \"overdue\" for albums out longer than the overdue limit\n"
+     "(OverdueDays in the settings file's [Loans] section, 60 by default). With --overdue\n"
+     "only the albums out longer than DAYS days.\n"},
 };
 
 const Command* findCommand(const std::string& name) {
@@ -55,8 +67,11 @@ struct Arguments {
     std::string path;
     std::optional<std::string> to;
     std::optional<std::string> key;
+    std::optional<std::string> overdue;
     bool force = false;
+    bool json = false;
     bool all = false;
+    bool repair = false;
     bool help = false;
 };
 
@@ -72,7 +87,7 @@ bool parseArguments(const Command& command, const std::vector<std::string>& args
             parsed.help = true;
             return true;
         }
-        const bool valued = arg == "--to" || arg == "--key";
+        const bool valued = arg == "--to" || arg == "--key" || arg == "--overdue";
         if (arg.rfind("--", 0) == 0 && arg.size() > 2 && !takesOption(command, arg)) {
             std::fprintf(err, "grooveledger %s: unknown option %s\n", command.name, arg.c_str());
             return false;
@@ -82,11 +97,15 @@ bool parseArguments(const Command& command, const std::vector<std::string>& args
                 std::fprintf(err, "grooveledger %s: %s needs a value\n", command.name, arg.c_str());
                 return false;
             }
-            (arg == "--to" ? parsed.to : parsed.key) = args[++i];
+            (arg == "--to" ? parsed.to : arg == "--key" ? parsed.key : parsed.overdue) = args[++i];
         } else if (arg == "--force") {
             parsed.force = true;
         } else if (arg == "--all") {
             parsed.all = true;
+        } else if (arg == "--repair") {
+            parsed.repair = true;
+        } else if (arg == "--json") {
+            parsed.json = true;
         } else if (parsed.path.empty() && !arg.empty()) {
             parsed.path = arg;
         } else {
@@ -99,6 +118,14 @@ bool parseArguments(const Command& command, const std::vector<std::string>& args
         return false;
     }
     return true;
+}
+
+// A whole number of days from 0 to 100000, or none.
+std::optional<int> parseDays(const std::string& text) {
+    int days = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
+    if (error != std::errc() || end != text.data() + text.size() || days < 0 || days > 100000) return std::nullopt;
+    return days;
 }
 
 int convert(const Command& command, const Arguments& arguments, const CliStreams& streams) {
@@ -159,8 +186,21 @@ int runCommandLine(const std::vector<std::string>& args, const CliStreams& strea
         return kExitDone;
     }
     const std::string name = command->name;
-    if (name == "check") return checkCatalogue(arguments.path, streams.out, streams.err);
+    if (name == "check") return checkCatalogue(arguments.path, arguments.repair, streams.out, streams.err);
     if (name == "list") return listCatalogue({arguments.path, arguments.key, arguments.all}, streams.out, streams.err);
+    if (name == "stats") return statsCatalogue(arguments.path, arguments.json, streams.out, streams.err);
+    if (name == "loans") {
+        std::optional<int> days;
+        if (arguments.overdue) {
+            days = parseDays(*arguments.overdue);
+            if (!days) {
+                std::fprintf(streams.err, "grooveledger loans: --overdue needs a number of days, not %s\n",
+                             arguments.overdue->c_str());
+                return kExitUsage;
+            }
+        }
+        return loansCatalogue(arguments.path, days, streams.out, streams.err);
+    }
     return convert(*command, arguments, streams);
 }
 

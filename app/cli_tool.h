@@ -1,7 +1,7 @@
 // The command-line tool inside the grooveledger program:
 //   grooveledger export CATALOGUE [--to FILE] [--force]
 //   grooveledger import FILE [--to CATALOGUE] [--force]
-//   grooveledger check CATALOGUE
+//   grooveledger check CATALOGUE [--repair]
 //   grooveledger list CATALOGUE [--key KEYNAME] [--all]
 //   grooveledger --help | --version, and --help after each command.
 // Export and import are TOCSV and FROMCSV with the dialog's choice taken from

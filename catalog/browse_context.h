@@ -74,6 +74,11 @@ enum MainControl : int {
     kLastField = 633,
     kCategoryField = 601,
     kArtistField = 603,
+    // Commands beyond the original menus, numbered apart so they never meet
+    // the numbers computed from positions above.
+    kMenuStatistics = 900,
+    kMenuLoans = 901,
+    kMenuLend = 902,
 };
 
 // The rows of the list box: the field ACT:SORTKEY names, of the list

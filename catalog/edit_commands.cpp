@@ -223,22 +223,23 @@ void showRemainingRow(MainContext& c) {
 
 }  // namespace
 
-void saveAlbum(MainContext& c) {
+bool saveAlbum(MainContext& c) {
     ProgramState& s = c.state;
     if (s.PENDINGADD != 0) {
         if (s.MOV.TITLE.blank()) {
             DELETEPENDINGADD(c);
             showRemainingRow(c);
-            return;
+            return false;
         }
         s.PENDINGADD = 0;
     }
     const bool saved = SAVERECORD(c);
     s.TOTALENTRIES = static_cast<std::int32_t>(s.ALLQUEUE.RECORDS());
-    if (!saved) return;
+    if (!saved) return false;
     s.RECORDCHANGED = 0;
     s.ALLQUEUE.SORT([&s](const AllEntry& a, const AllEntry& b) { return allQueueLess(s, a, b); });
     DISPLAYSELECTION(c);
+    return true;
 }
 
 void deleteAlbum(MainContext& c) {

@@ -33,8 +33,8 @@ void DELETEPENDINGADD(MainContext& context);
 // under "Can't Add Saved Record").
 bool SAVERECORD(MainContext& context);
 
-// The Save command.
-void saveAlbum(MainContext& context);
+// The Save command. True when a new version was stored.
+bool saveAlbum(MainContext& context);
 // The Delete command: flags the album shown (no question; Undo reverses it).
 void deleteAlbum(MainContext& context);
 

@@ -12,4 +12,12 @@ int compareText(std::string_view a, std::string_view b) {
     return 0;
 }
 
+std::string_view trimBlanks(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size() && text[begin] == ' ') ++begin;
+    std::size_t end = text.size();
+    while (end > begin && text[end - 1] == ' ') --end;
+    return text.substr(begin, end - begin);
+}
+
 }  // namespace gl::catalog

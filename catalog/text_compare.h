@@ -9,4 +9,7 @@ namespace gl::catalog {
 
 int compareText(std::string_view a, std::string_view b);
 
+// The text without its leading and trailing blanks.
+std::string_view trimBlanks(std::string_view text);
+
 }  // namespace gl::catalog

@@ -68,6 +68,12 @@ tps::TpsStatus TpsFileKind::checkTable(FileDeclaration& file, TableCheckReport& 
     return table.checkKeys(report);
 }
 
+tps::TpsStatus TpsFileKind::unbuiltKeys(FileDeclaration& file, std::vector<int>& keys) {
+    keys.clear();
+    if (!file.kindState || !(file.state & kOpen)) return tps::TpsStatus::error(37);
+    return static_cast<TpsTable&>(*file.kindState).unbuiltKeys(keys);
+}
+
 void TpsFileKind::joinTransaction(const TpsTable& table) {
     if (!inTransaction(table)) m_transaction.push_back(&table);
 }

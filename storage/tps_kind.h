@@ -60,6 +60,9 @@ public:
     // Checks an open table: the file's structure, then every key against the
     // data records. Returns the engine's error when the file cannot be read.
     tps::TpsStatus checkTable(FileDeclaration& file, TableCheckReport& report);
+    // The keys of an open table that BUILD must complete before they list
+    // every record (TableCheckReport::unbuiltKeys).
+    tps::TpsStatus unbuiltKeys(FileDeclaration& file, std::vector<int>& keys);
 
 private:
     // The files of the transaction's tables, each once, in joining order.

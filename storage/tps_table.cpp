@@ -648,6 +648,17 @@ TpsStatus TpsTable::undoKeyChanges(const std::vector<KeyChange>& changes) {
 
 // ---------------------------------------------------------------- checking
 
+TpsStatus TpsTable::unbuiltKeys(std::vector<int>& out) {
+    out.clear();
+    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+        if (isDynamic(static_cast<int>(i)) || m_keys[i].index()) continue;
+        std::optional<tps::Counts> counts;
+        if (TpsStatus s = readCounts(m_keys[i].number, counts); !s.isOk()) return s;
+        if (counts && counts->mark != 0) out.push_back(static_cast<int>(i));
+    }
+    return TpsStatus::success();
+}
+
 TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
     report = TableCheckReport{};
     auto violation = [&report](std::string text) {
@@ -723,7 +734,8 @@ TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
                              std::to_string(entries));
         }
     }
-    return checkMemos(report);
+    if (TpsStatus s = checkMemos(report); !s.isOk() || !report.ok) return s;
+    return unbuiltKeys(report.unbuiltKeys);
 }
 
 }  // namespace gl::storage

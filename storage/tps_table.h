@@ -38,6 +38,11 @@ class TpsFileKind;
 struct TableCheckReport {
     bool ok = true;
     std::string violation;  // the first problem found
+    // Keys (by position) that BUILD must complete: their valid-below mark is
+    // set, so they lack the entries of records from the mark on. The file is
+    // consistent (ok) but not complete: every read by those keys misses
+    // records until they are built.
+    std::vector<int> unbuiltKeys;
 };
 
 class TpsTable : public FileKindState {
@@ -76,6 +81,9 @@ public:
     // Every key holds exactly the entries its table's data records call for,
     // and the counts agree (the table must be open).
     tps::TpsStatus checkKeys(TableCheckReport& report);
+    // The keys BUILD completes (not INDEX, not dynamic) whose valid-below
+    // mark is set, by position.
+    tps::TpsStatus unbuiltKeys(std::vector<int>& out);
 
     // Key layouts in declaration order (tests, the integrity check).
     const std::vector<tps::KeyLayout>& keyLayouts() const { return m_keys; }
@@ -135,6 +143,7 @@ private:
 
     // Records and counts.
     TpsStatus readCounts(std::uint8_t k, std::optional<tps::Counts>& out);
+
     TpsStatus writeCounts(std::uint8_t k, const tps::Counts& counts);
     TpsStatus storedImage(tps::RecordNumber record, std::optional<Bytes>& image);
     // Whether the data record is in the file, looked up without copying it.

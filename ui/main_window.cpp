@@ -13,6 +13,7 @@
 #include "catalog/startup_choice.h"
 #include "catalog/text_search.h"
 #include "ui/about.h"
+#include "ui/collection_handlers.h"
 #include "ui/edit_handlers.h"
 #include "ui/main_window_layout.h"
 #include "ui/report_menu.h"
@@ -106,6 +107,7 @@ void MainWindow::start() {
         newFile = chooseStartCatalogue(ctx, m_setup.folders, m_setup.shippedExample);
     }
     OPENSHELFWRIGHT(ctx);
+    announceOverdueLoans(*this);
     w.focus(kNewButton);
     w.redraw();
     if (newFile) ctx.run(ctx.routines.NEWFILEOPENED);
@@ -130,7 +132,7 @@ bool leavesShownAlbum(const Event& event) {
     const int c = event.control;
     return (c >= kMenuNewFile && c <= kMenuFromCsv) || c == kMenuNew || c == kMenuDuplicate || c == kMenuFind ||
            (c >= kMenuFirstLabel && c <= kMenuLastReport) || c == kNewButton || c == kDuplicateButton ||
-           c == kFindButton;
+           c == kFindButton || c == kMenuStatistics || c == kMenuLoans || c == kMenuLend;
 }
 
 }  // namespace
@@ -195,6 +197,7 @@ void MainWindow::installHandlers() {
     installBrowseHandlers();
     installEditHandlers(*this);
     installReportHandlers(*this);
+    installCollectionHandlers(*this);
 }
 
 void MainWindow::installBrowseHandlers() {

@@ -137,6 +137,9 @@ void addMenus(std::vector<ControlDef>& c) {
     // Ctrl+F gives the filter box the focus (the quick "do I own it?"); Find
     // keeps its menu item and its tool button.
     c.push_back(menuItem(kMenuFind, kMenuAlbum, "&Find"));
+    c.push_back(menuSeparator(kMenuAlbum));
+    c.push_back(menuItem(kMenuLoans, kMenuAlbum, "&Loans..."));
+    c.push_back(menuItem(kMenuLend, kMenuAlbum, "L&end..."));
 
     c.push_back(menu(kMenuGraphics, "&Graphics"));
     c.push_back(menuItem(kMenuViewGraphic, kMenuGraphics, "View Graphic", "Ctrl I"));
@@ -172,6 +175,8 @@ void addMenus(std::vector<ControlDef>& c) {
     c.push_back(menuSeparator(kMenuReports));
     c.push_back(menuItem(39, kMenuReports, "Print Sorted by Lent To - Short Report"));
     c.push_back(menuItem(40, kMenuReports, "Print Sorted by Lent Date - Short Report"));
+    c.push_back(menuSeparator(kMenuReports));
+    c.push_back(menuItem(kMenuStatistics, kMenuReports, "Collection Statistics..."));
 
     c.push_back(menu(kMenuCustomFields, "&Custom Fields"));
     c.push_back(menuItem(kMenuCustomNames, kMenuCustomFields, "Set up Custom Field Names"));

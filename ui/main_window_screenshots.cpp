@@ -1,14 +1,18 @@
 #include "ui/main_window_screenshots.h"
 
+#include <QDialog>
 #include <QTemporaryDir>
 #include <optional>
 
 #include "catalog/startup_paths.h"
+#include "platform/os/date_serial.h"
 #include "platform/os/os_file.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
 #include "storage/tps_kind.h"
 #include "ui/about.h"
+#include "ui/loans_window.h"
+#include "ui/statistics_window.h"
 #include "ui/main_window.h"
 #include "ui/main_window_layout.h"
 #include "ui/splash.h"
@@ -25,8 +29,12 @@ ScriptedInteraction* scriptOf(Desktop& desktop) { return dynamic_cast<ScriptedIn
 
 // The main window at its first start in fresh folders, with or without the
 // shipped example, in the size given (or the one the screen calls for).
-ScreenshotCatalogue::Scene mainScene(bool withExample, std::optional<QSize> clientSize) {
-    return [withExample, clientSize](Desktop& desktop, const ScreenshotCatalogue::Grab& grab) {
+// A command of the main window on the example catalogue opens a dialog; the
+// dialog is grabbed instead of the main window.
+using MainCommand = std::function<void(Desktop&, MainWindow&)>;
+
+ScreenshotCatalogue::Scene mainScene(bool withExample, std::optional<QSize> clientSize, MainCommand command = {}) {
+    return [withExample, clientSize, command](Desktop& desktop, const ScreenshotCatalogue::Grab& grab) {
         QTemporaryDir folder;
         if (!folder.isValid()) return;
         const std::filesystem::path root = folder.path().toStdString();
@@ -42,7 +50,17 @@ ScreenshotCatalogue::Scene mainScene(bool withExample, std::optional<QSize> clie
         setup.clientSize = clientSize;
         MainWindow window(desktop, std::move(setup));
         window.start();
-        grab(*window.window().widget());
+        ScriptedInteraction* script = scriptOf(desktop);
+        if (command && script) {
+            script->driveModal([&grab](QDialog& dialog) {
+                dialog.resize(dialog.size());
+                grab(dialog);
+                dialog.reject();
+            });
+            command(desktop, window);
+        } else {
+            grab(*window.window().widget());
+        }
         window.finish();
     };
 }
@@ -64,6 +82,14 @@ void addMainWindowScreenshots(ScreenshotCatalogue& catalogue) {
     catalogue.add("main-designed", "the main window in the designed layout",
                   mainScene(true, QSize(kDesignedWidth, kDesignedHeight)));
     catalogue.add("main-empty", "the main window on a new, empty catalogue", mainScene(false, scaled));
+    catalogue.add("statistics", "the collection statistics window on the example catalogue",
+                  mainScene(true, scaled, [](Desktop& desktop, MainWindow& window) {
+                      COLLECTIONSTATISTICS(desktop, window.context());
+                  }));
+    catalogue.add("loans", "the loans window on the example catalogue",
+                  mainScene(true, scaled, [](Desktop& desktop, MainWindow& window) {
+                      LOANSWINDOW(desktop, window.context(), os::nowStamp().date);
+                  }));
     catalogue.add("splash", "the splash window (FILMSPLASH)", windowScene(splashDefinition));
     catalogue.add("about", "the about window (ABOUTSHELFWRIGHT)",
                   windowScene([] { return aboutDefinition(kDefaultMakerAddress); }));

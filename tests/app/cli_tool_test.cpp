@@ -12,6 +12,10 @@
 #include <unistd.h>
 
 #include "app/cli_tool.h"
+#include "catalog/album_record.h"
+#include "catalog/catalogue_declaration.h"
+#include "catalog/loans.h"
+#include "platform/os/date_serial.h"
 #include "platform/os/os_file.h"
 #include "storage/file_ops.h"
 #include "storage/tps_kind.h"
@@ -168,6 +172,96 @@ TEST_F(CliToolTest, CheckTellsADefinitionThatIsNotTheCatalogues) {
     EXPECT_EQ(run({"check", name}), kExitFailed);
     EXPECT_NE(out->text().find("not sound"), std::string::npos) << out->text();
     EXPECT_NE(err->text().find("Invalid Record Declaration (47)"), std::string::npos) << err->text();
+}
+
+TEST_F(CliToolTest, KeysLeftUnbuiltAreReportedAndRepaired) {
+    // What an import killed before its key build leaves: records appended,
+    // every key's valid-below mark set.
+    const std::string grv = dir.file("cut.grv");
+    {
+        os::FileSystem files;
+        storage::TpsFileKind kind(files);
+        storage::FileOps ops;
+        catalog::AlbumRecord IN{};
+        std::string name = grv;
+        storage::FileDeclaration file = catalog::makeAlbumDeclaration(
+            {"SHELFWRIGHT1", "IN", std::span<const char>(name.data(), name.size()), &IN, &kind, true, true});
+        ops.CREATE(file);
+        ops.OPEN(file);
+        ops.STREAM(file);
+        for (const char* title : {"", "Blue Train", "Kind of Blue", "A Love Supreme"}) {
+            IN.clear();
+            IN.TITLE.set(title);
+            IN.TITLEKEY.set(title);
+            ops.APPEND(file);
+        }
+        ops.CLOSE(file);
+        ASSERT_EQ(ops.ERRORCODE(), 0);
+    }
+    EXPECT_EQ(run({"check", grv}), kExitFailed);
+    EXPECT_NE(out->text().find("not sound: keys not built: CREATEDKEY, "), std::string::npos) << out->text();
+    EXPECT_NE(out->text().find("TITLEKEYKEY"), std::string::npos) << out->text();
+    EXPECT_EQ(run({"list", grv, "--key", "TITLEKEYKEY"}), kExitFailed);
+    EXPECT_EQ(out->text(), "");
+    EXPECT_NE(err->text().find("the key TITLEKEYKEY is not built; run \"grooveledger check --repair"),
+              std::string::npos)
+        << err->text();
+
+    EXPECT_EQ(run({"check", grv, "--repair"}), kExitDone) << out->text() << err->text();
+    EXPECT_NE(out->text().find(grv + ": built CREATEDKEY, "), std::string::npos) << out->text();
+    EXPECT_NE(out->text().find("sound: tree, regions, counts, keys and definition agree"), std::string::npos);
+    EXPECT_EQ(run({"list", grv, "--key", "TITLEKEYKEY"}), kExitDone) << err->text();
+    const std::string listed = out->text();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << listed;
+    EXPECT_EQ(run({"check", grv, "--repair"}), kExitDone) << "a sound catalogue needs no repair";
+    EXPECT_EQ(out->text().find("built"), std::string::npos) << out->text();
+}
+
+TEST_F(CliToolTest, StatsAndLoansOfTheListedAlbums) {
+    // Columns: title, lend date, buy price, given to, date given, category,
+    // artist, lent to, location, length, media, value, label, copyright date.
+    const std::string lent = dir.file("lent.csv");
+    const std::int32_t today = os::nowStamp().date;
+    const auto row = [](const std::string& title, const std::string& lendDate, const std::string& category,
+                        const std::string& lentTo, const std::string& media, const std::string& value,
+                        const std::string& copyDate) {
+        return "\"" + title + "\",\"" + lendDate + "\",1.50,\"\",\"\",\"" + category + "\",\"Ann\",\"" + lentTo +
+               "\",\"\",\"\",\"" + media + "\"," + value + ",\"\",\"" + copyDate + "\"\r\n";
+    };
+    std::ofstream(lent, std::ios::binary) << row("", "", "", "", "", "0", "")  // header record
+                                          << row("Early", std::to_string(today - 90), "Jazz", "Bo Lee", "LP",
+                                                 "10.25", "1959")
+                                          << row("Later", std::to_string(today - 5), "Jazz", "Cy", "CD", "-2.00",
+                                                 "soon")
+                                          << row("Home", "", "M\xFAsica", "", "CD", "0", "");
+    const std::string grv = dir.file("lent.GRV");
+    ASSERT_EQ(run({"import", lent}), kExitDone) << err->text();
+
+    ASSERT_EQ(run({"stats", grv}), kExitDone) << err->text();
+    const std::string text = out->text();
+    for (const char* expected : {"Albums\t3\n", "Categories\t2\n", "Artists\t1\n", "Total value\t$8.25\n",
+                                 "Total buy price\t$4.50\n", "Jazz\t2\t$8.25\n", "1950s\t1\n", "(no date)\t1\n",
+                                 "(unreadable)\t1\n"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+    }
+    ASSERT_EQ(run({"stats", grv, "--json"}), kExitDone) << err->text();
+    const std::string json = out->text();
+    EXPECT_EQ(json.rfind("{\"albums\":3,\"categories\":2,\"artists\":1,\"totalValue\":8.25,", 0), 0u) << json;
+    EXPECT_NE(json.find("{\"decade\":\"1950s\",\"albums\":1}"), std::string::npos) << json;
+
+    ASSERT_EQ(run({"loans", grv}), kExitDone) << err->text();
+    EXPECT_EQ(out->text(), "Early\tAnn\tBo Lee\t" + catalog::lendDateText({catalog::LendDate::Kind::Date, today - 90}, "") +
+                               "\t90\toverdue\nLater\tAnn\tCy\t" +
+                               catalog::lendDateText({catalog::LendDate::Kind::Date, today - 5}, "") + "\t5\t\n");
+    ASSERT_EQ(run({"loans", grv, "--overdue", "6"}), kExitDone) << err->text();
+    EXPECT_EQ(out->text().rfind("Early\t", 0), 0u);
+    EXPECT_EQ(out->text().find("Later"), std::string::npos);
+    ASSERT_EQ(run({"loans", grv, "--overdue", "4"}), kExitDone) << err->text();
+    EXPECT_NE(out->text().find("Later\tAnn\tCy\t"), std::string::npos);
+    EXPECT_EQ(run({"loans", grv, "--overdue", "ten"}), kExitUsage);
+    EXPECT_NE(err->text().find("--overdue needs a number of days"), std::string::npos) << err->text();
+    EXPECT_EQ(run({"stats", dir.file("missing.grv")}), kExitFailed);
+    EXPECT_NE(err->text().find("File Not Found (2)"), std::string::npos) << err->text();
 }
 
 TEST_F(CliToolTest, SourcesAreOnlyRead) {

@@ -175,7 +175,7 @@ TEST(ConcurrentReadersTest, EveryListingIsACommittedStateOrAFailure) {
         }
         if (run % 20 == 0) {
             Capture checked, problems;
-            const int checkStatus = checkCatalogue(path, checked.file(), problems.file());
+            const int checkStatus = checkCatalogue(path, false, checked.file(), problems.file());
             EXPECT_TRUE(checkStatus == kExitDone || (checkStatus == kExitFailed && checked.text().empty()))
                 << checked.text() << problems.text();
         }

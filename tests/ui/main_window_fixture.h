@@ -22,6 +22,8 @@ struct TestAlbum {
     std::string title;
     std::string artist;
     std::string category;
+    std::string lentTo = {};
+    std::string lendDate = {};  // as stored: the date serial in digits
 };
 
 class MainWindowFixture : public ::testing::Test {
@@ -48,6 +50,8 @@ protected:
             state.MOV.TITLE.set(album.title);
             state.MOV.ARTIST.set(album.artist);
             state.MOV.CATEGORY.set(album.category);
+            state.MOV.LENTTO.set(album.lentTo);
+            state.MOV.LENDDATE.set(album.lendDate);
             state.MOV.BUILDKEYS();
             ops.ADD(file);
         }
