@@ -9,14 +9,8 @@
 // the peak resident memory reported is that run's own. The sqlite3 runs are
 // skipped when the shell is not installed.
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +19,7 @@
 #include <vector>
 
 #include "bench/album_generator.h"
+#include "bench/child_process.h"
 #include "catalog/catalogue_declaration.h"
 #include "interchange/conversion.h"
 #include "interchange/csv_file_kind.h"
@@ -32,11 +27,11 @@
 #include "platform/os/fault_plan.h"
 #include "storage/tps_kind.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace gl;
+using bench::haveProgram;
+using Run = bench::ProcessRun;
 
 constexpr int kAlbums = 100000;
 
@@ -44,12 +39,6 @@ constexpr int kAlbums = 100000;
 struct WriteCost {
     double flushes = 0;
     double bytesWritten = 0;
-};
-
-struct Run {
-    double seconds = 0;
-    double peakMb = 0;
-    int status = -1;
 };
 
 // The bench's files for one length of notes, made once per process in a
@@ -102,34 +91,11 @@ Files& files(bench::NotesLength notes) {
     return f;
 }
 
-Run measured(const std::function<pid_t()>& start) {
-    Run run;
-    const auto begin = std::chrono::steady_clock::now();
-    const pid_t child = start();
-    if (child <= 0) return run;
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-// Runs `work` in a child process; its result is the exit status.
-Run inChild(const std::function<int()>& work) {
-    return measured([&work] {
-        const pid_t child = ::fork();
-        if (child == 0) ::_exit(work());
-        return child;
-    });
-}
-
-// As inChild, for a conversion that also reports its write cost.
+// As bench::runInChild, for a conversion that also reports its write cost.
 Run inChild(const std::function<int(WriteCost&)>& work, WriteCost& cost) {
     int ends[2];
     if (::pipe(ends) != 0) return Run{};
-    const Run run = measured([&] {
+    const Run run = bench::measureChild([&] {
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(ends[0]);
@@ -144,28 +110,6 @@ Run inChild(const std::function<int(WriteCost&)>& work, WriteCost& cost) {
     if (::read(ends[0], &cost, sizeof cost) != sizeof cost) cost = WriteCost{};
     ::close(ends[0]);
     return run;
-}
-
-// Runs a program with its arguments (no shell), standard input from `input`.
-Run program(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
-    return measured([&] {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t child = 0;
-        const int error = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        return error == 0 ? child : pid_t{-1};
-    });
-}
-
-bool haveProgram(const char* name) {
-    const Run run = program({"sh", "-c", std::string("command -v ") + name});
-    return run.status == 0;
 }
 
 class Silent : public interchange::ConversionDialogs, public interchange::ProgressWindow,
@@ -238,14 +182,14 @@ void BM_TOCSV_Export(benchmark::State& state) {
     const Files& f = files(notes);
     ensureCatalogue(f);
     const std::string target = (f.folder / "exported.csv").string();
-    for (auto _ : state) report(state, inChild([&] { return convert(true, f.catalogue, target); }), f);
+    for (auto _ : state) report(state, bench::runInChild([&] { return convert(true, f.catalogue, target); }), f);
 }
 
 template <bench::NotesLength notes>
 void BM_Baseline_cp(benchmark::State& state) {
     const Files& f = files(notes);
     const std::string target = (f.folder / "copied.csv").string();
-    for (auto _ : state) report(state, program({"cp", f.csv, target}), f);
+    for (auto _ : state) report(state, bench::runProgram({"cp", f.csv, target}), f);
 }
 
 // The album table with its 31 columns and an index for each key that has
@@ -295,7 +239,7 @@ void BM_Baseline_sqlite3_Import(benchmark::State& state) {
     const std::string script = writeScript(f, "import.sql", sqliteImportScript(f));
     for (auto _ : state) {
         std::filesystem::remove(f.sqliteDb);
-        report(state, program({"sqlite3", f.sqliteDb}, script), f);
+        report(state, bench::runProgram({"sqlite3", f.sqliteDb}, script), f);
         reportFile(state, f.sqliteDb);
     }
 }
@@ -307,11 +251,13 @@ void BM_Baseline_sqlite3_Export(benchmark::State& state) {
         return;
     }
     const Files& f = files(notes);
-    if (!std::filesystem::exists(f.sqliteDb)) program({"sqlite3", f.sqliteDb}, writeScript(f, "import.sql", sqliteImportScript(f)));
+    if (!std::filesystem::exists(f.sqliteDb)) {
+        bench::runProgram({"sqlite3", f.sqliteDb}, writeScript(f, "import.sql", sqliteImportScript(f)));
+    }
     const std::string target = (f.folder / "sqlite-export.csv").string();
     const std::string script =
         writeScript(f, "export.sql", ".mode csv\n.output " + target + "\nSELECT * FROM albums ORDER BY rowid;\n");
-    for (auto _ : state) report(state, program({"sqlite3", f.sqliteDb}, script), f);
+    for (auto _ : state) report(state, bench::runProgram({"sqlite3", f.sqliteDb}, script), f);
 }
 
 using bench::NotesLength;

@@ -9,8 +9,11 @@
 //    and every insert in one transaction; with the flushes the TPS load
 //    asks for;
 //  - one album per transaction (LOGOUT / ADD / COMMIT), 1,000 times;
-//  - a full read in artist-key order;
+//  - a full read in artist-key and in title-key order;
 //  - 10,000 random reads by record number;
+//  - whole processes: `grooveledger list --key` against the sqlite3 shell
+//    selecting the same five columns in the same order, and `grooveledger
+//    check` against the shell's PRAGMA integrity_check;
 //  - file sizes, bytes read and written, and peak memory of both loads
 //    (each load runs in a child process so its peak resident size is its
 //    own).
@@ -32,6 +35,7 @@
 #include <string>
 
 #include "bench/album_generator.h"
+#include "bench/child_process.h"
 #include "bench/process_io.h"
 #include "bench/sqlite_album_table.h"
 #include "catalog/catalogue_declaration.h"
@@ -142,6 +146,14 @@ LoadPhases loadTps(const std::string& path, std::size_t albums, NotesLength note
 
 const char* kArtistOrder =
     "SELECT * FROM album WHERE artist <> '' OR title <> '' OR category <> ''"
+    " ORDER BY artist COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE";
+const char* kTitleOrder =
+    "SELECT * FROM album WHERE title <> '' OR category <> '' OR artist <> ''"
+    " ORDER BY title COLLATE NOCASE, category COLLATE NOCASE, artist COLLATE NOCASE";
+// What `grooveledger list --key ARTISTKEYKEY` prints: number, deleted flag,
+// title, artist, category, in artist-key order.
+const char* kArtistListing =
+    "SELECT id, deleted, title, artist, category FROM album WHERE artist <> '' OR title <> '' OR category <> ''"
     " ORDER BY artist COLLATE NOCASE, title COLLATE NOCASE, category COLLATE NOCASE";
 
 // Reads every column of the current row, as a program filling its record
@@ -336,7 +348,7 @@ void addPerTransactionSqlite(benchmark::State& state, const Settings& s) {
     state.SetItemsProcessed(state.iterations() * kTransactions);
 }
 
-void readArtistOrderTps(benchmark::State& state, const Settings& s) {
+void readKeyOrderTps(benchmark::State& state, const Settings& s, int key) {
     ensureLoaded(s);
     TpsCatalogue c(s.tpsLoaded());
     c.ops().OPEN(c.file());
@@ -344,7 +356,7 @@ void readArtistOrderTps(benchmark::State& state, const Settings& s) {
     std::size_t read = 0;
     for (auto _ : state) {
         read = 0;
-        c.ops().SETKEY(c.file(), catalog::ARTISTKEYKEY);
+        c.ops().SETKEY(c.file(), key);
         for (c.ops().NEXT(c.file()); c.ops().ERRORCODE() == 0; c.ops().NEXT(c.file())) ++read;
         benchmark::DoNotOptimize(c.record);
     }
@@ -353,10 +365,10 @@ void readArtistOrderTps(benchmark::State& state, const Settings& s) {
     c.ops().CLOSE(c.file());
 }
 
-void readArtistOrderSqlite(benchmark::State& state, const Settings& s) {
+void readKeyOrderSqlite(benchmark::State& state, const Settings& s, const char* query) {
     ensureLoaded(s);
     sqlite3* db = openSqlite(s.sqliteLoaded());
-    sqlite3_stmt* select = prepare(db, kArtistOrder);
+    sqlite3_stmt* select = prepare(db, query);
     std::size_t read = 0;
     for (auto _ : state) {
         read = 0;
@@ -370,6 +382,51 @@ void readArtistOrderSqlite(benchmark::State& state, const Settings& s) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(read));
     sqlite3_finalize(select);
     sqlite3_close(db);
+}
+
+void readArtistOrderTps(benchmark::State& state, const Settings& s) {
+    readKeyOrderTps(state, s, catalog::ARTISTKEYKEY);
+}
+void readArtistOrderSqlite(benchmark::State& state, const Settings& s) { readKeyOrderSqlite(state, s, kArtistOrder); }
+void readTitleOrderTps(benchmark::State& state, const Settings& s) { readKeyOrderTps(state, s, catalog::TITLEKEYKEY); }
+void readTitleOrderSqlite(benchmark::State& state, const Settings& s) { readKeyOrderSqlite(state, s, kTitleOrder); }
+
+// The program beside this benchmark's folder in the build tree.
+std::string grooveledgerProgram() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "grooveledger").string();
+}
+
+void reportProcess(benchmark::State& state, const ProcessRun& run) {
+    if (run.status != 0) {
+        state.SkipWithError("the run failed");
+        return;
+    }
+    state.SetIterationTime(run.seconds);
+    state.counters["peak_RSS_MB"] = run.peakMb;
+}
+
+void runWholeProcess(benchmark::State& state, const Settings& s, const std::vector<std::string>& args) {
+    ensureLoaded(s);
+    if (!haveProgram(args.front().c_str())) {
+        state.SkipWithError("the program is not installed");
+        return;
+    }
+    const std::string output = (s.dir / "listing.txt").string();
+    for (auto _ : state) reportProcess(state, runProgram(args, "/dev/null", output));
+    state.counters["output_MB"] = megabytes(std::filesystem::file_size(output));
+}
+
+void listArtistOrderProgram(benchmark::State& state, const Settings& s) {
+    runWholeProcess(state, s, {grooveledgerProgram(), "list", s.tpsLoaded(), "--key", "ARTISTKEYKEY"});
+}
+void listArtistOrderSqlite3(benchmark::State& state, const Settings& s) {
+    runWholeProcess(state, s, {"sqlite3", "-separator", "\t", s.sqliteLoaded(), kArtistListing});
+}
+void checkProgram(benchmark::State& state, const Settings& s) {
+    runWholeProcess(state, s, {grooveledgerProgram(), "check", s.tpsLoaded()});
+}
+void integrityCheckSqlite3(benchmark::State& state, const Settings& s) {
+    runWholeProcess(state, s, {"sqlite3", s.sqliteLoaded(), "PRAGMA integrity_check"});
 }
 
 constexpr int kRandomReads = 10000;
@@ -444,6 +501,12 @@ int main(int argc, char** argv) {
     add("AddPerTransaction/SQLite", addPerTransactionSqlite)->Iterations(1)->Unit(benchmark::kMillisecond);
     add("ReadArtistOrder/TPS", readArtistOrderTps)->Iterations(3)->Unit(benchmark::kMillisecond);
     add("ReadArtistOrder/SQLite", readArtistOrderSqlite)->Iterations(3)->Unit(benchmark::kMillisecond);
+    add("ReadTitleOrder/TPS", readTitleOrderTps)->Iterations(3)->Unit(benchmark::kMillisecond);
+    add("ReadTitleOrder/SQLite", readTitleOrderSqlite)->Iterations(3)->Unit(benchmark::kMillisecond);
+    add("ListArtistOrder/grooveledger", listArtistOrderProgram)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    add("ListArtistOrder/sqlite3", listArtistOrderSqlite3)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    add("Check/grooveledger", checkProgram)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    add("IntegrityCheck/sqlite3", integrityCheckSqlite3)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     add("RandomGet/TPS", randomGetTps)->Iterations(3)->Unit(benchmark::kMillisecond);
     add("RandomGet/SQLite", randomGetSqlite)->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

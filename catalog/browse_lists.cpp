@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <numeric>
 
 namespace gl::catalog {
 
@@ -90,11 +91,15 @@ void bindShownList(MainContext& ctx) {
 }
 
 void fillAllQueue(ProgramState& state, std::vector<AllEntry> entries) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&state](const AllEntry& a, const AllEntry& b) { return allQueueLess(state, a, b); });
+    // The entries are large; sorting their positions moves far less.
+    std::vector<std::size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&state, &entries](std::size_t a, std::size_t b) {
+        return allQueueLess(state, entries[a], entries[b]);
+    });
     state.ALLQUEUE.FREE();
-    for (AllEntry& entry : entries) {
-        state.ALLQUEUE.current = std::move(entry);
+    for (const std::size_t i : order) {
+        state.ALLQUEUE.current = std::move(entries[i]);
         state.ALLQUEUE.ADD();
     }
 }

@@ -1,6 +1,9 @@
 #include "storage/tps_table.h"
 
 #include <algorithm>
+#include <bit>
+#include <compare>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -309,6 +312,7 @@ TpsStatus TpsTable::locate(const FileDeclaration& file, tps::TableName& name, st
 
 void TpsTable::resetHandle() {
     m_current = 0;
+    m_seenRecord = 0;
     std::fill(m_saved.begin(), m_saved.end(), 0);
     m_sequence.reset();
     m_requested = m_reading = ReadRequests{};
@@ -491,10 +495,20 @@ TpsStatus TpsTable::storedImage(tps::RecordNumber record, std::optional<Bytes>& 
 TpsStatus TpsTable::recordExists(tps::RecordNumber record, bool& exists) {
     exists = false;
     if (record == 0) return TpsStatus::success();
+    if (record == m_seenRecord && m_file->changeStamp() == m_seenStamp) {
+        exists = true;
+        return TpsStatus::success();
+    }
     const TpsRecord* found = nullptr;
     const TpsStatus s = m_file->peekExact(tps::dataKey(m_table, record), found);
     exists = found != nullptr;
+    if (exists) seen(record);
     return s;
+}
+
+void TpsTable::seen(tps::RecordNumber record) {
+    m_seenRecord = record;
+    m_seenStamp = m_file->changeStamp();
 }
 
 TpsStatus TpsTable::erasePrefix(tps::TpsFile& file, const Bytes& prefix, std::size_t& erased) {
@@ -659,6 +673,58 @@ TpsStatus TpsTable::unbuiltKeys(std::vector<int>& out) {
     return TpsStatus::success();
 }
 
+namespace {
+
+// A fingerprint of bytes: two independent 64-bit hashes, so that two
+// different entries agree by chance with odds of about 2^-128. The check of
+// the keys compares fingerprints rather than holding every expected entry of
+// every key (some 700 MB for 100,000 albums and their 20 keys).
+struct Fingerprint {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    auto operator<=>(const Fingerprint&) const = default;
+};
+
+std::uint64_t finalMix(std::uint64_t h) {
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+}
+
+void addBytes(Fingerprint& f, tps::ByteView bytes) {
+    auto mix = [&f](std::uint64_t v) {
+        f.a = std::rotl((f.a ^ v) * 0x9E3779B97F4A7C15ull, 29);
+        f.b = std::rotl((f.b + v) * 0xC2B2AE3D27D4EB4Full, 31) ^ f.a;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, bytes.data() + i, 8);
+        mix(v);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+    mix(tail ^ (static_cast<std::uint64_t>(bytes.size()) << 56));
+}
+
+Fingerprint fingerprintOf(tps::ByteView key, std::optional<tps::ByteView> data = std::nullopt) {
+    Fingerprint f{0x243F6A8885A308D3ull, 0x13198A2E03707344ull};
+    addBytes(f, key);
+    if (data) addBytes(f, *data);
+    return {finalMix(f.a), finalMix(f.b ^ f.a)};
+}
+
+// What the data records call for in one key, in record order.
+struct ExpectedEntry {
+    Fingerprint key;    // the entry's key part
+    Fingerprint whole;  // key part and data part
+    bool required = false;
+};
+
+}  // namespace
+
 TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
     report = TableCheckReport{};
     auto violation = [&report](std::string text) {
@@ -666,20 +732,34 @@ TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
         report.violation = std::move(text);
         return TpsStatus::success();
     };
-    const Bytes dataPrefix = tps::kindPrefix(m_table, tps::kDataKind);
-    // Visits every data record of the table in record order.
-    auto eachRecord = [&](const std::function<void(tps::RecordNumber, const Bytes&)>& visit) -> TpsStatus {
-        return m_file->scanPrefix(dataPrefix, [&](const TpsRecord& next, bool&) {
-            if (const auto record = tps::dataRecordNumber(next.key())) {
-                Bytes image(m_recordLength);
-                fromStored(next.data(), image);
-                visit(*record, image);
-            }
-            return TpsStatus::success();
-        });
-    };
+    // The counts of every key first: records below a key's valid-below mark
+    // must have their entry; records at or above it may have one (added
+    // after the mark was set).
+    std::vector<std::optional<tps::Counts>> keyCounts(m_keys.size());
+    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+        if (isDynamic(static_cast<int>(i))) continue;
+        if (TpsStatus s = readCounts(m_keys[i].number, keyCounts[i]); !s.isOk()) return s;
+    }
+    // One pass over the data records in record order gathers what every key
+    // calls for.
+    std::vector<std::vector<ExpectedEntry>> expected(m_keys.size());
     std::uint32_t records = 0;
-    if (TpsStatus s = eachRecord([&records](tps::RecordNumber, const Bytes&) { ++records; }); !s.isOk()) return s;
+    Bytes image(m_recordLength);
+    TpsStatus scanned = m_file->scanPrefix(tps::kindPrefix(m_table, tps::kDataKind), [&](const TpsRecord& next, bool&) {
+        const auto record = tps::dataRecordNumber(next.key());
+        if (!record) return TpsStatus::success();
+        ++records;
+        fromStored(next.data(), image);
+        for (std::size_t i = 0; i < m_keys.size(); ++i) {
+            if (!keyCounts[i]) continue;
+            if (auto entry = entryFor(m_keys[i], image, *record)) {
+                const bool required = keyCounts[i]->mark == 0 || *record < keyCounts[i]->mark;
+                expected[i].push_back({fingerprintOf(entry->key), fingerprintOf(entry->key, entry->data), required});
+            }
+        }
+        return TpsStatus::success();
+    });
+    if (!scanned.isOk()) return scanned;
     std::optional<tps::Counts> tableCounts;
     if (TpsStatus s = readCounts(tps::kTableCounts, tableCounts); !s.isOk()) return s;
     if (!tableCounts) return violation("the table has no counts record");
@@ -691,46 +771,52 @@ TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
         if (isDynamic(static_cast<int>(i))) continue;
         const tps::KeyLayout& key = m_keys[i];
         const std::string name = "key " + std::to_string(i);
-        std::optional<tps::Counts> counts;
-        if (TpsStatus s = readCounts(key.number, counts); !s.isOk()) return s;
-        if (!counts) return violation(name + " has no counts record");
-        // Records below the valid-below mark must have their entry; records
-        // at or above it may have one (added after the mark was set).
-        struct Expected {
-            Bytes data;
-            bool required = false;
-        };
-        std::map<Bytes, Expected> expected;
+        if (!keyCounts[i]) return violation(name + " has no counts record");
+        // Records whose entries share a key part: the first in record order
+        // is the one expected; a later one that must have its entry means a
+        // unique key holds a value twice.
+        std::vector<ExpectedEntry>& wanted = expected[i];
+        std::stable_sort(wanted.begin(), wanted.end(),
+                         [](const ExpectedEntry& x, const ExpectedEntry& y) { return x.key < y.key; });
         bool clash = false;
-        TpsStatus s = eachRecord([&](tps::RecordNumber record, const Bytes& image) {
-            const bool required = counts->mark == 0 || record < counts->mark;
-            if (auto entry = entryFor(key, image, record)) {
-                const bool added = expected.emplace(entry->key, Expected{entry->data, required}).second;
-                clash |= !added && required;
+        std::vector<std::pair<Fingerprint, bool>> kept;  // whole entry, required
+        kept.reserve(wanted.size());
+        for (std::size_t j = 0; j < wanted.size(); ++j) {
+            if (j > 0 && wanted[j].key == wanted[j - 1].key) {
+                clash |= wanted[j].required;
+                continue;
             }
-        });
-        if (!s.isOk()) return s;
+            kept.emplace_back(wanted[j].whole, wanted[j].required);
+        }
+        std::vector<ExpectedEntry>().swap(wanted);
         if (clash) return violation(name + " is unique but two complete records share a value");
-        std::uint32_t entries = 0;
-        bool stray = false;
-        s = m_file->scanPrefix(tps::kindPrefix(m_table, key.number), [&](const TpsRecord& next, bool& stop) {
-            ++entries;
-            const auto it = expected.find(Bytes(next.key().begin(), next.key().end()));
-            stray = it == expected.end() || !std::ranges::equal(it->second.data, next.data());
-            if (stray) {
-                stop = true;
-            } else {
-                expected.erase(it);
-            }
+        std::vector<Fingerprint> present;
+        TpsStatus s = m_file->scanPrefix(tps::kindPrefix(m_table, key.number), [&](const TpsRecord& next, bool&) {
+            present.push_back(fingerprintOf(next.key(), next.data()));
             return TpsStatus::success();
         });
         if (!s.isOk()) return s;
-        if (stray) return violation(name + " holds an entry that no data record calls for");
-        for (const auto& [entry, wanted] : expected) {
-            if (wanted.required) return violation(name + " lacks an entry for a data record");
+        std::sort(kept.begin(), kept.end());
+        std::sort(present.begin(), present.end());
+        // Every entry present must be one that is called for; every one
+        // that must be there must be present.
+        bool stray = false;
+        bool lacking = false;
+        std::size_t k = 0;
+        for (const Fingerprint& entry : present) {
+            while (k < kept.size() && kept[k].first < entry) lacking |= kept[k++].second;
+            if (k == kept.size() || kept[k].first != entry) {
+                stray = true;
+                break;
+            }
+            ++k;
         }
-        if (counts->entries != entries) {
-            return violation(name + " counts " + std::to_string(counts->entries) + " entries but holds " +
+        while (!stray && k < kept.size()) lacking |= kept[k++].second;
+        if (stray) return violation(name + " holds an entry that no data record calls for");
+        if (lacking) return violation(name + " lacks an entry for a data record");
+        const auto entries = static_cast<std::uint32_t>(present.size());
+        if (keyCounts[i]->entries != entries) {
+            return violation(name + " counts " + std::to_string(keyCounts[i]->entries) + " entries but holds " +
                              std::to_string(entries));
         }
     }

@@ -148,6 +148,7 @@ private:
     TpsStatus storedImage(tps::RecordNumber record, std::optional<Bytes>& image);
     // Whether the data record is in the file, looked up without copying it.
     TpsStatus recordExists(tps::RecordNumber record, bool& exists);
+    void seen(tps::RecordNumber record);
     Bytes toStored(std::span<const std::uint8_t> buffer) const;
     void fromStored(std::span<const std::uint8_t> data, std::span<std::uint8_t> out) const;
     // Erases every record of `file` whose key part starts with `prefix`.
@@ -229,6 +230,10 @@ private:
     tps::Collation m_collation;
 
     tps::RecordNumber m_current = 0;
+    // The data record last seen in the file, and the file's change stamp
+    // then: while the stamp stands the record is known to exist.
+    tps::RecordNumber m_seenRecord = 0;
+    std::uint64_t m_seenStamp = 0;
     Bytes m_saved;
     std::optional<Sequence> m_sequence;
     std::map<int, DynamicIndex> m_dynamic;

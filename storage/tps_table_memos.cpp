@@ -88,10 +88,10 @@ TpsStatus TpsTable::loadMemos(FileDeclaration& file, tps::RecordNumber record) {
 TpsStatus TpsTable::checkMemos(TableCheckReport& report) {
     return m_file->scanPrefix(tps::kindPrefix(m_table, tps::kMemoKind), [&](const TpsRecord& next, bool& stop) {
         const tps::ByteView at = next.key();
-        std::optional<TpsRecord> owner;
+        const TpsRecord* owner = nullptr;
         if (at.size() == tps::kMemoKeySize && at[tps::kMemoKeySize - 3] < m_memoCount) {
             const tps::RecordNumber record = tps::readBigEndian32(at.subspan(tps::kTableIdSize + 1));
-            if (TpsStatus s = m_file->findExact(tps::dataKey(m_table, record), owner); !s.isOk()) return s;
+            if (TpsStatus s = m_file->peekExact(tps::dataKey(m_table, record), owner); !s.isOk()) return s;
         }
         if (!owner) {
             report.ok = false;

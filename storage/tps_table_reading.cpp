@@ -94,6 +94,7 @@ TpsStatus TpsTable::readRecord(FileDeclaration& file, tps::RecordNumber record, 
         if (!taken) return TpsStatus::error(43);
     }
     fromStored(data->data(), file.recordBuffer);
+    seen(record);
     m_saved.assign(file.recordBuffer.begin(), file.recordBuffer.begin() + m_recordLength);
     m_current = record;
     m_watchActive = m_reading.watch;

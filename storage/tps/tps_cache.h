@@ -1,11 +1,11 @@
 // TpsPageCache: the pages of one open file held in memory, found by
-// reference in a hash table. Dirty pages stay until their commit. Clean pages
-// are kept in least-recently-used order in two lists, each bounded by the
-// memory its pages take (TpsCacheBudget): one for the pages above the
-// leaves, which every search passes through, and one for the leaves. Reading
-// a table in key order visits one data leaf per key entry; with a single
-// list those leaves, each used once, would push out the few pages above them
-// and every search would read them again.
+// reference in an open-addressing hash table. Dirty pages stay until their
+// commit. Clean pages are kept in least-recently-used order in two lists,
+// each bounded by the memory its pages take (TpsCacheBudget): one for the
+// pages above the leaves, which every search passes through, and one for the
+// leaves. Reading a table in key order visits one data leaf per key entry;
+// with a single list those leaves, each used once, would push out the few
+// pages above them and every search would read them again.
 //
 // A page's memory is its image, its decoded records and its bookkeeping
 // (TpsPage::footprint), counted when it joins a clean list. After each
@@ -17,9 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "storage/tps/tps_page.h"
@@ -28,7 +26,7 @@ namespace gl::tps {
 
 // Bytes of clean pages a file keeps in memory. The defaults hold every page
 // above the leaves of a 100,000-album catalogue (about 1,000 pages) and some
-// 800 leaves: 48 MiB at most per open file, whatever the file size.
+// 1,500 leaves: 48 MiB at most per open file, whatever the file size.
 struct TpsCacheBudget {
     std::size_t branchBytes = std::size_t{16} << 20;
     std::size_t leafBytes = std::size_t{32} << 20;
@@ -49,32 +47,63 @@ public:
     // Drops one page (clean or dirty).
     void drop(TpsPage* page);
     void clear();
+    // A page object to load the next page into: the last clean page the
+    // budget pushed out, with the memory its image and records held, or a
+    // new one. Loading a long series of pages then allocates almost nothing.
+    std::unique_ptr<TpsPage> takeSpare();
 
-    std::size_t cleanCount() const { return m_branches.pages.size() + m_leaves.pages.size(); }
-    std::size_t dirtyCount() const { return m_dirty.size(); }
+    std::size_t cleanCount() const { return m_branches.count + m_leaves.count; }
+    std::size_t dirtyCount() const { return m_dirty.count; }
     // Memory held by the clean pages.
     std::size_t cleanBytes() const { return m_branches.bytes + m_leaves.bytes; }
     const TpsCacheBudget& budget() const { return m_budget; }
     // Dirty pages in the order they became dirty.
-    std::vector<TpsPage*> dirtyPages() const { return {m_dirty.begin(), m_dirty.end()}; }
+    std::vector<TpsPage*> dirtyPages() const;
 
 private:
-    struct CleanList {
-        std::list<TpsPage*> pages;  // least recently used first
-        std::size_t bytes = 0;
+    // A list threaded through the pages themselves (cachePrev, cacheNext).
+    struct PageList {
+        TpsPage* first = nullptr;  // least recently used
+        TpsPage* last = nullptr;
+        std::size_t count = 0;
+        std::size_t bytes = 0;  // clean lists: the footprints of their pages
+        void append(TpsPage* page);
+        void remove(TpsPage* page);
     };
+    // Pages by reference: linear probing over a power-of-two table, removal
+    // by shifting the entries that follow back into the gap.
+    class PageTable {
+    public:
+        TpsPage* find(std::int32_t ref) const;
+        void insert(std::unique_ptr<TpsPage> page);
+        std::unique_ptr<TpsPage> extract(std::int32_t ref);
+        void clear();
+
+    private:
+        // The reference is kept beside the page, so probing reads no page.
+        struct Slot {
+            std::int32_t ref = 0;
+            std::unique_ptr<TpsPage> page;
+        };
+        std::size_t slotOf(std::int32_t ref) const;
+        void grow();
+        std::vector<Slot> m_slots;
+        std::size_t m_used = 0;
+    };
+
     // The list a clean page is in (or joins): its level may change later,
     // while the page is dirty, so the choice is kept with the page.
-    CleanList& cleanListOf(const TpsPage& page) { return page.cachedAsBranch ? m_branches : m_leaves; }
+    PageList& cleanListOf(const TpsPage& page) { return page.cachedAsBranch ? m_branches : m_leaves; }
     void unlist(TpsPage* page);
     void touch(TpsPage* page, std::uint64_t opStamp);
-    void trim(CleanList& list, std::size_t budget, std::uint64_t opStamp);
+    void trim(PageList& list, std::size_t budget, std::uint64_t opStamp);
 
     TpsCacheBudget m_budget;
-    std::unordered_map<std::int32_t, std::unique_ptr<TpsPage>> m_pages;
-    CleanList m_branches;
-    CleanList m_leaves;
-    std::list<TpsPage*> m_dirty;
+    PageTable m_pages;
+    PageList m_branches;
+    PageList m_leaves;
+    PageList m_dirty;
+    std::unique_ptr<TpsPage> m_spare;
 };
 
 }  // namespace gl::tps

@@ -27,8 +27,11 @@ TpsFile::~TpsFile() = default;
 // ---- Transfers -------------------------------------------------------------
 
 TpsStatus TpsFile::readAt(std::uint64_t offset, std::size_t size, Bytes& out, std::size_t& got) {
-    out.assign(size, 0);
+    out.resize(size);
+    got = 0;
     const os::OsStatus s = m_file.read(offset, out.data(), size, got);
+    // What the read did not reach reads as zeros.
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(std::min(got, size)), out.end(), std::uint8_t{0});
     if (!s.isOk()) {
         const int err = s.systemError();
         const bool position = err == EINVAL || err == ESPIPE || err == EOVERFLOW;
@@ -65,6 +68,7 @@ TpsStatus TpsFile::deferFlushes(bool on) {
 TpsStatus TpsFile::ensureLoaded() { return m_loaded ? TpsStatus::success() : load(); }
 
 void TpsFile::discardAll() {
+    ++m_changeStamp;
     m_appendCursor = {};
     m_cache.clear();
     m_remap.clear();
@@ -223,19 +227,21 @@ TpsStatus TpsFile::readPage(std::int32_t ref, TpsPage& page) {
     const auto mapped = m_remap.find(home);
     const std::uint64_t from = mapped == m_remap.end() ? home : mapped->second;
     const std::size_t size = static_cast<std::size_t>(*k) * kPageUnit;
-    Bytes raw;
+    // The page's own image buffer takes the bytes (a recycled page brings
+    // one that is already large enough).
+    Bytes raw = std::move(page.image);
     std::size_t got = 0;
     TpsStatus s = readAt(from, size, raw, got);
     if (!s.isOk()) return s;
     if (got < size) return TpsStatus::internal(kStatusShortRead);
     page.ref = ref;
-    return parsePageImage(std::move(raw), *k, page);
+    return parsePageImage(std::move(raw), *k, page, m_expandBuffer);
 }
 
 TpsStatus TpsFile::getPage(std::int32_t ref, TpsPage*& out) {
     out = m_cache.get(ref, m_opStamp);
     if (out) return TpsStatus::success();
-    auto page = std::make_unique<TpsPage>();
+    std::unique_ptr<TpsPage> page = m_cache.takeSpare();
     TpsStatus s = readPage(ref, *page);
     if (!s.isOk()) return s;
     out = m_cache.add(std::move(page), m_opStamp);
@@ -253,7 +259,13 @@ TpsPage* TpsFile::newPage(std::uint8_t level) {
 
 void TpsFile::markDirty(TpsPage* page, bool contentChanged) {
     m_cache.markDirty(page);
-    if (contentChanged) page->contentChanged = true;
+    if (!contentChanged) return;
+    ++m_changeStamp;
+    page->contentChanged = true;
+    // The commit builds a new image from the records, so the old one need
+    // not be held meanwhile: a transaction that changes thousands of pages
+    // (the purge at open) keeps only their records.
+    Bytes().swap(page->image);
 }
 
 bool TpsFile::hasTree() const { return m_header.root < 0 || m_header.endOfPageArea() > kHeaderSize; }

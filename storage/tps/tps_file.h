@@ -126,6 +126,10 @@ public:
     TpsStatus abandonCommit();
     // Drops every change made since the last commit.
     void rollback();
+    // Advances whenever a record is added, changed or erased, or changes are
+    // dropped: a reader that saw a record at one stamp knows it is still
+    // there while the stamp stands.
+    std::uint64_t changeStamp() const { return m_changeStamp; }
     bool hasUncommittedChanges() const { return m_cache.dirtyCount() > 0 || m_headerDirty; }
     std::size_t dirtyPageCount() const { return m_cache.dirtyCount(); }
     // Pages held in memory, clean and dirty; the memory of the clean ones
@@ -261,7 +265,10 @@ private:
     std::optional<Relocation> m_relocating;
     std::int32_t m_nextTempRef = 0;
     TpsPageCache m_cache;
+    // Where compressed pages are expanded while they are read.
+    Bytes m_expandBuffer;
     std::uint64_t m_opStamp = 0;
+    std::uint64_t m_changeStamp = 0;
     AppendCursor m_appendCursor;
     // Read-only open of a file with a whole pending log: home offset of a
     // page -> position of its current image in the log.

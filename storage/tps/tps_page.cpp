@@ -71,7 +71,7 @@ void patchPageImage(TpsPage& page) {
     }
 }
 
-TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page) {
+TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page, Bytes& expandBuffer) {
     const ByteView image(raw);
     const TpsPageHeader h = TpsPageHeader::parse(image);
     if (roundUp(h.storedSize) != static_cast<std::uint32_t>(k) * kPageUnit) {
@@ -80,12 +80,12 @@ TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page) {
     const std::uint32_t fixed = h.fixedPart();
     if (fixed > h.storedSize || fixed > h.uncompressedSize) return TpsStatus::internal(kStatusEntriesMismatch);
 
-    Bytes expanded;
     ByteView area;
     if (h.storedSize < h.uncompressedSize) {
-        TpsStatus s = decompressArea(image.subspan(fixed, h.storedSize - fixed), h.uncompressedSize - fixed, expanded);
+        TpsStatus s =
+            decompressArea(image.subspan(fixed, h.storedSize - fixed), h.uncompressedSize - fixed, expandBuffer);
         if (!s.isOk()) return s;
-        area = expanded;
+        area = expandBuffer;
     } else {
         area = image.subspan(fixed, h.uncompressedSize - fixed);
     }

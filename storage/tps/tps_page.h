@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <vector>
 
 #include "storage/tps/tps_header.h"
@@ -53,7 +52,8 @@ struct TpsPage {
     // place in a list of the cache, and, while clean, the memory it was
     // counted with and which clean list holds it.
     std::uint64_t opStamp = 0;
-    std::list<TpsPage*>::iterator listPos;
+    TpsPage* cachePrev = nullptr;
+    TpsPage* cacheNext = nullptr;
     bool listed = false;
     bool cachedAsBranch = false;
     std::size_t cachedBytes = 0;
@@ -79,8 +79,13 @@ struct TpsPage {
 TpsStatus buildPageImage(TpsPage& page);
 // Writes the home offset and the child references into page.image.
 void patchPageImage(TpsPage& page);
-// Reads a page from `raw`, the k × 256 bytes of its slot. Statuses 522, 530,
-// 1477, 1602. page.image receives `raw`.
-TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page);
+// Reads a page from `raw`, the k × 256 bytes of its slot, expanding a
+// compressed record area in `expandBuffer`. Statuses 522, 530, 1477, 1602.
+// page.image receives `raw`.
+TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page, Bytes& expandBuffer);
+inline TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page) {
+    Bytes expandBuffer;
+    return parsePageImage(std::move(raw), k, page, expandBuffer);
+}
 
 }  // namespace gl::tps

@@ -45,6 +45,18 @@ TpsRecord::TpsRecord(ByteView head, ByteView tail, std::size_t keyLength)
 
 TpsRecord TpsRecord::keyOnly(ByteView key) { return TpsRecord(key, ByteView(), key.size()); }
 
+void TpsRecord::assign(ByteView head, ByteView tail, std::size_t keyLength) {
+    m_size = head.size() + tail.size();
+    m_keyLength = std::min(keyLength, m_size);
+    if (isInline()) {
+        if (m_heap.capacity() != 0) Bytes().swap(m_heap);
+        std::copy(tail.begin(), tail.end(), std::copy(head.begin(), head.end(), m_inline.begin()));
+        return;
+    }
+    m_heap.resize(m_size);
+    std::copy(tail.begin(), tail.end(), std::copy(head.begin(), head.end(), m_heap.begin()));
+}
+
 bool TpsRecord::operator==(const TpsRecord& other) const {
     return m_keyLength == other.m_keyLength && compareKeys(bytes(), other.bytes()) == 0;
 }
@@ -72,8 +84,9 @@ void encodeRecordArea(const std::vector<TpsRecord>& records, Bytes& out) {
 
 TpsStatus decodeRecordArea(ByteView area, std::size_t count, std::vector<TpsRecord>& out) {
     const TpsStatus corrupt = TpsStatus::internal(kStatusEntriesMismatch);
-    out.clear();
-    out.reserve(count);
+    // Records already in `out` (a page read into a recycled one) are
+    // overwritten in place, keeping the memory they hold.
+    out.resize(count);
     std::size_t pos = 0;
     std::size_t length = 0;
     std::size_t keyLength = 0;
@@ -96,10 +109,8 @@ TpsStatus decodeRecordArea(ByteView area, std::size_t count, std::vector<TpsReco
         if (keyLength > length || shared > length || shared > prevLength) return corrupt;
         const std::size_t tail = length - shared;
         if (tail > area.size() - pos) return corrupt;
-        // `out` was reserved for every entry, so the previous record (and
-        // the shared bytes it holds) stays where it is while this one joins.
-        const ByteView head = shared > 0 ? out.back().bytes().first(shared) : ByteView();
-        out.emplace_back(head, area.subspan(pos, tail), keyLength);
+        const ByteView head = shared > 0 ? out[i - 1].bytes().first(shared) : ByteView();
+        out[i].assign(head, area.subspan(pos, tail), keyLength);
         pos += tail;
     }
     if (pos != area.size()) return corrupt;

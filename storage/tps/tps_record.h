@@ -36,6 +36,8 @@ public:
     TpsRecord(ByteView head, ByteView tail, std::size_t keyLength);
     // A record that is all key part (a separator, or a search target).
     static TpsRecord keyOnly(ByteView key);
+    // Becomes `head` followed by `tail`, reusing the memory it holds.
+    void assign(ByteView head, ByteView tail, std::size_t keyLength);
 
     ByteView bytes() const { return isInline() ? ByteView(m_inline).first(m_size) : ByteView(m_heap); }
     ByteView key() const { return bytes().first(m_keyLength); }

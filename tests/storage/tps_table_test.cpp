@@ -2,6 +2,7 @@
 // writes with key maintenance, reads by number and key, sequential reading
 // in every order, counts, builds and the positions a view returns to.
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "tests/storage/tps_fixture.h"
@@ -516,6 +517,111 @@ TEST_F(TpsTableTest, ViewsAndLocksChangeNothingStored) {
     ops.GET(table.file, 2);
     EXPECT_EQ(table.title(), "a");
     expectConsistent();
+}
+
+}  // namespace
+}  // namespace gl::storage::testing
+
+namespace gl::storage::testing {
+namespace {
+
+// The check of the keys against the data records names each way they can
+// disagree: the file is changed behind the table, one record at a time.
+class TpsKeyCheckTest : public TpsTableTest {
+public:
+    std::string path = dir.file("small.tps");
+    tps::TpsFile& tpsFile() { return *kind.engine().find(path); }
+
+    // The records of one key (or the data records) in key order.
+    std::vector<tps::TpsRecord> recordsOf(std::uint8_t k) {
+        std::vector<tps::TpsRecord> found;
+        EXPECT_TRUE(tpsFile()
+                        .scanPrefix(tps::kindPrefix(1, k),
+                                    [&](const tps::TpsRecord& r, bool&) {
+                                        found.push_back(r);
+                                        return tps::TpsStatus::success();
+                                    })
+                        .isOk());
+        return found;
+    }
+    static tps::Bytes bytesOf(tps::ByteView v) { return tps::Bytes(v.begin(), v.end()); }
+
+    std::string violation() {
+        TableCheckReport report;
+        EXPECT_TRUE(kind.checkTable(table.file, report).isOk());
+        return report.ok ? "sound" : report.violation;
+    }
+};
+
+TEST_F(TpsKeyCheckTest, NamesEachDisagreementOfAKeyWithTheRecords) {
+    const struct {
+        const char* name;
+        std::function<void(TpsKeyCheckTest&)> tamper;
+        std::string expected;
+    } cases[] = {
+        {"untouched", [](TpsKeyCheckTest&) {}, "sound"},
+        {"an entry goes",
+         [](TpsKeyCheckTest& t) {
+             bool erased = false;
+             ASSERT_TRUE(t.tpsFile().erase(t.recordsOf(NUMBERKEY).at(1).key(), erased).isOk());
+         },
+         "key 1 lacks an entry for a data record"},
+        {"an entry nobody calls for",
+         [](TpsKeyCheckTest& t) {
+             tps::Bytes key = bytesOf(t.recordsOf(NUMBERKEY).at(0).key());
+             key.back() ^= 0x55;
+             ASSERT_TRUE(t.tpsFile().insert(tps::makeRecord(key, bytesOf(t.recordsOf(NUMBERKEY).at(0).data()))).isOk());
+         },
+         "key 1 holds an entry that no data record calls for"},
+        {"an entry names another record",
+         [](TpsKeyCheckTest& t) {
+             const tps::TpsRecord first = t.recordsOf(NUMBERKEY).at(0);
+             const tps::TpsRecord second = t.recordsOf(NUMBERKEY).at(1);
+             ASSERT_TRUE(t.tpsFile().insert(tps::makeRecord(bytesOf(first.key()), bytesOf(second.data()))).isOk());
+         },
+         "key 1 holds an entry that no data record calls for"},
+        {"two records share a unique value",
+         [](TpsKeyCheckTest& t) {
+             const std::vector<tps::TpsRecord> data = t.recordsOf(tps::kDataKind);
+             tps::Bytes changed = bytesOf(data.at(2).data());
+             const tps::ByteView other = data.at(0).data();
+             std::copy(other.begin() + kNumberAt, other.begin() + kNumberAt + 4, changed.begin() + kNumberAt);
+             ASSERT_TRUE(t.tpsFile().insert(tps::makeRecord(bytesOf(data.at(2).key()), changed)).isOk());
+         },
+         "key 1 is unique but two complete records share a value"},
+        {"the count of a key is wrong",
+         [](TpsKeyCheckTest& t) {
+             tps::Counts counts;
+             counts.entries = 4;
+             ASSERT_TRUE(t.tpsFile().insert(tps::makeRecord(tps::countsKey(1, FLAGKEY), counts.recordData())).isOk());
+         },
+         "key 2 counts 4 entries but holds 2"},
+        {"a record below the mark of an optional key lacks its entry",
+         [](TpsKeyCheckTest& t) {
+             bool erased = false;
+             ASSERT_TRUE(t.tpsFile().erase(t.recordsOf(FLAGKEY).at(0).key(), erased).isOk());
+             tps::Counts counts;
+             counts.entries = 2;
+             ASSERT_TRUE(t.tpsFile().insert(tps::makeRecord(tps::countsKey(1, FLAGKEY), counts.recordData())).isOk());
+         },
+         "key 2 lacks an entry for a data record"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh table for each case.
+        ops.CLOSE(table.file);
+        path = dir.file("case" + std::to_string(++round) + ".tps");
+        table.setName(path);
+        ops.CREATE(table.file);
+        ops.OPEN(table.file);
+        ASSERT_EQ(ops.ERRORCODE(), 0) << ops.ERROR();
+        add("alpha", 10, 1, "rock");
+        add("beta", 20, 0, "jazz");
+        add("gamma", 30, 2, "rock");
+        c.tamper(*this);
+        EXPECT_EQ(violation(), c.expected);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <set>
 
 namespace gl::tps {
 namespace {
@@ -82,6 +84,38 @@ TEST(TpsCacheTest, FindsNegativeAndRefiledReferences) {
     cache.drop(page);
     EXPECT_EQ(cache.get(205, 1), nullptr);
     EXPECT_EQ(cache.cleanBytes(), 0u);
+}
+
+// Thousands of pages come and go in an order that makes references collide
+// and wrap around the table: every page stays findable until it is dropped.
+TEST(TpsCacheTest, PagesStayFindableThroughManyAdditionsAndRemovals) {
+    TpsPageCache cache;
+    std::set<std::int32_t> held;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::int32_t> ref(-300, 3000);
+    for (int round = 0; round < 20000; ++round) {
+        const std::int32_t r = ref(random) * 5;  // references step by a size class
+        if (TpsPage* page = cache.get(r, 1)) {
+            if (round % 3 == 0) {
+                cache.refile(page, r + 100000);
+                ASSERT_EQ(cache.get(r, 1), nullptr);
+                cache.drop(cache.get(r + 100000, 1));
+            } else {
+                cache.drop(page);
+            }
+            held.erase(r);
+        } else {
+            auto added = pageAt(r, 0, 16);
+            added->dirty = true;  // outside the budget: only removals take it out
+            cache.add(std::move(added), 1);
+            held.insert(r);
+        }
+        if (round % 1000 == 0) {
+            for (const std::int32_t h : held) ASSERT_NE(cache.get(h, 1), nullptr) << h;
+        }
+    }
+    EXPECT_EQ(cache.dirtyCount(), held.size());
+    for (const std::int32_t h : held) EXPECT_NE(cache.get(h, 1), nullptr) << h;
 }
 
 }  // namespace
