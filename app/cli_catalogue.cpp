@@ -3,12 +3,15 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "app/cli_tool.h"
 #include "app/collection_output.h"
 #include "catalog/album_record.h"
+#include "catalog/backups.h"
+#include "catalog/startup_paths.h"
 #include "catalog/catalogue_declaration.h"
 #include "catalog/catalogue_scan.h"
 #include "catalog/collection_stats.h"
@@ -30,6 +33,8 @@ namespace {
 constexpr int kEndOfFile = 33;
 constexpr int kInvalidDeclaration = 47;
 constexpr int kFileSystemError = 90;
+
+std::string physicalPath(const os::FileSystem& files, const std::string& name);
 
 // One catalogue opened through the operation frame, closed when it goes.
 class OpenCatalogue {
@@ -53,11 +58,26 @@ public:
     // The error state as one line, in the engine's "Access Denied (5)" form.
     std::string errorLine() const {
         return "grooveledger: " + m_name + ": " + storage::errorMessage(m_ops.errors()) + " (" +
-               std::to_string(m_ops.ERRORCODE()) + ")\n";
+               std::to_string(m_ops.ERRORCODE()) + ")" + whatIsWrong() + "\n";
     }
 
     storage::FileOps& ops() { return m_ops; }
     storage::FileDeclaration& file() { return m_file; }
+
+private:
+    // "File Not Found" of a file that is there: it holds no catalogue table,
+    // because it is empty or its header or tree are damaged.
+    std::string whatIsWrong() const {
+        if (m_ops.ERRORCODE() != os::kFileNotFound) return {};
+        const std::string path = physicalPath(m_files, m_name);
+        if (!m_files.exists(path) || m_files.isDirectory(path)) return {};
+        std::error_code unknown;
+        const auto size = std::filesystem::file_size(path, unknown);
+        if (!unknown && size == 0) return ": the file is empty (0 bytes) and holds no catalogue";
+        return ": the file is there but holds no catalogue table; its header or tree may be damaged";
+    }
+
+public:
     storage::TpsFileKind& kind() { return m_kind; }
     const std::string& name() const { return m_name; }
     catalog::AlbumRecord MOV{};
@@ -188,6 +208,27 @@ int checkCatalogue(const std::string& path, bool repair, std::FILE* out, std::FI
     std::fputs(failure.c_str(), err);
     std::fputs(report.c_str(), out);
     return exitStatus;
+}
+
+int backupCatalogue(const std::string& path, const std::optional<std::string>& to, std::FILE* out, std::FILE* err) {
+    const os::FileSystem files;
+    catalog::BackupRequest request;
+    request.catalogue = physicalPath(files, path);
+    request.folder = to ? std::filesystem::path(*to) : catalog::defaultBackupFolder(catalog::startupFolders().working);
+    if (!files.exists(request.catalogue)) {
+        std::fprintf(err, "grooveledger: %s: %s (%d)\n", path.c_str(), storage::errorText(os::kFileNotFound).c_str(),
+                     os::kFileNotFound);
+        return kExitFailed;
+    }
+    std::filesystem::path made;
+    if (const os::OsStatus status = catalog::makeBackup(files, request, made); !status.isOk()) {
+        storage::ErrorState problem;
+        problem.post(status.code(), "BACKUP", made.string());
+        std::fprintf(err, "grooveledger: %s: %s (%d)\n", made.string().c_str(), problem.ERROR().c_str(), status.code());
+        return kExitFailed;
+    }
+    std::fprintf(out, "backup written to %s\n", made.string().c_str());
+    return kExitDone;
 }
 
 int listCatalogue(const ListRequest& request, std::FILE* out, std::FILE* err) {

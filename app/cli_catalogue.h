@@ -14,6 +14,10 @@ namespace gl::app {
 // With `repair`, first builds the keys whose valid-below mark is set.
 int checkCatalogue(const std::string& path, bool repair, std::FILE* out, std::FILE* err);
 
+// Copies the catalogue into `to` (default: the backups folder of the data
+// folder) as a dated backup, keeping the newest ten.
+int backupCatalogue(const std::string& path, const std::optional<std::string>& to, std::FILE* out, std::FILE* err);
+
 struct ListRequest {
     std::string path;
     std::optional<std::string> key;  // a key name without prefix, e.g. ARTISTKEYKEY

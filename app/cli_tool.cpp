@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/cli_catalogue.h"
+#include "app/cli_collection_import.h"
 #include "app/version.h"
 #include "catalog/file_commands.h"
 #include "interchange/console_ui.h"
@@ -25,19 +26,40 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"export", "export CATALOGUE [--to FILE] [--force]",
+    {"export", "export CATALOGUE [--to FILE] [--force] [--format grooveledger|spreadsheet]",
      "Writes every record of CATALOGUE, in record-number order, to a comma-delimited file\n"
      "next to it with the extension .CSV (or to FILE). An existing file is replaced only\n"
-     "with --force.\n"},
-    {"import", "import FILE [--to CATALOGUE] [--force]",
+     "with --force. With --format spreadsheet the listed albums are written as UTF-8 with a\n"
+     "header row of the field captions, for spreadsheet programs (next to the catalogue\n"
+     "with the extension .csv; FILE \"-\" is standard output).\n"},
+    {"import",
+     "import FILE [--to CATALOGUE] [--force] [--format discogs|spreadsheet|grooveledger] [--map COLUMN=FIELD ...] "
+     "[--into CATALOGUE] [--skip-duplicates] [--dry-run]",
      "Builds a new catalogue from the comma-delimited FILE, one record per line, next to\n"
      "it with the extension .GRV (or at CATALOGUE). An existing catalogue is replaced only\n"
-     "with --force, and never while a program has it open.\n"},
+     "with --force, and never while a program has it open.\n"
+     "With --format discogs (a Discogs collection export) or spreadsheet (any delimited file\n"
+     "with a header row: comma, semicolon or tab; UTF-8 or Windows-1252) the columns are\n"
+     "mapped to fields from their headers; --map COLUMN=FIELD (or COLUMN=skip) changes a\n"
+     "mapping. It prints what it would do first: rows, albums, albums like ones already in\n"
+     "the target (same title and artist ignoring case, accents and a leading \"The\"),\n"
+     "rows without a title. --into adds to an existing catalogue (500 albums a\n"
+     "transaction); --skip-duplicates leaves out albums already there; --dry-run writes\n"
+     "nothing. FILE \"-\" is standard input.\n"},
+    {"duplicates", "duplicates CATALOGUE",
+     "Lists the groups of albums that look the same (title and artist alike ignoring case,\n"
+     "accents and a leading \"The\"): record number, title and artist, a blank line between\n"
+     "groups.\n"},
     {"check", "check CATALOGUE [--repair]",
      "Checks the catalogue's tree, regions and counts, every key against the data records\n"
      "and the stored definition against the catalogue declaration. Exit status 0 when\n"
      "sound, 1 when not, 2 when the file cannot be read. With --repair, first builds the\n"
      "keys an interrupted import or key build left incomplete.\n"},
+    {"backup", "backup CATALOGUE [--to DIR]",
+     "Copies CATALOGUE into the backups folder of the data folder (or into DIR) as\n"
+     "NAME-YYYYMMDD-HHMMSS.grv, and keeps the newest 10 backups of it there. The copy is\n"
+     "complete or not there at all, and taken from one saved state even while the\n"
+     "desktop program saves.\n"},
     {"list", "list CATALOGUE [--key KEYNAME] [--all]",
      "Prints one line per album: record number, DELETED, title, artist and category,\n"
      "separated by tabs. By default the live albums in record-number order; with --key\n"
@@ -68,6 +90,11 @@ struct Arguments {
     std::optional<std::string> to;
     std::optional<std::string> key;
     std::optional<std::string> overdue;
+    std::optional<std::string> format;
+    std::optional<std::string> into;
+    std::vector<std::string> mappings;
+    bool skipDuplicates = false;
+    bool dryRun = false;
     bool force = false;
     bool json = false;
     bool all = false;
@@ -87,7 +114,8 @@ bool parseArguments(const Command& command, const std::vector<std::string>& args
             parsed.help = true;
             return true;
         }
-        const bool valued = arg == "--to" || arg == "--key" || arg == "--overdue";
+        const bool valued = arg == "--to" || arg == "--key" || arg == "--overdue" || arg == "--format" ||
+                            arg == "--into" || arg == "--map";
         if (arg.rfind("--", 0) == 0 && arg.size() > 2 && !takesOption(command, arg)) {
             std::fprintf(err, "grooveledger %s: unknown option %s\n", command.name, arg.c_str());
             return false;
@@ -97,7 +125,16 @@ bool parseArguments(const Command& command, const std::vector<std::string>& args
                 std::fprintf(err, "grooveledger %s: %s needs a value\n", command.name, arg.c_str());
                 return false;
             }
-            (arg == "--to" ? parsed.to : arg == "--key" ? parsed.key : parsed.overdue) = args[++i];
+            const std::string& value = args[++i];
+            if (arg == "--map") {
+                parsed.mappings.push_back(value);
+            } else {
+                (arg == "--to"       ? parsed.to
+                 : arg == "--key"    ? parsed.key
+                 : arg == "--format" ? parsed.format
+                 : arg == "--into"   ? parsed.into
+                                     : parsed.overdue) = value;
+            }
         } else if (arg == "--force") {
             parsed.force = true;
         } else if (arg == "--all") {
@@ -106,6 +143,10 @@ bool parseArguments(const Command& command, const std::vector<std::string>& args
             parsed.repair = true;
         } else if (arg == "--json") {
             parsed.json = true;
+        } else if (arg == "--skip-duplicates") {
+            parsed.skipDuplicates = true;
+        } else if (arg == "--dry-run") {
+            parsed.dryRun = true;
         } else if (parsed.path.empty() && !arg.empty()) {
             parsed.path = arg;
         } else {
@@ -187,6 +228,7 @@ int runCommandLine(const std::vector<std::string>& args, const CliStreams& strea
     }
     const std::string name = command->name;
     if (name == "check") return checkCatalogue(arguments.path, arguments.repair, streams.out, streams.err);
+    if (name == "backup") return backupCatalogue(arguments.path, arguments.to, streams.out, streams.err);
     if (name == "list") return listCatalogue({arguments.path, arguments.key, arguments.all}, streams.out, streams.err);
     if (name == "stats") return statsCatalogue(arguments.path, arguments.json, streams.out, streams.err);
     if (name == "loans") {
@@ -200,6 +242,30 @@ int runCommandLine(const std::vector<std::string>& args, const CliStreams& strea
             }
         }
         return loansCatalogue(arguments.path, days, streams.out, streams.err);
+    }
+    if (name == "duplicates") return listDuplicates(arguments.path, streams.out, streams.err);
+    const std::string format = arguments.format.value_or("grooveledger");
+    if (name == "export" && format == "spreadsheet") {
+        return exportSpreadsheet(arguments.path, arguments.to, arguments.force, streams.out, streams.err);
+    }
+    if (name == "import" && (format == "discogs" || format == "spreadsheet")) {
+        ForeignImportRequest request;
+        request.source = arguments.path;
+        request.format = format == "discogs" ? interchange::ImportFormat::Discogs : interchange::ImportFormat::Spreadsheet;
+        request.mappings = arguments.mappings;
+        request.into = arguments.into;
+        request.to = arguments.to;
+        request.skipDuplicates = arguments.skipDuplicates;
+        request.dryRun = arguments.dryRun;
+        request.force = arguments.force;
+        return importForeign(request, stdin, streams.out, streams.err);
+    }
+    if (format != "grooveledger" || arguments.into || !arguments.mappings.empty() || arguments.dryRun ||
+        arguments.skipDuplicates) {
+        std::fprintf(streams.err, "grooveledger %s: --format %s%s\n", name.c_str(), format.c_str(),
+                     format == "grooveledger" ? ": --into, --map, --dry-run and --skip-duplicates go with discogs or spreadsheet"
+                                              : " is not a format of this command");
+        return kExitUsage;
     }
     return convert(*command, arguments, streams);
 }

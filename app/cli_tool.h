@@ -2,6 +2,7 @@
 //   grooveledger export CATALOGUE [--to FILE] [--force]
 //   grooveledger import FILE [--to CATALOGUE] [--force]
 //   grooveledger check CATALOGUE [--repair]
+//   grooveledger backup CATALOGUE [--to DIR]
 //   grooveledger list CATALOGUE [--key KEYNAME] [--all]
 //   grooveledger --help | --version, and --help after each command.
 // Export and import are TOCSV and FROMCSV with the dialog's choice taken from

@@ -28,8 +28,11 @@ constexpr int kMaxGroupDepth = 100;
 constexpr std::size_t kStreamDirtyPages = 40;
 constexpr std::uint32_t kStreamOperations = 5000;
 
-// Mode of the engine's own opens for CREATE: read and write, others may too.
-constexpr unsigned kCreateMode = os::kAccessReadWrite | os::kShareDenyNone;
+// Mode of the engine's own opens for CREATE: read and write, nobody else
+// meanwhile. Two programs creating one file at once would otherwise both
+// write its first pages; now the second is refused (5) and the first's file
+// is whole.
+constexpr unsigned kCreateMode = os::kAccessReadWrite | os::kShareDenyAll;
 
 bool isSupported(FieldType type) {
     switch (type) {

@@ -126,8 +126,11 @@ TEST_F(CliToolTest, ExitStatusOfEachWayOut) {
         {{"export", dir.file("missing.grv")}, kExitFailed, "File Not Found (2)"},
         {{"check", dir.file("missing.grv")}, kExitUsage, "File Not Found (2)"},
         {{"check", csv}, kExitUsage, "Invalid Data File (36)"},
-        {{"list", dir.file("missing.grv")}, kExitFailed, "File Not Found (2)"},
+        {{"list", dir.file("missing.grv")}, kExitFailed, "File Not Found (2)\n"},
+        {{"list", dir.file("empty.grv")}, kExitFailed, "File Not Found (2): the file is empty (0 bytes)"},
+        {{"check", dir.file("empty.grv")}, kExitUsage, "the file is empty (0 bytes) and holds no catalogue"},
     };
+    std::ofstream(dir.file("empty.grv"), std::ios::binary).flush();
     for (const Case& c : cases) {
         std::string joined;
         for (const std::string& a : c.args) joined += a + " ";
@@ -264,6 +267,22 @@ TEST_F(CliToolTest, StatsAndLoansOfTheListedAlbums) {
     EXPECT_NE(err->text().find("File Not Found (2)"), std::string::npos) << err->text();
 }
 
+TEST_F(CliToolTest, BackupCopiesTheCatalogueWhole) {
+    const std::string grv = dir.file("albums.GRV");
+    ASSERT_EQ(run({"import", csv}), kExitDone) << err->text();
+    const std::string folder = dir.file("saved");
+    ASSERT_EQ(run({"backup", grv, "--to", folder}), kExitDone) << err->text();
+    const std::string printed = out->text();
+    ASSERT_EQ(printed.rfind("backup written to " + folder + "/albums-", 0), 0u) << printed;
+    const std::string backup = printed.substr(std::string("backup written to ").size(), printed.size() - 19);
+    EXPECT_EQ(run({"check", backup}), kExitDone) << out->text() << err->text();
+    EXPECT_EQ(run({"list", backup}), kExitDone);
+    const std::string listed = out->text();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed;
+    EXPECT_EQ(run({"backup", dir.file("missing.grv"), "--to", folder}), kExitFailed);
+    EXPECT_NE(err->text().find("File Not Found (2)"), std::string::npos) << err->text();
+}
+
 TEST_F(CliToolTest, SourcesAreOnlyRead) {
     const std::string grv = dir.file("albums.GRV");
     ASSERT_EQ(run({"import", csv}), kExitDone) << err->text();
@@ -328,6 +347,37 @@ TEST_F(CliToolTest, ListingADamagedCatalogueFailsInsteadOfStoppingEarly) {
         EXPECT_EQ(listed, "") << "no partial listing";
         EXPECT_NE(err->text().find("Record Not Available (33)"), std::string::npos) << err->text();
     }
+}
+
+TEST_F(CliToolTest, ForeignImportPreviewsThenWritesAndExportsForSpreadsheets) {
+    const std::string sheet = dir.file("sheet.csv");
+    std::ofstream(sheet, std::ios::binary) << "Band;Album;Genre\nBj\xC3\xB6rk;Post;Pop\nPink Floyd;The Wall;Rock\n"
+                                             << "PINK FLOYD;Wall;Rock\n";
+    const std::string grv = dir.file("sheet.grv");
+    ASSERT_EQ(run({"import", sheet, "--format", "spreadsheet", "--dry-run"}), kExitDone) << err->text();
+    EXPECT_EQ(out->text(), "3 rows: 3 albums, 1 like albums already there (added all the same)\nnothing written (--dry-run)\n");
+    EXPECT_FALSE(std::filesystem::exists(grv));
+
+    ASSERT_EQ(run({"import", sheet, "--format", "spreadsheet", "--skip-duplicates"}), kExitDone) << err->text();
+    EXPECT_NE(out->text().find("2 albums written to " + grv), std::string::npos) << out->text();
+    ASSERT_EQ(run({"import", sheet, "--format", "spreadsheet", "--into", grv, "--map", "Genre=skip"}), kExitDone);
+    EXPECT_NE(out->text().find("3 rows: 3 albums, 3 like albums already there"), std::string::npos) << out->text();
+    EXPECT_EQ(run({"check", grv}), kExitDone) << out->text();
+
+    ASSERT_EQ(run({"duplicates", grv}), kExitDone) << err->text();
+    const std::string groups = out->text();
+    EXPECT_NE(groups.find("Bj\xC3\xB6rk"), std::string::npos) << groups;  // UTF-8 on the terminal
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), '\n'), 6) << groups;  // Post twice, Wall three times, a blank line
+
+    ASSERT_EQ(run({"export", grv, "--format", "spreadsheet", "--to", "-"}), kExitDone) << err->text();
+    const std::string exported = out->text();
+    EXPECT_EQ(exported.rfind("\"Title\",\"Artist\",\"Category\"", 0), 0u) << exported;
+    EXPECT_NE(exported.find("\"Post\",\"Bj\xC3\xB6rk\",\"Pop\""), std::string::npos) << exported;
+    EXPECT_NE(exported.find("\"Post\",\"Bj\xC3\xB6rk\",\"\""), std::string::npos) << "the mapping skipped Genre";
+
+    EXPECT_EQ(run({"import", sheet, "--format", "discogs", "--map", "x"}), kExitUsage);
+    EXPECT_EQ(run({"import", sheet, "--format", "vinyl"}), kExitUsage);
+    EXPECT_EQ(run({"import", sheet, "--dry-run"}), kExitUsage);
 }
 
 }  // namespace
