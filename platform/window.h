@@ -196,6 +196,7 @@ private:
     // in a window that is not modal.
     bool commitEdits();
     bool isMenuShortcut(const QKeyEvent& key) const;
+    bool typedInto(const LiveControl& control) const;
     void writeBack(LiveControl& control);
     bool filterAlert(int control, const std::vector<int>& keys, int key);
     void fillList(LiveControl& control);
