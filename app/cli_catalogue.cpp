@@ -11,11 +11,11 @@
 #include "app/collection_output.h"
 #include "catalog/album_record.h"
 #include "catalog/backups.h"
-#include "catalog/startup_paths.h"
 #include "catalog/catalogue_declaration.h"
 #include "catalog/catalogue_scan.h"
 #include "catalog/collection_stats.h"
 #include "catalog/loans.h"
+#include "catalog/startup_paths.h"
 #include "platform/code_page.h"
 #include "platform/os/date_serial.h"
 #include "platform/os/os_file.h"
@@ -55,9 +55,10 @@ public:
         if (opened != os::kAccessDenied) return opened == 0;
         return m_ops.OPEN(m_file, storage::kAccessRead | storage::kDenyNone) == 0;
     }
-    // The error state as one line, in the engine's "Access Denied (5)" form.
+    // The error state as one line, in the engine's "Access Denied (5)" form
+    // (its texts are code-page text; the terminal reads UTF-8).
     std::string errorLine() const {
-        return "grooveledger: " + m_name + ": " + storage::errorMessage(m_ops.errors()) + " (" +
+        return "grooveledger: " + m_name + ": " + platform::codePageToUtf8(storage::errorMessage(m_ops.errors())) + " (" +
                std::to_string(m_ops.ERRORCODE()) + ")" + whatIsWrong() + "\n";
     }
 
@@ -122,8 +123,10 @@ int keyByName(const storage::FileDeclaration& file, const std::string& name) {
 }
 
 void appendRecord(std::string& listing, std::int32_t pointer, const catalog::AlbumRecord& record) {
-    listing += std::to_string(pointer) + "\t" + std::to_string(record.DELETED) + "\t" + record.TITLE.str() + "\t" +
-               record.ARTIST.str() + "\t" + record.CATEGORY.str() + "\n";
+    // Album text is code-page text; the terminal reads UTF-8.
+    listing += std::to_string(pointer) + "\t" + std::to_string(record.DELETED) + "\t" +
+               platform::codePageToUtf8(record.TITLE.str()) + "\t" + platform::codePageToUtf8(record.ARTIST.str()) +
+               "\t" + platform::codePageToUtf8(record.CATEGORY.str()) + "\n";
 }
 
 // The key names without prefix, joined by ", ".

@@ -11,6 +11,7 @@
 #include "catalog/program_state.h"
 #include "catalog/startup_captions.h"
 #include "messages/standard_warning.h"
+#include "platform/code_page.h"
 #include "platform/os/os_file.h"
 #include "platform/print_output.h"
 #include "platform/settings.h"
@@ -119,7 +120,7 @@ public:
     void STANDARDWARNING(int id, const std::string& text) override {
         messages::Warning warning;
         if (messages::describeWarning(m_ops.errors(), id, text, {}, warning)) {
-            m_messages += "grooveledger report: " + warning.box.text + "\n";
+            m_messages += "grooveledger report: " + platform::codePageToUtf8(warning.box.text) + "\n";
         }
         // A warning means the catalogue could not be read whole: the pages
         // would show only part of it.
@@ -134,14 +135,14 @@ public:
     }
     // The PDF file is made only once there is a report to keep pages of.
     bool keepPages(platform::Report& report, platform::PageImageList&) override {
-        m_pdf.emplace(QString::fromStdString(m_pdfPath));
+        m_pdf.emplace(platform::fromOsPath(m_pdfPath));
         report.keepPagesIn(*m_pdf);
         return true;
     }
     void REPORTPREVIEW(const platform::PageImageList&, std::int32_t& GLOBALRESPONSE) override { GLOBALRESPONSE = 1; }
     void printKeptPages(const platform::PageImageList&) override { m_written = m_pdf && m_pdf->finish(); }
     void pagesNotKept(const std::string& reason) override {
-        m_messages += "grooveledger report: " + m_request.pdf + ": " + reason + "\n";
+        m_messages += "grooveledger report: " + m_request.pdf + ": " + platform::codePageToUtf8(reason) + "\n";
     }
 
     bool warned() const { return m_warned; }
@@ -185,8 +186,8 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     if (const os::OsStatus begun = replacement.begin(files.fullPath(request.pdf)); !begun.isOk()) {
         storage::ErrorState problem;
         problem.post(begun.code(), "PDF", request.pdf);
-        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.pdf.c_str(), problem.ERROR().c_str(),
-                     begun.code());
+        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.pdf.c_str(),
+                     platform::codePageToUtf8(problem.ERROR()).c_str(), begun.code());
         return kFailed;
     }
     // One run of the report over the catalogue; what it found is kept until
@@ -202,7 +203,7 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         storage::FileDeclaration SHELFWRIGHT = catalog::makeAlbumDeclaration(
             {"SHELFWRIGHT", "MOV", std::span<const char>(state.SHELFWRIGHTFILE.bytes), &state.MOV, &kind, true, false});
         if (ops.OPEN(SHELFWRIGHT, storage::kAccessRead | storage::kDenyNone) != 0) {
-            failure = "grooveledger report: " + request.catalogue + ": " + storage::errorMessage(ops.errors()) + " (" +
+            failure = "grooveledger report: " + request.catalogue + ": " + platform::codePageToUtf8(storage::errorMessage(ops.errors())) + " (" +
                       std::to_string(ops.ERRORCODE()) + ")\n";
             return false;
         }
@@ -228,7 +229,7 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
             return false;
         }
         if (!host.written()) {
-            failure += "grooveledger report: " + request.pdf + ": " + host.error().toStdString() + "\n";
+            failure += "grooveledger report: " + request.pdf + ": " + platform::toUtf8(host.error()) + "\n";
             return false;
         }
         if (host.pages() == 0) {
@@ -252,8 +253,8 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     if (const os::OsStatus finished = replacement.finish(); !finished.isOk()) {
         storage::ErrorState problem;
         problem.post(finished.code(), "PDF", request.pdf);
-        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.pdf.c_str(), problem.ERROR().c_str(),
-                     finished.code());
+        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.pdf.c_str(),
+                     platform::codePageToUtf8(problem.ERROR()).c_str(), finished.code());
         return kFailed;
     }
     std::fprintf(out, "%d pages written to %s\n", pages, request.pdf.c_str());

@@ -1,8 +1,9 @@
 #include "catalog/browse_lists.h"
 
 #include <algorithm>
-#include <cctype>
 #include <numeric>
+
+#include "platform/code_page.h"
 
 namespace gl::catalog {
 
@@ -58,8 +59,10 @@ ActColumn sortColumn(const ProgramState& state) {
 }
 
 std::int32_t letterOf(std::string_view sortText) {
-    const auto first = static_cast<unsigned char>(sortText.empty() ? ' ' : sortText.front());
-    return static_cast<std::int32_t>(std::toupper(first)) - 64;
+    const char first = sortText.empty() ? ' ' : sortText.front();
+    // An accented letter counts for its plain letter: "Émile" belongs to E.
+    if (const char letter = platform::baseLetterOfCodePage(first); letter != 0) return letter - 64;
+    return static_cast<std::int32_t>(static_cast<unsigned char>(platform::upperOfCodePage(first))) - 64;
 }
 
 bool allQueueLess(const ProgramState& state, const AllEntry& a, const AllEntry& b) {

@@ -33,7 +33,8 @@ void showList(MainContext& ctx, bool tabQueue, ActColumn column);
 ActColumn sortColumn(const ProgramState& state);
 
 // The letter value of a sort text: its first character upper-cased, minus 64
-// (A and a are 1; digits and marks fall outside 1 to 26).
+// (A and a are 1; digits and marks fall outside 1 to 26). An accented letter
+// gives its plain letter's value (É and é are 5).
 std::int32_t letterOf(std::string_view sortText);
 
 // ALLQUEUE's order for the current sort: by ALL:STARKEY while Sort by Artist

@@ -6,6 +6,7 @@
 #include "catalog/browse_open.h"
 #include "catalog/startup_catalogue.h"
 #include "catalog/undo_commands.h"
+#include "platform/code_page.h"
 #include "platform/window.h"
 
 namespace gl::catalog {
@@ -48,11 +49,11 @@ void openChosen(MainContext& c) {
 }  // namespace
 
 std::string replaceQuestion(const std::string& path) {
-    return "The file " + path + " already exists. Do you want to replace it?";
+    return "The file " + platform::pathToCodePage(path) + " already exists. Do you want to replace it?";
 }
 
 std::string pathTooLongText(const std::string& path) {
-    return "The name " + path + " is longer than " + std::to_string(kPathWidth) +
+    return "The name " + platform::pathToCodePage(path) + " is longer than " + std::to_string(kPathWidth) +
            " characters. Choose a shorter name or a folder nearer the top.";
 }
 

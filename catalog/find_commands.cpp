@@ -13,6 +13,7 @@
 #include "catalog/browse_selection.h"
 #include "catalog/edit_support.h"
 #include "catalog/text_compare.h"
+#include "platform/code_page.h"
 #include "platform/window.h"
 
 namespace gl::catalog {
@@ -35,14 +36,6 @@ enum HighlightField : int {
     kLentToField = 631,
 };
 
-constexpr std::array<char, 256> kUpper = [] {
-    std::array<char, 256> table{};
-    for (int i = 0; i < 256; ++i) {
-        table[static_cast<std::size_t>(i)] = static_cast<char>(i >= 'a' && i <= 'z' ? i - 32 : i);
-    }
-    return table;
-}();
-
 std::string_view recordText(const AlbumRecord& record) {
     return std::string_view(reinterpret_cast<const char*>(record.bytes().data()), AlbumRecord::kSize);
 }
@@ -64,15 +57,10 @@ std::string plainNumber(std::int64_t hundredths) {
 
 }  // namespace
 
-void upperCase(std::span<char> text) {
-    for (char& c : text) c = kUpper[static_cast<unsigned char>(c)];
-}
+// The code page's own upper case, so accented letters match too (ö finds Ö).
+void upperCase(std::span<char> text) { platform::upperInPlace(text); }
 
-std::string upperCased(std::string_view text) {
-    std::string out(text);
-    upperCase(out);
-    return out;
-}
+std::string upperCased(std::string_view text) { return platform::upperOfCodePage(text); }
 
 std::size_t findText(std::string_view haystack, std::string_view needle) {
     if (needle.empty() || needle.size() > haystack.size()) return 0;
@@ -150,7 +138,7 @@ std::size_t findFolded(std::string_view haystack, std::string_view needle, const
 // record is searched where it lies, neither copied nor changed.
 bool recordMatches(const AlbumRecord& record, std::string_view needle, bool ignoreCase) {
     if (!ignoreCase) return findText(recordText(record), needle) != 0;
-    return findFolded(recordText(record), needle, kUpper) != 0;
+    return findFolded(recordText(record), needle, platform::codePageUpperTable()) != 0;
 }
 
 void collectFindMatches(storage::FileOps& ops, storage::FileDeclaration& catalogue, ProgramState& s) {

@@ -19,8 +19,8 @@ namespace gl::catalog {
 inline constexpr const char* kNoMatchText = "No Matching Albums Were Found";
 inline constexpr const char* kNoMatchTitle = "Find Matching Album Entries";
 
-// Letters a to z made capitals, every other byte kept (the stored text is a
-// single-byte code page).
+// Letters made capitals as the code page has them (a to z and the accented
+// small letters), every other byte kept.
 void upperCase(std::span<char> text);
 std::string upperCased(std::string_view text);
 

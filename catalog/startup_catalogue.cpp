@@ -2,6 +2,7 @@
 
 #include "catalog/catalogue_declaration.h"
 #include "messages/standard_warning.h"
+#include "platform/code_page.h"
 #include "platform/os/date_serial.h"
 
 namespace gl::catalog {
@@ -45,7 +46,8 @@ CheckOpenWarnings standardWarnings(platform::Desktop& desktop, const storage::Er
 void CHECKOPEN(storage::FileOps& ops, storage::FileDeclaration& file, int OVERRIDECREATE, int suppressNotFound,
                int OVERRIDEOPENMODE, int useSharedMode, const CheckOpenWarnings& warnings) {
     const int mode = useSharedMode ? storage::kProgramOpenMode : OVERRIDEOPENMODE;
-    const std::string name = file.name();
+    // Warnings are code-page text; the file's name is the system's.
+    const std::string name = platform::pathToCodePage(file.name());
     auto warn = [&](int id) { return warnings.STANDARDWARNING ? warnings.STANDARDWARNING(id, name) : 0; };
 
     int opened = ops.OPEN(file, mode);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/code_page.h"
 #include "platform/settings.h"
 
 namespace gl::catalog {
@@ -34,7 +35,7 @@ std::filesystem::path shippedExample() {
     std::vector<std::filesystem::path> folders;
     if (auto data = fromEnvironment("GL_DATA_DIR"); !data.empty()) folders.push_back(data);
     if (QCoreApplication::instance() != nullptr) {
-        const std::filesystem::path program = QCoreApplication::applicationDirPath().toStdString();
+        const std::filesystem::path program = platform::toOsPath(QCoreApplication::applicationDirPath());
         folders.push_back(program);
         folders.push_back(program / "data");
         folders.push_back(program / ".." / "data");

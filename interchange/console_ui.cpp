@@ -1,5 +1,7 @@
 #include "interchange/console_ui.h"
 
+#include "platform/code_page.h"
+
 namespace gl::interchange {
 
 void ConsoleDialogs::reportError(std::string_view message, int code, std::string_view path) {
@@ -12,6 +14,11 @@ bool ConsoleDialogs::confirmReplace(std::string_view path) {
     std::fprintf(m_errors, "grooveledger: %.*s exists; give --force to replace it\n", static_cast<int>(path.size()),
                  path.data());
     return false;
+}
+
+void ConsoleDialogs::reportTextConversion(std::string_view notice) {
+    const std::string text = platform::codePageToUtf8(notice);
+    std::fprintf(m_errors, "grooveledger: %s\n", text.c_str());
 }
 
 void ConsoleProgress::show() {

@@ -20,6 +20,7 @@ public:
     std::optional<std::string> chooseFile(std::string_view, std::string_view) override { return std::nullopt; }
     void reportError(std::string_view message, int code, std::string_view path) override;
     bool confirmReplace(std::string_view path) override;
+    void reportTextConversion(std::string_view notice) override;
 
 private:
     std::FILE* m_errors;

@@ -1,7 +1,10 @@
 #include "interchange/conversion.h"
 
+#include <cstdio>
+
 #include "catalog/catalogue_declaration.h"
 #include "catalog/fixed_fields.h"
+#include "interchange/csv_file_kind.h"
 #include "storage/tps/table_name.h"
 
 namespace gl::interchange {
@@ -143,7 +146,15 @@ ConversionResult Conversion::convert(const ConversionRequest& request) {
         CHECKERROR();
         return failed();
     }
-    return finishTarget();
+    const ConversionResult finished = finishTarget();
+    if (finished != ConversionResult::Done || toCsv()) return finished;
+    if (const auto* csv = dynamic_cast<const CsvFileKind*>(&m_s.csvKind)) {
+        if (const CsvTextConversion* conversion = csv->textConversion(FILMCSV)) {
+            m_outcome.textNotice = textConversionNotice(*conversion);
+            if (!m_outcome.textNotice.empty()) m_s.ui.dialogs.reportTextConversion(m_outcome.textNotice);
+        }
+    }
+    return finished;
 }
 
 // The source is only read: opened for reading, keeping writers out while the
@@ -293,6 +304,22 @@ std::string conversionTarget(std::string_view source, std::string_view extension
     const std::size_t dot = source.find_last_of('.');
     const std::size_t keep = dot != std::string_view::npos && dot >= nameStart ? dot : source.size();
     return std::string(source.substr(0, keep)) + std::string(extension);
+}
+
+std::string textConversionNotice(const CsvTextConversion& conversion) {
+    if (conversion.unmappedCount == 0) return {};
+    const bool one = conversion.unmappedCount == 1;
+    std::string text = "The file was read as UTF-8. " + std::to_string(conversion.unmappedCount) +
+                       (one ? " character has" : " characters have") +
+                       " no Windows-1252 form and " + (one ? "was" : "were") + " stored as \"?\":";
+    char code[16];
+    for (std::size_t i = 0; i < conversion.unmapped.size(); ++i) {
+        const CsvTextConversion::Unmapped& u = conversion.unmapped[i];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(u.character));
+        text += (i == 0 ? " " : ", ") + std::string(code) + " on line " + std::to_string(u.line);
+    }
+    if (conversion.unmappedCount > conversion.unmapped.size()) text += ", ...";
+    return text + ".";
 }
 
 void ASSIGNRECORD(const AlbumRecord& from, AlbumRecord& to) {

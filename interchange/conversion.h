@@ -46,6 +46,7 @@ struct ConversionOutcome {
     std::int32_t COUNT = 0;     // records converted
     std::string SOURCENAME;
     std::string TARGETNAME;
+    std::string textNotice;     // what an import replaced, when it had to
 };
 
 ConversionOutcome TOCSV(ConversionServices& services, const ConversionRequest& request = {});
@@ -64,5 +65,10 @@ std::string openTargetText(const std::string& path);
 void ASSIGNRECORD(const catalog::AlbumRecord& from, catalog::AlbumRecord& to);
 
 inline constexpr std::size_t kConversionPathWidth = 260;
+
+struct CsvTextConversion;
+// What an import tells about the characters it could not keep: empty when
+// none had to be replaced.
+std::string textConversionNotice(const CsvTextConversion& conversion);
 
 }  // namespace gl::interchange

@@ -25,6 +25,10 @@ public:
     virtual void reportError(std::string_view message, int code, std::string_view path) = 0;
     // Asked before an existing file at `path` is replaced; true to replace.
     virtual bool confirmReplace(std::string_view path) = 0;
+    // Told at the end of an import whose characters had to be replaced (the
+    // same text is in the outcome's textNotice); forms without a person to
+    // tell leave it out.
+    virtual void reportTextConversion(std::string_view) {}
 };
 
 // The progress windows PROGRESS ("Converting File") and PROGRESS1

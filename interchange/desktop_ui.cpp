@@ -22,6 +22,16 @@ void DesktopConversionDialogs::reportError(std::string_view message, int, std::s
     m_interaction.messageBox(box);
 }
 
+void DesktopConversionDialogs::reportTextConversion(std::string_view notice) {
+    platform::MessageRequest box;
+    box.text = std::string(notice);
+    box.title = "Converting File from .CSV";
+    box.icon = platform::MessageIcon::Information;
+    box.buttons = platform::kButtonOk;
+    box.defaultButton = platform::kButtonOk;
+    m_interaction.messageBox(box);
+}
+
 bool DesktopConversionDialogs::confirmReplace(std::string_view path) {
     platform::MessageRequest box;
     box.text = replaceQuestion(path);

@@ -145,6 +145,8 @@ std::string codePageToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string toUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+
 Utf8Shape utf8ShapeOf(std::string_view bytes) {
     bool multiByte = false;
     for (std::size_t at = 0; at < bytes.size();) {
@@ -202,6 +204,8 @@ constexpr std::array<char, 256> kUpper = [] {
 }  // namespace
 
 char upperOfCodePage(char byte) { return kUpper[static_cast<unsigned char>(byte)]; }
+
+const std::array<char, 256>& codePageUpperTable() { return kUpper; }
 
 void upperInPlace(std::span<char> text) {
     for (char& c : text) c = kUpper[static_cast<unsigned char>(c)];

@@ -16,6 +16,7 @@
 
 #include <QChar>
 #include <QString>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -45,6 +46,8 @@ QString describeCharacter(char32_t character);
 
 // --- code page <-> UTF-8 (terminal output, files written by other programs)
 std::string codePageToUtf8(std::string_view bytes);
+// A Qt text (an error Qt reports, say) for the terminal.
+std::string toUtf8(const QString& text);
 
 enum class Utf8Shape {
     NotUtf8,    // some byte sequence is not valid UTF-8
@@ -73,6 +76,8 @@ Utf8Conversion utf8ToCodePage(std::string_view utf8);
 char upperOfCodePage(char byte);
 std::string upperOfCodePage(std::string_view text);
 void upperInPlace(std::span<char> text);
+// The same as a table indexed by byte, for searches that fold as they compare.
+const std::array<char, 256>& codePageUpperTable();
 // The plain letter A to Z a code-page character starts with, ignoring case and
 // accents (é and É give 'E', æ gives 'A', ß gives 'S'); 0 for anything else.
 char baseLetterOfCodePage(char byte);

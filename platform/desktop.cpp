@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <cstdlib>
 
+#include "platform/code_page.h"
 #include "platform/help_viewer.h"
 #include "platform/window.h"
 
@@ -22,19 +23,19 @@ int QtInteraction::messageBox(const MessageRequest& request) {
 }
 
 void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request) {
-    dialog.setWindowTitle(QString::fromStdString(request.title));
+    dialog.setWindowTitle(fromCodePage(request.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.dialogAsksToReplace);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QStringList filters;
-    for (const auto& filter : fileDialogFilters(request.filter)) filters << QString::fromStdString(filter);
+    for (const auto& filter : fileDialogFilters(request.filter)) filters << fromCodePage(filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
-    if (!request.folder.empty() && QDir(QString::fromStdString(request.folder)).exists()) {
-        dialog.setDirectory(QString::fromStdString(request.folder));
+    if (!request.folder.empty() && QDir(fromOsPath(request.folder)).exists()) {
+        dialog.setDirectory(fromOsPath(request.folder));
     }
     if (!request.path.empty()) {
-        const QFileInfo current(QString::fromStdString(request.path));
+        const QFileInfo current(fromOsPath(request.path));
         if (!current.isRelative() && current.dir().exists()) dialog.setDirectory(current.dir());
         dialog.selectFile(current.fileName());
     }
@@ -44,7 +45,7 @@ std::optional<std::string> QtInteraction::fileDialog(const FileDialogRequest& re
     QFileDialog dialog(QApplication::activeWindow());
     configureFileDialog(dialog, request);
     if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+    return toOsPath(dialog.selectedFiles().front());
 }
 
 void QtInteraction::windowIdle(Window& window) { window.processUntilEvent(); }
@@ -60,7 +61,7 @@ int QtInteraction::popupMenu(const std::string& items, QPoint at) {
             menu.addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(QString::fromStdString(item.text));
+        QAction* action = menu.addAction(fromCodePage(item.text));
         action->setCheckable(true);
         action->setChecked(item.checked);
         action->setData(++index);
@@ -77,8 +78,8 @@ void QtInteraction::showHelp(const std::string& helpFile, HelpAction action) {
 
 bool QtInteraction::startProgram(const std::string& program, const std::vector<std::string>& arguments) {
     QStringList args;
-    for (const auto& argument : arguments) args << QString::fromStdString(argument);
-    return QProcess::startDetached(QString::fromStdString(program), args);
+    for (const auto& argument : arguments) args << fromOsPath(argument);
+    return QProcess::startDetached(fromOsPath(program), args);
 }
 
 void QtInteraction::beep() { QApplication::beep(); }

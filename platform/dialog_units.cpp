@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/code_page.h"
+
 namespace gl::platform {
 
 namespace {
@@ -62,7 +64,7 @@ void installFontSubstitutions() {
 }
 
 QFont qtFont(const FontSpec& wanted) {
-    QFont font(QString::fromStdString(wanted.face));
+    QFont font(fromCodePage(wanted.face));
     font.setPixelSize(std::max(1, mulDiv(wanted.points, kLayoutDpi, 72)));
     font.setBold(wanted.bold);
     font.setItalic(wanted.italic);

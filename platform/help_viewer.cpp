@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/code_page.h"
+
 namespace gl::platform {
 
 namespace {
@@ -26,11 +28,11 @@ std::string lowered(std::string text) {
 // A topic as HTML: lines run together into paragraphs at blank lines; lines
 // that start with blanks stay lines of their own.
 QString topicHtml(const HelpTopic& topic) {
-    QString html = "<h3>" + QString::fromStdString(topic.title).toHtmlEscaped() + "</h3><p>";
+    QString html = "<h3>" + fromCodePage(topic.title).toHtmlEscaped() + "</h3><p>";
     std::istringstream in(topic.text);
     bool paragraphEmpty = true;
     for (std::string line; std::getline(in, line);) {
-        const QString text = QString::fromStdString(line).toHtmlEscaped();
+        const QString text = fromCodePage(line).toHtmlEscaped();
         if (line.find_first_not_of(' ') == std::string::npos) {
             if (!paragraphEmpty) html += "</p><p>";
             paragraphEmpty = true;
@@ -78,16 +80,16 @@ std::vector<int> searchHelp(const std::vector<HelpTopic>& topics, const std::str
 }
 
 std::string locateHelpFile(const std::string& name) {
-    const QString file = QString::fromStdString(name);
+    const QString file = fromOsPath(name);
     if (name.empty() || QFileInfo::exists(file) || file.contains('/')) return name;
     QStringList folders;
-    if (const char* data = std::getenv("GL_DATA_DIR")) folders << QString::fromLocal8Bit(data);
+    if (const char* data = std::getenv("GL_DATA_DIR")) folders << fromOsPath(data);
     const QString app = QCoreApplication::applicationDirPath();
     folders << app + "/data" << app + "/../data" << app + "/../share/grooveledger";
-    if (const char* source = std::getenv("GL_SOURCE_DIR")) folders << QString::fromLocal8Bit(source) + "/data";
+    if (const char* source = std::getenv("GL_SOURCE_DIR")) folders << fromOsPath(source) + "/data";
     for (const QString& folder : folders) {
         const QString candidate = QDir(folder).filePath(file);
-        if (QFileInfo::exists(candidate)) return QDir::cleanPath(candidate).toStdString();
+        if (QFileInfo::exists(candidate)) return toOsPath(QDir::cleanPath(candidate));
     }
     return name;
 }
@@ -109,7 +111,7 @@ std::unique_ptr<QDialog> buildHelpViewer(const std::string& helpFile, HelpAction
     sideTabs->setObjectName("helptabs");
     auto* contents = new QListWidget();
     contents->setObjectName("contents");
-    for (const auto& topic : topics) contents->addItem(QString::fromStdString(topic.title));
+    for (const auto& topic : topics) contents->addItem(fromCodePage(topic.title));
     auto* searchPage = new QWidget();
     auto* searchLayout = new QVBoxLayout(searchPage);
     auto* query = new QLineEdit(searchPage);
@@ -134,8 +136,8 @@ std::unique_ptr<QDialog> buildHelpViewer(const std::string& helpFile, HelpAction
     QObject::connect(contents, &QListWidget::currentRowChanged, page, show);
     QObject::connect(query, &QLineEdit::textChanged, results, [topics, results](const QString& text) {
         results->clear();
-        for (int index : searchHelp(topics, text.toStdString())) {
-            auto* item = new QListWidgetItem(QString::fromStdString(topics[static_cast<std::size_t>(index)].title));
+        for (int index : searchHelp(topics, toCodePage(text))) {
+            auto* item = new QListWidgetItem(fromCodePage(topics[static_cast<std::size_t>(index)].title));
             item->setData(Qt::UserRole, index);
             results->addItem(item);
         }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "platform/code_page.h"
 #include "platform/dialog_units.h"
 
 namespace gl::platform {
@@ -63,7 +64,7 @@ std::unique_ptr<QDialog> buildMessageBox(const MessageRequest& request, QWidget*
     const int buttons = request.buttons & 0xFF ? request.buttons : kButtonOk;
     auto dialog = std::make_unique<MessageBoxDialog>(buttons, parent);
     dialog->setObjectName("messagebox");
-    dialog->setWindowTitle(QString::fromStdString(request.title));
+    dialog->setWindowTitle(fromCodePage(request.title));
     dialog->setFont(qtFont(FontSpec{}));
     dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     dialog->setModal(true);
@@ -81,7 +82,7 @@ std::unique_ptr<QDialog> buildMessageBox(const MessageRequest& request, QWidget*
         icon->setAlignment(Qt::AlignTop);
         body->addWidget(icon, 0, Qt::AlignTop);
     }
-    auto* text = new QLabel(QString::fromStdString(request.text), dialog.get());
+    auto* text = new QLabel(fromCodePage(request.text), dialog.get());
     text->setObjectName("text");
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
@@ -97,7 +98,7 @@ std::unique_ptr<QDialog> buildMessageBox(const MessageRequest& request, QWidget*
     row->addStretch(1);
     for (const auto& [value, caption] : kButtons) {
         if (!(buttons & value)) continue;
-        auto* push = new QPushButton(QString::fromUtf8(caption), dialog.get());
+        auto* push = new QPushButton(fromCodePage(caption), dialog.get());
         push->setObjectName(QString("button_%1").arg(value));
         push->setMinimumWidth(unitsToPixelsX(50, BaseUnits{}));
         push->setAutoDefault(false);

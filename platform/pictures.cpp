@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QImageReader>
 
+#include "platform/code_page.h"
+
 namespace gl::platform {
 
 QImage decodePicture(const QByteArray& bytes) {
@@ -31,7 +33,8 @@ QImage loadPicture(const std::string& nameOrPath) {
     if (end == std::string::npos) return {};
     const std::string name = nameOrPath.substr(0, end + 1);
     if (isBuiltinPicture(name)) return builtinPicture(name);
-    QFile file(QString::fromStdString(name));
+    // A picture path is record text (code page), like every album field.
+    QFile file(fromCodePage(name));
     if (!file.open(QIODevice::ReadOnly)) return {};
     constexpr qint64 kLargestPicture = 64LL * 1024 * 1024;
     if (file.size() > kLargestPicture) return {};

@@ -5,6 +5,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "platform/code_page.h"
+
 namespace gl::platform {
 
 namespace {
@@ -54,9 +56,9 @@ PrintResult drawAll(const PageImageList& pages, QPagedPaintDevice& device, Print
     PrintResult result{success, 0, destination, {}};
     PagedOutput output(device);
     for (const std::string& name : pages) {
-        const std::optional<PageImage> page = PageImage::load(QString::fromStdString(name));
+        const std::optional<PageImage> page = PageImage::load(fromOsPath(name));
         if (!page) {
-            result.error = QStringLiteral("page image %1 cannot be read").arg(QString::fromStdString(name));
+            result.error = QStringLiteral("page image %1 cannot be read").arg(fromOsPath(name));
         } else if (output.add(*page, &result.error)) {
             continue;
         }
@@ -99,8 +101,8 @@ PrintSeams desktopPrintSeams(Desktop& desktop) {
     seams.defaultPrinterName = [] { return QPrinterInfo::defaultPrinterName(); };
     seams.askPdfPath = [&desktop](const QString& caption) -> std::optional<QString> {
         std::string path = "report.pdf";
-        if (!desktop.fileDialog(caption.toStdString(), path, "PDF files|*.pdf", true)) return std::nullopt;
-        return QString::fromStdString(path);
+        if (!desktop.fileDialog(toCodePage(caption), path, "PDF files|*.pdf", true)) return std::nullopt;
+        return fromOsPath(path);
     };
     return seams;
 }

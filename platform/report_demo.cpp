@@ -3,6 +3,7 @@
 #include <QPrinterInfo>
 #include <ostream>
 
+#include "platform/code_page.h"
 #include "platform/print_output.h"
 
 namespace gl::platform {
@@ -113,10 +114,10 @@ int runPrintDemo(const std::vector<std::string>& arguments, std::ostream& out, s
     Report report(demoReportLayout());
     report.setPagesToKeep(from, to);
     if (!pdf.empty()) {
-        PdfPageSink sink(QString::fromStdString(pdf));
+        PdfPageSink sink(fromOsPath(pdf));
         report.keepPagesIn(sink);
         if (!layOutDemoReport(report, albums) || !sink.finish()) {
-            err << "print-demo: " << report.lastError().toStdString() << sink.error().toStdString() << "\n";
+            err << "print-demo: " << toUtf8(report.lastError()) << toUtf8(sink.error()) << "\n";
             return 1;
         }
         out << "wrote " << sink.pages() << " of " << report.pageNumber() << " pages to " << pdf << "\n";
@@ -125,23 +126,23 @@ int runPrintDemo(const std::vector<std::string>& arguments, std::ostream& out, s
 
     PageImageList images;
     if (!report.keepPageImages(images) || !layOutDemoReport(report, albums)) {
-        err << "print-demo: " << report.lastError().toStdString() << "\n";
+        err << "print-demo: " << toUtf8(report.lastError()) << "\n";
         return 1;
     }
     PrintSeams seams;
     seams.defaultPrinterName = [] { return QPrinterInfo::defaultPrinterName(); };
-    const PrintResult result = imagesPdf.empty() ? printKeptPages(images, seams, QString::fromStdString(job))
-                                                 : writePageImagesToPdf(images, QString::fromStdString(imagesPdf));
+    const PrintResult result = imagesPdf.empty() ? printKeptPages(images, seams, fromCodePage(job))
+                                                 : writePageImagesToPdf(images, fromOsPath(imagesPdf));
     switch (result.status) {
         case PrintStatus::Printed:
         case PrintStatus::SavedAsPdf:
-            out << "sent " << result.pages << " pages to " << result.destination.toStdString() << "\n";
+            out << "sent " << result.pages << " pages to " << toUtf8(result.destination) << "\n";
             return 0;
         case PrintStatus::NothingToPrint: out << "no page lies in the chosen range\n"; return 0;
         case PrintStatus::Cancelled:
         case PrintStatus::Failed: break;
     }
-    err << "print-demo: " << (result.error.isEmpty() ? std::string("not printed") : result.error.toStdString())
+    err << "print-demo: " << (result.error.isEmpty() ? std::string("not printed") : toUtf8(result.error))
         << (seams.askPdfPath ? "" : " (use --pdf FILE to write a PDF file)") << "\n";
     return 1;
 }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <set>
 
+#include "platform/code_page.h"
+
 namespace gl::platform {
 
 namespace {
@@ -17,17 +19,17 @@ const Value kBlankValue{std::string()};
 // The text a field or sum shows through its picture. The picture pads to its
 // positions; the control's own alignment places the text, so the padding goes.
 QString shownThrough(const std::string& picture, const Value& value) {
-    return QString::fromStdString(formatValue(picture, value)).trimmed();
+    return fromCodePage(formatValue(picture, value)).trimmed();
 }
 
 // A numeric field's value for a sum: the number held, or the text read as one.
 double numberOf(const Value& value) {
     if (const double* number = std::get_if<double>(&value)) return *number;
-    return QString::fromStdString(std::get<std::string>(value)).trimmed().toDouble();
+    return fromCodePage(std::get<std::string>(value)).trimmed().toDouble();
 }
 
 QString textOf(const Value& value) {
-    if (const std::string* text = std::get_if<std::string>(&value)) return QString::fromStdString(*text);
+    if (const std::string* text = std::get_if<std::string>(&value)) return fromCodePage(*text);
     return QString::number(std::get<double>(value));
 }
 
@@ -89,7 +91,7 @@ public:
     bool takePage(const PageImage& page) override {
         const QString name = m_folder.filePath(QStringLiteral("page%1.glpage").arg(page.number(), 5, 10, QChar('0')));
         if (!page.save(name, &m_error)) return false;
-        m_list.push_back(name.toStdString());
+        m_list.push_back(toOsPath(name));
         return true;
     }
     QString error() const override { return m_error; }
@@ -157,7 +159,7 @@ int Report::bandHeight(const Band& band, const FieldValues& values) const {
     }
     for (const ReportControl& control : band.controls) {
         if (control.kind != BandControlKind::MultiLineText) continue;
-        const QString text = control.field.empty() ? QString::fromStdString(control.text)
+        const QString text = control.field.empty() ? fromCodePage(control.text)
                                                    : trimmedRight(values.get(control.field));
         const int width = control.rect.width == kAutoSize ? m_layout.detailArea.width - control.rect.x
                                                           : control.rect.width;
@@ -212,7 +214,7 @@ void Report::drawBand(const Band& band, QPoint origin, const FieldValues& values
                 m_page->add(std::move(step));
                 continue;
             case BandControlKind::MultiLineText: {
-                const QString text = control.field.empty() ? QString::fromStdString(control.text)
+                const QString text = control.field.empty() ? fromCodePage(control.text)
                                                            : trimmedRight(values.get(control.field));
                 const int width = control.rect.width == kAutoSize ? m_layout.detailArea.width - control.rect.x
                                                                   : control.rect.width;
@@ -229,7 +231,7 @@ void Report::drawBand(const Band& band, QPoint origin, const FieldValues& values
                 }
                 continue;
             }
-            case BandControlKind::Text: step.text = QString::fromStdString(control.text); break;
+            case BandControlKind::Text: step.text = fromCodePage(control.text); break;
             case BandControlKind::Field:
                 step.text = shownThrough(control.picture, values.get(control.field));
                 break;

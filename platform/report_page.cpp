@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 
+#include "platform/code_page.h"
+
 namespace gl::platform {
 
 namespace {
@@ -44,7 +46,7 @@ QDataStream& operator<<(QDataStream& out, ReportColour rgb) { return out << rgb.
 QDataStream& operator>>(QDataStream& in, ReportColour& rgb) { return in >> rgb.red >> rgb.green >> rgb.blue; }
 
 void writeStep(QDataStream& out, const PageStep& step) {
-    out << static_cast<quint8>(step.kind) << step.rect << step.text << QString::fromStdString(step.font.face)
+    out << static_cast<quint8>(step.kind) << step.rect << step.text << fromCodePage(step.font.face)
         << qint32(step.font.points) << qint32(step.font.weight) << step.font.italic << step.font.color
         << static_cast<quint8>(step.align) << step.clip << step.pen << qint32(step.penWidth)
         << step.fill.has_value() << step.fill.value_or(ReportColour{});
@@ -62,7 +64,7 @@ bool readStep(QDataStream& in, PageStep& step) {
         return false;
     step.kind = static_cast<PageStep::Kind>(kind);
     step.align = static_cast<Align>(align);
-    step.font.face = face.toStdString();
+    step.font.face = toCodePage(face);
     step.font.points = points;
     step.font.weight = weight;
     step.penWidth = penWidth;
@@ -96,7 +98,7 @@ void paintStep(QPainter& painter, const PageStep& step) {
 }  // namespace
 
 QFont reportQFont(const ReportFont& font) {
-    const QString face = QString::fromStdString(font.face);
+    const QString face = fromCodePage(font.face);
     QStringList families{face};
     for (const auto& entry : kFaceSubstitutes) {
         if (face.compare(QLatin1String(entry.face), Qt::CaseInsensitive) == 0) {

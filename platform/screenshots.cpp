@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <cstdio>
 
+#include "platform/code_page.h"
 #include "platform/help_viewer.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
@@ -30,7 +31,7 @@ void settle(QWidget& widget) {
 
 bool grabToPng(QWidget& widget, const std::string& pngPath) {
     settle(widget);
-    return widget.grab().save(QString::fromStdString(pngPath), "PNG");
+    return widget.grab().save(fromOsPath(pngPath), "PNG");
 }
 
 bool ScreenshotCatalogue::render(const std::string& name, const std::string& pngPath, std::string& error,
@@ -49,7 +50,7 @@ bool ScreenshotCatalogue::render(const std::string& name, const std::string& png
         QScreen* screen = widget.screen();
         if (wholeScreen && screen != nullptr) {
             settle(widget);
-            saved = screen->grabWindow(0).save(QString::fromStdString(pngPath), "PNG");
+            saved = screen->grabWindow(0).save(fromOsPath(pngPath), "PNG");
         } else {
             saved = grabToPng(widget, pngPath);
         }
@@ -184,7 +185,7 @@ int runScreenshotCommand(const ScreenshotCatalogue& catalogue, const std::vector
         return 0;
     }
     if (arguments.size() == 2 && arguments[0] == "--all") {
-        QDir().mkpath(QString::fromStdString(arguments[1]));
+        QDir().mkpath(fromOsPath(arguments[1]));
         int failures = 0;
         for (const auto& [name, description] : catalogue.list()) {
             std::string error;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 
+#include "platform/code_page.h"
 #include "platform/window.h"
 
 namespace gl::platform {
@@ -115,7 +116,7 @@ void ScriptedInteraction::windowIdle(Window& window) {
 
 int ScriptedInteraction::runModal(QDialog& dialog) {
     if (m_modalScripts.empty()) {
-        problem("unexpected modal dialog \"" + dialog.windowTitle().toStdString() + "\"");
+        problem("unexpected modal dialog \"" + toCodePage(dialog.windowTitle()) + "\"");
         return QDialog::Rejected;
     }
     DialogScript script = std::move(m_modalScripts.front());

@@ -10,11 +10,13 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMimeData>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,9 +30,12 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
+#include <QValidator>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/code_page.h"
 #include "platform/pictures.h"
 
 namespace gl::platform {
@@ -39,7 +44,63 @@ namespace {
 
 constexpr const char* kControlProperty = "gl_control";
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+// Program texts are code-page text; Qt sees them only through the codec.
+QString qs(const std::string& text) { return fromCodePage(text); }
+std::string cp(const QString& text) { return toCodePage(text); }
+
+// What an entry says when the user types or pastes a character the
+// catalogue cannot store.
+QString refusalText(char32_t character) {
+    return QStringLiteral("%1 cannot be entered: the catalogue holds only Windows-1252 characters")
+        .arg(describeCharacter(character));
+}
+
+// Refuses any edit of a line that would bring in a character outside the
+// code page, and tells `refused` which one.
+class CodePageValidator : public QValidator {
+public:
+    CodePageValidator(QWidget* entry, std::function<void(QWidget*, char32_t)> refused)
+        : QValidator(entry), m_entry(entry), m_refused(std::move(refused)) {}
+    State validate(QString& input, int&) const override {
+        const std::optional<char32_t> outside = firstUnrepresentable(input);
+        if (!outside) return Acceptable;
+        m_refused(m_entry, *outside);
+        return Invalid;
+    }
+
+private:
+    QWidget* m_entry;
+    std::function<void(QWidget*, char32_t)> m_refused;
+};
+
+// A multi-line entry with the same refusal, for typed keys, pastes and drops.
+class CodePageTextEdit : public QPlainTextEdit {
+public:
+    CodePageTextEdit(QWidget* parent, std::function<void(QWidget*, char32_t)> refused)
+        : QPlainTextEdit(parent), m_refused(std::move(refused)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (refuses(event->text())) return;
+        QPlainTextEdit::keyPressEvent(event);
+    }
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        if (refuses(event->commitString())) return;
+        QPlainTextEdit::inputMethodEvent(event);
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (source->hasText() && refuses(source->text())) return;
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+
+private:
+    bool refuses(const QString& text) {
+        const std::optional<char32_t> outside = firstUnrepresentable(text);
+        if (outside) m_refused(this, *outside);
+        return outside.has_value();
+    }
+    std::function<void(QWidget*, char32_t)> m_refused;
+};
 
 // Labels show '&' literally unless they have a buddy: drop the marks then.
 QString withoutMnemonics(const std::string& text) {
@@ -456,6 +517,7 @@ void Window::buildControl(const ControlDef& def) {
     QWidget* widget = nullptr;
     LiveControl& c = *live;
     const QFont font = def.font ? qtFont(*def.font) : m_frame->font();
+    const auto refusal = [this](QWidget* entry, char32_t character) { refuseCharacter(entry, character); };
 
     switch (def.kind) {
         case ControlKind::Menu: {
@@ -596,6 +658,7 @@ void Window::buildControl(const ControlDef& def) {
                 break;
             }
             auto* edit = new QLineEdit(parent);
+            edit->setValidator(new CodePageValidator(edit, refusal));
             c.picture = parsePicture(def.picture.empty() ? "s255" : def.picture);
             if (c.picture && c.picture->kind == EntryPicture::Kind::Text) edit->setMaxLength(c.picture->width);
             if (c.picture && c.picture->kind == EntryPicture::Kind::Number) edit->setAlignment(Qt::AlignRight);
@@ -628,6 +691,7 @@ void Window::buildControl(const ControlDef& def) {
             });
             widget = box;
             if (!def.editable) break;
+            box->lineEdit()->setValidator(new CodePageValidator(box, refusal));
             if (c.picture && c.picture->kind == EntryPicture::Kind::Text) box->lineEdit()->setMaxLength(c.picture->width);
             QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, m_frame.get(), [this, number] {
                 LiveControl* control = find(number);
@@ -721,7 +785,7 @@ void Window::buildControl(const ControlDef& def) {
             widget = new PictureLabel(parent);
             break;
         case ControlKind::TextBox: {
-            auto* edit = new QPlainTextEdit(parent);
+            auto* edit = new CodePageTextEdit(parent, refusal);
             edit->setReadOnly(def.readOnly);
             QObject::connect(edit, &QPlainTextEdit::textChanged, m_frame.get(), [this, number] {
                 LiveControl* control = find(number);
@@ -944,7 +1008,7 @@ void Window::writeBack(LiveControl& control) {
             break;
         case ControlKind::TextBox: {
             auto* edit = static_cast<QPlainTextEdit*>(widget);
-            std::string text = edit->toPlainText().toStdString();
+            std::string text = cp(edit->toPlainText());
             if (control.def.maxLength > 0 && static_cast<int>(text.size()) > control.def.maxLength) {
                 text.resize(static_cast<std::size_t>(control.def.maxLength));
                 ++m_programChange;
@@ -1020,8 +1084,8 @@ bool Window::userAccepted(LiveControl& control) {
     const ControlKind kind = control.def.kind;
     if (kind == ControlKind::Entry || kind == ControlKind::Combo) {
         QLineEdit* line = lineEditOf(control);
-        const std::string typed = line != nullptr ? line->text().toStdString()
-                                                  : static_cast<QComboBox*>(control.widget.data())->currentText().toStdString();
+        const std::string typed = line != nullptr ? cp(line->text())
+                                                  : cp(static_cast<QComboBox*>(control.widget.data())->currentText());
         Value value{typed};
         if (control.picture && !parseEntry(*control.picture, typed, value)) {
             // The text stays in the field, as typed, for the program to say
@@ -1038,6 +1102,12 @@ bool Window::userAccepted(LiveControl& control) {
     }
     post(EventKind::Accepted, control.def.number);
     return true;
+}
+
+void Window::refuseCharacter(QWidget* entry, char32_t character) {
+    m_refusal = refusalText(character);
+    QApplication::beep();
+    QToolTip::showText(entry->mapToGlobal(QPoint(0, entry->height())), m_refusal, entry);
 }
 
 bool Window::filterAlert(int control, const std::vector<int>& keys, int key) {
@@ -1111,7 +1181,7 @@ void Window::showValue(LiveControl& control, bool force) {
         case ControlKind::TextBox: {
             auto* edit = static_cast<QPlainTextEdit*>(widget);
             const std::string* stored = std::get_if<std::string>(&value);
-            if (stored && edit->toPlainText().toStdString() != *stored) edit->setPlainText(qs(*stored));
+            if (stored && cp(edit->toPlainText()) != *stored) edit->setPlainText(qs(*stored));
             break;
         }
         case ControlKind::OptionGroup: {
@@ -1142,7 +1212,7 @@ void Window::setCaption(const std::string& caption) {
     m_frame->setWindowTitle(qs(caption));
 }
 
-std::string Window::caption() const { return m_frame->windowTitle().toStdString(); }
+std::string Window::caption() const { return cp(m_frame->windowTitle()); }
 
 void Window::setIcon(const std::string& name) {
     m_def.icon = name;
@@ -1273,7 +1343,7 @@ void Window::setStatusText(int part, const std::string& text) {
 std::string Window::statusText(int part) const {
     if (m_frame->status == nullptr) return {};
     auto* label = m_frame->status->findChild<QLabel*>(QString("status_%1").arg(part));
-    return label ? label->text().toStdString() : std::string();
+    return label ? cp(label->text()) : std::string();
 }
 
 // --- controls
@@ -1437,17 +1507,17 @@ std::string Window::text(int control) const {
     if (live->def.kind == ControlKind::Tab && live->widget) {
         QWidget* page = live->widget.data();
         if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)) {
-            return tabs->tabText(tabs->indexOf(page)).toStdString();
+            return cp(tabs->tabText(tabs->indexOf(page)));
         }
     }
-    if (live->action != nullptr) return live->action->text().toStdString();
+    if (live->action != nullptr) return cp(live->action->text());
     if (auto* label = qobject_cast<QLabel*>(live->widget.data())) {
-        return (live->def.fitLeft >= 0 ? live->fullText : label->text()).toStdString();
+        return cp(live->def.fitLeft >= 0 ? live->fullText : label->text());
     }
-    if (auto* line = qobject_cast<QLineEdit*>(live->widget.data())) return line->text().toStdString();
-    if (auto* box = qobject_cast<QComboBox*>(live->widget.data())) return box->currentText().toStdString();
-    if (auto* button = qobject_cast<QAbstractButton*>(live->widget.data())) return button->text().toStdString();
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(live->widget.data())) return edit->toPlainText().toStdString();
+    if (auto* line = qobject_cast<QLineEdit*>(live->widget.data())) return cp(line->text());
+    if (auto* box = qobject_cast<QComboBox*>(live->widget.data())) return cp(box->currentText());
+    if (auto* button = qobject_cast<QAbstractButton*>(live->widget.data())) return cp(button->text());
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(live->widget.data())) return cp(edit->toPlainText());
     return live->def.text;
 }
 

@@ -152,6 +152,9 @@ public:
 
     // --- entries
     void selectTextRange(int control, int start, int length);  // 1-based start
+    // Entries refuse characters the code page lacks; the notice last shown
+    // for such a refusal (empty if none).
+    QString lastRefusal() const { return m_refusal; }
     // Entries and drop-downs that show their values but take no typing.
     void setReadOnly(int first, int last, bool readOnly);
 
@@ -198,6 +201,7 @@ private:
     bool isMenuShortcut(const QKeyEvent& key) const;
     bool typedInto(const LiveControl& control) const;
     void writeBack(LiveControl& control);
+    void refuseCharacter(QWidget* entry, char32_t character);
     bool filterAlert(int control, const std::vector<int>& keys, int key);
     void fillList(LiveControl& control);
     QWidget* client();
@@ -216,6 +220,7 @@ private:
     bool m_restored = false;  // placed from saved geometry
     bool m_ended = false;
     bool m_endAfterQueue = false;
+    QString m_refusal;
     int m_programChange = 0;  // >0 while the program changes controls: no events
     QPoint m_contentShift;    // a fixed window widened for its title keeps its content centred
     QSize m_layoutSize;       // client size (pixels) the layout was made for; empty: none

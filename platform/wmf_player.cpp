@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/pictures.h"
+#include "platform/code_page.h"
 
 namespace gl::platform {
 
@@ -313,7 +314,7 @@ private:
 
     QString text(qsizetype at, int length) const {
         const QByteArray raw = m_b.slice(at, length);
-        return QString::fromLatin1(raw);
+        return fromCodePage(std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())));
     }
 
     void arcLike(std::uint16_t function) {
@@ -468,7 +469,7 @@ private:
                 QByteArray face = m_b.slice(m_at + 18, std::min(32, 2 * m_words - 18));
                 const auto nul = face.indexOf('\0');
                 if (nul >= 0) face.truncate(nul);
-                font.face = QString::fromLatin1(face);
+                font.face = fromCodePage(std::string_view(face.constData(), static_cast<std::size_t>(face.size())));
                 store(std::move(font));
                 break;
             }

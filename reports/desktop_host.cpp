@@ -2,6 +2,7 @@
 
 #include "catalog/startup_catalogue.h"
 #include "messages/standard_warning.h"
+#include "platform/code_page.h"
 #include "platform/print_output.h"
 #include "reports/page_range.h"
 #include "reports/preview.h"
@@ -79,7 +80,7 @@ void DesktopReportHost::REPORTPREVIEW(const PageImageList& list, std::int32_t& G
 void DesktopReportHost::printKeptPages(const PageImageList& list) {
     const PrintResult result = platform::printKeptPages(list, desktopPrintSeams(m_desktop));
     if (result.status == PrintStatus::Failed) {
-        m_desktop.messageBox("The report could not be printed: " + result.error.toStdString(), "Print",
+        m_desktop.messageBox("The report could not be printed: " + platform::toCodePage(result.error), "Print",
                              MessageIcon::Exclamation);
     }
 }

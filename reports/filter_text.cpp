@@ -5,18 +5,21 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/code_page.h"
+
 namespace gl::reports {
 namespace {
 
 using catalog::AlbumFieldType;
 using catalog::kAlbumFields;
 
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// UPPER folds the code page's accented letters too.
+char upperLetter(char c) { return platform::upperOfCodePage(c); }
 
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upperAscii(a[i]) != upperAscii(b[i])) return false;
+        if (upperLetter(a[i]) != upperLetter(b[i])) return false;
     }
     return true;
 }
@@ -83,8 +86,8 @@ int compareTexts(std::string_view a, bool upperA, std::string_view b, bool upper
     for (std::size_t i = 0; i < length; ++i) {
         char x = i < a.size() ? a[i] : ' ';
         char y = i < b.size() ? b[i] : ' ';
-        if (upperA) x = upperAscii(x);
-        if (upperB) y = upperAscii(y);
+        if (upperA) x = upperLetter(x);
+        if (upperB) y = upperLetter(y);
         const auto ux = static_cast<unsigned char>(x);
         const auto uy = static_cast<unsigned char>(y);
         if (ux != uy) return ux < uy ? -1 : 1;

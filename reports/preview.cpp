@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/code_page.h"
 #include "platform/print_output.h"
 #include "platform/report_demo.h"
 #include "platform/report_page.h"
@@ -217,7 +218,7 @@ public:
         auto found = m_pages.find(number);
         if (found == m_pages.end()) {
             if (m_pages.size() >= kKept) m_pages.clear();  // a long report: keep memory flat
-            std::optional<PageImage> loaded = PageImage::load(QString::fromStdString(m_list[number - 1]));
+            std::optional<PageImage> loaded = PageImage::load(platform::fromOsPath(m_list[number - 1]));
             if (!loaded) return nullptr;
             found = m_pages.emplace(number, std::move(*loaded)).first;
         }
@@ -467,7 +468,7 @@ public:
 private:
     QSize firstPageUnits() const {
         const std::optional<PageImage> first =
-            m_list.empty() ? std::nullopt : PageImage::load(QString::fromStdString(m_list.front()));
+            m_list.empty() ? std::nullopt : PageImage::load(platform::fromOsPath(m_list.front()));
         const QSize pixels = first ? first->naturalPixels(kScreenDpi)
                                    : PageImage(QSize(kLetterWidthMils, kLetterHeightMils), 0).naturalPixels(kScreenDpi);
         return pixelsToUnits(pixels, dialogBaseUnits(FontSpec{"MS Sans Serif", 10, false, false}));
@@ -616,9 +617,9 @@ private:
     void saveAsPdf() {
         std::string path = "report.pdf";
         if (!m_desktop.fileDialog("Save the Report as a PDF File", path, "PDF files|*.pdf", true)) return;
-        const PrintResult result = writePageImagesToPdf(m_list, QString::fromStdString(path));
+        const PrintResult result = writePageImagesToPdf(m_list, platform::fromOsPath(path));
         if (result.status != PrintStatus::SavedAsPdf) {
-            m_desktop.messageBox("The report could not be saved as " + path + ": " + result.error.toStdString(),
+            m_desktop.messageBox("The report could not be saved as " + platform::pathToCodePage(path) + ": " + platform::toCodePage(result.error),
                                  "Save as PDF", MessageIcon::Exclamation);
         }
     }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/code_page.h"
+
 namespace gl::reports {
 
 std::string percentText(int percent) {
@@ -50,9 +52,9 @@ void ReportRun::run() {
     catalogue.ops.SEND(catalogue.SHELFWRIGHT, "QUICKSCAN=off");
     if (m_report && m_variant.closingBand) {
         const bool printed = m_report->printBand(*m_variant.closingBand, m_values.of(g.MOV));
-        if (!printed && LOCALRESPONSE == 1) failToKeepPages(m_report->lastError().toStdString());
+        if (!printed && LOCALRESPONSE == 1) failToKeepPages(platform::toCodePage(m_report->lastError()));
     }
-    if (m_report && LOCALRESPONSE == 1 && !m_report->endPage()) failToKeepPages(m_report->lastError().toStdString());
+    if (m_report && LOCALRESPONSE == 1 && !m_report->endPage()) failToKeepPages(platform::toCodePage(m_report->lastError()));
     if (!m_keepFailure.empty()) m_context.host.pagesNotKept(m_keepFailure);
     if (m_report && LOCALRESPONSE == 1) {
         m_context.host.REPORTPREVIEW(PRINTPREVIEWQUEUE, g.GLOBALRESPONSE);
@@ -85,7 +87,7 @@ void ReportRun::windowOpened() {
         return;
     }
     m_report->setPagesToKeep(pages.PRINTPROPFROM, pages.PRINTPROPTO);
-    if (!m_context.host.keepPages(*m_report, PRINTPREVIEWQUEUE)) failToKeepPages(m_report->lastError().toStdString());
+    if (!m_context.host.keepPages(*m_report, PRINTPREVIEWQUEUE)) failToKeepPages(platform::toCodePage(m_report->lastError()));
 }
 
 void ReportRun::failToKeepPages(std::string reason) {
@@ -98,7 +100,7 @@ void ReportRun::timer() {
     if (!m_report || !m_windowOpen) return;
     for (int i = 0; i < kRecordsPerCycle; ++i) {
         if (!printAlbum()) {
-            failToKeepPages(m_report->lastError().toStdString());
+            failToKeepPages(platform::toCodePage(m_report->lastError()));
             return;
         }
         GETNEXTRECORD();

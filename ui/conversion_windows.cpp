@@ -46,6 +46,10 @@ void WindowDialogs::reportError(std::string_view message, int, std::string_view)
     m_desktop.messageBox("Error: " + std::string(message), "", platform::MessageIcon::None);
 }
 
+void WindowDialogs::reportTextConversion(std::string_view notice) {
+    m_desktop.messageBox(std::string(notice), "Converting File from .CSV", platform::MessageIcon::Information);
+}
+
 bool WindowDialogs::confirmReplace(std::string_view path) {
     return m_desktop.messageBox(catalog::replaceQuestion(std::string(path)), kReplaceTitle, platform::MessageIcon::Question,
                                 platform::kButtonYes + platform::kButtonNo, platform::kButtonNo) == platform::kButtonYes;

@@ -32,6 +32,7 @@ public:
     std::optional<std::string> chooseFile(std::string_view title, std::string_view filter) override;
     void reportError(std::string_view message, int code, std::string_view path) override;
     bool confirmReplace(std::string_view path) override;
+    void reportTextConversion(std::string_view notice) override;
 
 private:
     platform::Desktop& m_desktop;

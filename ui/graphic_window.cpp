@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/code_page.h"
 #include "platform/window.h"
 
 namespace gl::ui {
@@ -64,9 +65,18 @@ void VIEWGRAPHIC(platform::Desktop& desktop, const catalog::AlbumRecord& album) 
 }
 
 bool pickGraphicFile(platform::Desktop& desktop, catalog::AlbumRecord& album) {
-    std::string path = album.GRAPHICFILE.str();
+    // The record keeps the path as code-page text; the dialog works in the
+    // system's own file names.
+    std::string path = platform::toOsPath(platform::fromCodePage(album.GRAPHICFILE.str()));
     if (!desktop.fileDialog(kGraphicDialogTitle, path, kGraphicFilter, false)) return false;
-    album.GRAPHICFILE.set(path);
+    const std::string stored = platform::pathToCodePage(path);
+    if (platform::toOsPath(platform::fromCodePage(stored)) != path) {
+        desktop.messageBox("The picture " + stored +
+                               " cannot be recorded: its path holds characters outside Windows-1252.",
+                           "Graphic", platform::MessageIcon::Exclamation, platform::kButtonOk, platform::kButtonOk);
+        return false;
+    }
+    album.GRAPHICFILE.set(stored);
     return true;
 }
 

@@ -20,7 +20,8 @@ enum UnnumberedMenu : int {
 
 // The filter box above the album list (search as you type).
 inline constexpr int kFilterBox = 634;
-inline constexpr const char* kFilterPlaceholder = "Filter\u2026";
+// Program texts are code-page text: 0x85 is the ellipsis "…".
+inline constexpr const char* kFilterPlaceholder = "Filter\x85";
 
 // Client size that holds the designed layout, in dialog units.
 inline constexpr int kDesignedWidth = 424;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "catalog/startup_paths.h"
+#include "platform/code_page.h"
 #include "platform/os/date_serial.h"
 #include "platform/os/os_file.h"
 #include "platform/test_driver.h"
@@ -12,10 +13,10 @@
 #include "storage/tps_kind.h"
 #include "ui/about.h"
 #include "ui/loans_window.h"
-#include "ui/statistics_window.h"
 #include "ui/main_window.h"
 #include "ui/main_window_layout.h"
 #include "ui/splash.h"
+#include "ui/statistics_window.h"
 
 namespace gl::ui {
 
@@ -37,7 +38,7 @@ ScreenshotCatalogue::Scene mainScene(bool withExample, std::optional<QSize> clie
     return [withExample, clientSize, command](Desktop& desktop, const ScreenshotCatalogue::Grab& grab) {
         QTemporaryDir folder;
         if (!folder.isValid()) return;
-        const std::filesystem::path root = folder.path().toStdString();
+        const std::filesystem::path root = platform::toOsPath(folder.path());
         if (ScriptedInteraction* script = scriptOf(desktop)) {
             script->onWindow("FILMSPLASH", ScriptedInteraction::post(platform::EventKind::Timer));
         }

@@ -118,6 +118,36 @@ TEST(LetterTest, FirstCharacterUpperCasedMinus64) {
     }
 }
 
+// An accented first letter counts for its plain letter's button; signs of
+// the code page stay outside the letters.
+TEST(LetterTest, AccentedLettersCountForTheirPlainLetter) {
+    struct Case {
+        const char* text;
+        int letter;
+    };
+    for (const Case c : {Case{"\xC9mile", 5}, Case{"\xE9mile", 5}, Case{"\xD6sten", 15}, Case{"\xF1u", 14},
+                         Case{"\xC6ther", 1}, Case{"\x8Cuvre", 15}, Case{"\x9E" "ivot", 26}, Case{"\xDF", 19},
+                         Case{"\x80 20", 0x80 - 64}, Case{"\x93Q\x94", 0x93 - 64}}) {
+        EXPECT_EQ(letterOf(c.text), c.letter) << c.text;
+    }
+}
+
+// Selecting an album that starts with É presses E; pressing E walks to the
+// first row whose letter is E or later (the É titles sort after Z).
+TEST_F(BrowseTest, AnAccentedInitialPressesItsLetter) {
+    makeCatalogue({{"Apple", "", ""}, {"\xC9mile", "", ""}, {"Fig", "", ""}});
+    OPENSHELFWRIGHT(*ctx);
+    // Order: "Apple", "Fig", "\xC9mile".
+    ASSERT_EQ(rows().back(), "\xC9mile ()");
+    window->selectRow(kAlbumList, 3);
+    listNewSelection(*ctx);
+    EXPECT_EQ(state.MOV.TITLE.str(), "\xC9mile");
+    EXPECT_EQ(state.LETTER, 5);
+    state.LETTER = 5;
+    letterAccepted(*ctx);
+    EXPECT_EQ(window->selectedRow(kAlbumList), 2);
+}
+
 TEST_F(BrowseTest, LeavingTheFindTabDestroysItAndEnablesUndoAgain) {
     makeCatalogue({{"One", "", "Jazz"}});
     OPENSHELFWRIGHT(*ctx);

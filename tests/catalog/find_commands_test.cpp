@@ -12,7 +12,8 @@ TEST(FindText, PositionsFromOne) {
     EXPECT_EQ(findText("The Beatles", "beat"), 0u);
     EXPECT_EQ(findText("abc", ""), 0u);
     EXPECT_EQ(findText("ab", "abc"), 0u);
-    EXPECT_EQ(upperCased("Hey Jude! 123 \xE9"), "HEY JUDE! 123 \xE9");
+    // Accented letters of the code page have their upper case too (é is É).
+    EXPECT_EQ(upperCased("Hey Jude! 123 \xE9\xF7"), "HEY JUDE! 123 \xC9\xF7");
 }
 
 // The folded search finds what searching an upper-cased copy finds, at the
@@ -69,6 +70,41 @@ TEST_F(EditTest, FindBeatlesWithAndWithoutIgnoreCase) {
     EXPECT_EQ(window->selectedRow(kAlbumList), 1);
     EXPECT_FALSE(window->isEnabled(kMenuSave));
     EXPECT_FALSE(window->isEnabled(kUndoButton));
+}
+
+// Accented letters of the code page: ignoring case, ö finds Ö and é finds É;
+// with case, they stay apart. The found text is marked in the form too.
+TEST_F(EditTest, FindFoldsAccentedLettersOnlyWhenIgnoringCase) {
+    addAlbum("Sj\xF6" "berg", "\xC9mile Ferr\xE9", "Folk");
+    addAlbum("SJ\xD6" "BERG LIVE", "", "Folk");
+    addAlbum("Sjoberg", "", "Folk");
+    showRow(1);
+    const struct {
+        const char* typed;
+        bool ignoreCase;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"sj\xF6", true, {"SJ\xD6" "BERG LIVE ()", "Sj\xF6" "berg (\xC9mile Ferr\xE9)"}},
+        {"SJ\xD6", true, {"SJ\xD6" "BERG LIVE ()", "Sj\xF6" "berg (\xC9mile Ferr\xE9)"}},
+        {"j\xF6", false, {"Sj\xF6" "berg (\xC9mile Ferr\xE9)"}},
+        {"\xE9mile", true, {"Sj\xF6" "berg (\xC9mile Ferr\xE9)"}},
+        {"\xE9mile", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.ignoreCase ? " ignoring case" : ""));
+        const std::size_t boxes = script.messages().size();
+        if (c.found.empty()) script.answerMessage(platform::kButtonOk, kNoMatchTitle);
+        findAlbums(ctx, findWindow(c.typed, c.ignoreCase));
+        if (c.found.empty()) {
+            EXPECT_EQ(script.messages().size(), boxes + 1);  // "No Matching Albums Were Found"
+        } else {
+            EXPECT_EQ(rows(), c.found);
+        }
+    }
+    findAlbums(ctx, findWindow("ferr\xC9", true));
+    auto* artist = qobject_cast<QLineEdit*>(window->controlWidget(kArtistField));
+    ASSERT_NE(artist, nullptr);
+    EXPECT_EQ(artist->selectedText(), QStringLiteral("Ferr\u00E9"));
 }
 
 TEST_F(EditTest, FindSearchesEveryByteOfLiveRecordsOnly) {

@@ -65,6 +65,8 @@ public:
         replaceQuestions.emplace_back(path);
         return replace;
     }
+    void reportTextConversion(std::string_view notice) override { notices.emplace_back(notice); }
+    std::vector<std::string> notices;
 };
 
 class ScriptedProgress : public ProgressWindow {

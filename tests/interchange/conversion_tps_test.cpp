@@ -29,7 +29,7 @@ using catalog::AlbumRecord;
 
 class QuietDialogs : public ConversionDialogs {
 public:
-    std::vector<std::string> errors, asked;
+    std::vector<std::string> errors, asked, notices;
     bool replace = true;
     std::optional<std::string> chooseFile(std::string_view, std::string_view) override { return std::nullopt; }
     void reportError(std::string_view message, int, std::string_view) override { errors.emplace_back(message); }
@@ -37,6 +37,7 @@ public:
         asked.emplace_back(path);
         return replace;
     }
+    void reportTextConversion(std::string_view notice) override { notices.emplace_back(notice); }
 };
 
 class NoProgress : public ProgressWindow {

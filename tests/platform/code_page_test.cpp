@@ -1,4 +1,5 @@
 #include "platform/code_page.h"
+#include "platform/entry_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,19 @@ TEST(CodePage, CutsNeverSplitACharacter) {
     EXPECT_EQ(cutCharacters(pairs, 1), QString::fromUcs4(U"\U0001F3B5"));
     EXPECT_EQ(cutCharacters(pairs, 3), pairs);
     EXPECT_EQ(cutCodePage(bytes({0xC9, 'm', 0xEF}), 2), bytes({0xC9, 'm'}));
+}
+
+// The file folder label prints titles through "s45": 45 characters of
+// accented text, each whole, as the label shows them.
+TEST(CodePage, AFortyFiveCharacterCutOfAccentedTextKeepsWholeLetters) {
+    std::string title;
+    for (int i = 0; i < 20; ++i) title += bytes({0xC9, 'm', 0xEF, 'l', 'e'}).substr(0, 3);  // "Émï" x 20
+    const std::string cut = formatValue("s45", Value{title});
+    EXPECT_EQ(cut, title.substr(0, 45));
+    const QString shown = fromCodePage(cut);
+    EXPECT_EQ(shown.size(), 45);
+    EXPECT_EQ(shown.right(3), QStringLiteral("\u00C9m\u00EF"));
+    EXPECT_FALSE(shown.contains(QChar(0xFFFD)));
 }
 
 TEST(CodePage, OsPathsKeepTheirBytesAndShowInMessagesAsCodePage) {

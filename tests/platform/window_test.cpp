@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
@@ -408,6 +409,33 @@ TEST_F(WindowTest, CheckMenuItemsAndTextBoxesWriteTheirVariables) {
     zoom = 0;
     window.redraw();
     EXPECT_FALSE(window.isChecked(2));
+}
+
+// Notes and song lists refuse what the code page lacks, typed or pasted, and
+// keep the rest as code-page bytes; the width counts characters.
+TEST_F(WindowTest, TextBoxesRefuseCharactersOutsideTheCodePage) {
+    std::string notes;
+    WindowDef def;
+    def.name = "NOTES";
+    def.width = 230;
+    def.height = 147;
+    def.controls = {textBox(3, 10, 25, 210, 95, bindText(notes), 6)};
+    Window window(desktop, std::move(def));
+    script.onWindow("NOTES", [](Window& w) {
+        QWidget* box = w.controlWidget(3);
+        for (const QChar c : QStringLiteral("\u00E9t\u0141\u00E9")) {
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QApplication::clipboard()->setText(QStringLiteral("x\u65E5"));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QApplication::clipboard()->setText(QStringLiteral("\u20AC\u00DF\u00F1\u00E6\u0153"));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    });
+    script.onWindow("NOTES", ScriptedInteraction::endLoop());
+    while (window.waitEvent()) {
+    }
+    EXPECT_EQ(notes, "\xE9t\xE9\x80\xDF\xF1");  // "été€ßñ" cut at six characters; nothing stands for Ł or 日
+    EXPECT_TRUE(window.lastRefusal().contains(QStringLiteral("(U+65E5)"))) << window.lastRefusal().toStdString();
 }
 
 TEST_F(WindowTest, ControlsCreatedAtRunTimeBehaveLikeDefinedOnes) {
