@@ -2,6 +2,7 @@
 
 #include "catalog/edit_commands.h"
 #include "catalog/browse_lists.h"
+#include "catalog/browse_open.h"
 #include "catalog/browse_selection.h"
 #include "catalog/edit_support.h"
 #include "catalog/pick_lists.h"
@@ -104,7 +105,44 @@ Outcome undoDelete(MainContext& c, const UndoEntry& entry) {
     return Outcome::Done;
 }
 
+// Flags every album of the import in one transaction, then lists the
+// catalogue again; a failure rolls back and keeps the entry.
+Outcome undoImport(MainContext& c, const UndoEntry& entry) {
+    ProgramState& s = c.state;
+    const auto index = static_cast<std::size_t>(entry.POINTER);
+    if (index >= s.IMPORTEDALBUMS.size()) return Outcome::Done;
+    const AlbumRecord shown = s.MOV;
+    int failed = c.ops.LOGOUT(1, {&c.SHELFWRIGHT});
+    for (const std::int32_t pointer : s.IMPORTEDALBUMS[index]) {
+        if (failed == 0) failed = c.ops.GET(c.SHELFWRIGHT, pointer);
+        if (failed != 0) break;
+        s.MOV.DELETED = 1;
+        failed = c.ops.PUT(c.SHELFWRIGHT);
+    }
+    if (failed == 0) failed = c.ops.COMMIT();
+    if (failed != 0) {
+        c.CHECKERROR(kUndoImportCaption);
+        // The failure reported is the undo's; the rollback only drops what
+        // it had cached, and the file keeps its last commit anyway.
+        if (c.ops.inTransaction()) (void)c.ops.ROLLBACK();
+        s.MOV = shown;
+        return Outcome::KeepEntry;
+    }
+    s.IMPORTEDALBUMS[index].clear();
+    OPENSHELFWRIGHT(c);
+    return Outcome::Done;
+}
+
 }  // namespace
+
+void pushImportUndo(MainContext& c, std::vector<std::int32_t> added) {
+    ProgramState& s = c.state;
+    s.IMPORTEDALBUMS.push_back(std::move(added));
+    s.UNDOQUEUE.current = blankUndoEntry();
+    s.UNDOQUEUE.current.ACTION = kUndoImport;
+    s.UNDOQUEUE.current.POINTER = static_cast<std::int32_t>(s.IMPORTEDALBUMS.size() - 1);
+    pushUndoEntry(c);
+}
 
 void pushUndoEntry(MainContext& c) {
     ProgramState& s = c.state;
@@ -129,6 +167,7 @@ void undoLast(MainContext& c) {
     case kUndoDuplicate: outcome = undoAdd(c, entry); break;
     case kUndoSave: outcome = undoSave(c, entry); break;
     case kUndoDelete: outcome = undoDelete(c, entry); break;
+    case kUndoImport: outcome = undoImport(c, entry); break;
     default: break;
     }
     if (outcome == Outcome::KeepEntry) return;
