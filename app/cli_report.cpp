@@ -150,7 +150,10 @@ public:
     CommandLineHost(storage::FileOps& ops, const ReportRequest& request, std::string pdfPath)
         : m_ops(ops), m_request(request), m_pdfPath(std::move(pdfPath)) {}
 
-    void CHECKOPEN(storage::FileDeclaration& file) override { m_ops.OPEN(file, storage::kAccessRead | storage::kDenyNone); }
+    // The report run looks at the error state the open left.
+    void CHECKOPEN(storage::FileDeclaration& file) override {
+        (void)m_ops.OPEN(file, storage::kAccessRead | storage::kDenyNone);
+    }
     void STANDARDWARNING(int id, const std::string& text) override {
         messages::Warning warning;
         if (messages::describeWarning(m_ops.errors(), id, text, {}, warning)) {
@@ -277,8 +280,7 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         storage::FileOps ops;
         storage::FileDeclaration SHELFWRIGHT = catalog::makeAlbumDeclaration(
             {"SHELFWRIGHT", "MOV", std::span<const char>(state.SHELFWRIGHTFILE.bytes), &state.MOV, &kind, true, false});
-        ops.OPEN(SHELFWRIGHT, storage::kAccessRead | storage::kDenyNone);
-        if (ops.ERRORCODE() != 0) {
+        if (ops.OPEN(SHELFWRIGHT, storage::kAccessRead | storage::kDenyNone) != 0) {
             failure = "grooveledger report: " + request.catalogue + ": " + platform::codePageToUtf8(storage::errorMessage(ops.errors())) + " (" +
                       std::to_string(ops.ERRORCODE()) + ")\n";
             return false;
@@ -286,7 +288,7 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         // Incomplete keys would print a report of only some albums.
         std::vector<int> unbuilt;
         if (!kind.unbuiltKeys(SHELFWRIGHT, unbuilt).isOk() || !unbuilt.empty()) {
-            ops.CLOSE(SHELFWRIGHT);
+            (void)ops.CLOSE(SHELFWRIGHT);  // opened for reading only; the refusal is what is reported
             failure = "grooveledger report: " + request.catalogue +
                       ": its keys are not built; run \"grooveledger check --repair " + request.catalogue + "\"\n";
             return false;
@@ -295,7 +297,8 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         CommandLineHost host(ops, request, replacement.temporaryPath());
         reports::ReportContext context{state, reports::CatalogueFile{ops, SHELFWRIGHT, used}, options, host};
         reports::runReport(context, *variant);
-        ops.CLOSE(SHELFWRIGHT);
+        // Opened for reading only: nothing a failing close could lose.
+        (void)ops.CLOSE(SHELFWRIGHT);
         failure = host.messages();
         if (host.warned()) return false;
         if (state.GLOBALRESPONSE != 1) {

@@ -161,17 +161,16 @@ void buildCustomQueue(ReportContext& context) {
     storage::FileDeclaration& file = context.catalogue.SHELFWRIGHT;
     state.CUSTOMQUEUE.FREE();
     if (!(file.state & storage::kOpen)) context.host.CHECKOPEN(file);
-    ops.LOGOUT(1, {&file});
-    const bool inTransaction = ops.ERRORCODE() == 0;
-    ops.SET(file);
-    ops.NEXT(file);  // the catalogue header record
-    for (;;) {
-        ops.NEXT(file);
-        if (ops.ERRORCODE() != 0) break;
-        INSERTCUSTOMQUEUE(state, context.options);
+    const bool inTransaction = ops.LOGOUT(1, {&file}) == 0;
+    // The header record is passed over; a file that cannot be read from its
+    // start gives an empty list, as an empty catalogue does.
+    if (ops.SET(file) == 0 && ops.NEXT(file) == 0) {
+        while (ops.NEXT(file) == 0) INSERTCUSTOMQUEUE(state, context.options);
     }
     sortCustomQueue(state.CUSTOMQUEUE);
-    if (inTransaction) ops.COMMIT();
+    // Only read inside the transaction: there is nothing to commit that a
+    // failure could lose.
+    if (inTransaction) (void)ops.COMMIT();
 }
 
 bool tickCustomItem(ReportOptions& options, std::string_view name, const Captions& captions) {

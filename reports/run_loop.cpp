@@ -149,7 +149,9 @@ void ReportRun::PROCEDURERETURN() {
     CatalogueFile& catalogue = m_context.catalogue;
     if (FILESOPENED) {
         --catalogue.USED;
-        if (catalogue.USED == 0) catalogue.ops.CLOSE(catalogue.SHELFWRIGHT);
+        // Only read here; the main window opens it again at once and reports
+        // what it cannot open.
+        if (catalogue.USED == 0) (void)catalogue.ops.CLOSE(catalogue.SHELFWRIGHT);
         FILESOPENED = 0;
     }
     m_context.state.GLOBALRESPONSE = LOCALRESPONSE != 0 ? LOCALRESPONSE : 2;
