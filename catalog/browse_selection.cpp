@@ -40,8 +40,7 @@ void showSelectedAlbum(MainContext& ctx, bool withFindHighlight) {
         s.CURRENTPOINTER = row.POINTER;
         s.LETTER = letterOf(row.SORTKEY);
     }
-    ctx.ops.GET(ctx.SHELFWRIGHT, s.CURRENTPOINTER);
-    ctx.CHECKERROR("Can't Select GrooveLedger");
+    if (ctx.ops.GET(ctx.SHELFWRIGHT, s.CURRENTPOINTER) != 0) ctx.CHECKERROR("Can't Select GrooveLedger");
     s.MOV.copyTo(s.CURRENTRECORD);
     s.CURRENTSORTKEY.set(s.LISTBYSTARS ? s.MOV.ARTISTKEY.raw() : s.MOV.TITLEKEY.raw());
     if (haveRow) s.CURRENTKEYTYPE = row.KEYTYPE;
