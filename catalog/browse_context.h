@@ -79,6 +79,7 @@ enum MainControl : int {
     kMenuStatistics = 900,
     kMenuLoans = 901,
     kMenuLend = 902,
+    kMenuImportSpreadsheet = 903,
 };
 
 // The rows of the list box: the field ACT:SORTKEY names, of the list

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "catalog/album_record.h"
 #include "catalog/fixed_fields.h"
@@ -105,6 +106,10 @@ struct ProgramState {
     std::int32_t GLOBALREQUEST = 0;
     std::int32_t GLOBALRESPONSE = 0;
     std::int32_t VCRREQUEST = 0;
+
+    // The record numbers each import into the open catalogue added, for its
+    // undo entry (whose POINTER is the position here).
+    std::vector<std::vector<std::int32_t>> IMPORTEDALBUMS;
 
     // The catalogue the UNDOQUEUE entries were made in (its path and header
     // stamp, as undo_commands.h forms it); empty while the list is empty.

@@ -2,6 +2,7 @@
 
 #include "catalog/edit_commands.h"
 #include "catalog/browse_lists.h"
+#include "catalog/browse_open.h"
 #include "catalog/browse_selection.h"
 #include "catalog/edit_support.h"
 #include "catalog/pick_lists.h"
@@ -107,7 +108,42 @@ Outcome undoDelete(MainContext& c, const UndoEntry& entry) {
     return Outcome::Done;
 }
 
+// Flags every album of the import in one transaction, then lists the
+// catalogue again; a failure rolls back and keeps the entry.
+Outcome undoImport(MainContext& c, const UndoEntry& entry) {
+    ProgramState& s = c.state;
+    const auto index = static_cast<std::size_t>(entry.POINTER);
+    if (index >= s.IMPORTEDALBUMS.size()) return Outcome::Done;
+    const AlbumRecord shown = s.MOV;
+    c.ops.LOGOUT(1, {&c.SHELFWRIGHT});
+    for (const std::int32_t pointer : s.IMPORTEDALBUMS[index]) {
+        if (c.ops.ERRORCODE() == 0) c.ops.GET(c.SHELFWRIGHT, pointer);
+        if (c.ops.ERRORCODE() != 0) break;
+        s.MOV.DELETED = 1;
+        c.ops.PUT(c.SHELFWRIGHT);
+    }
+    if (c.ops.ERRORCODE() == 0) c.ops.COMMIT();
+    if (c.ops.ERRORCODE() != 0) {
+        c.CHECKERROR(kUndoImportCaption);
+        if (c.ops.inTransaction()) c.ops.ROLLBACK();
+        s.MOV = shown;
+        return Outcome::KeepEntry;
+    }
+    s.IMPORTEDALBUMS[index].clear();
+    OPENSHELFWRIGHT(c);
+    return Outcome::Done;
+}
+
 }  // namespace
+
+void pushImportUndo(MainContext& c, std::vector<std::int32_t> added) {
+    ProgramState& s = c.state;
+    s.IMPORTEDALBUMS.push_back(std::move(added));
+    s.UNDOQUEUE.current = blankUndoEntry();
+    s.UNDOQUEUE.current.ACTION = kUndoImport;
+    s.UNDOQUEUE.current.POINTER = static_cast<std::int32_t>(s.IMPORTEDALBUMS.size() - 1);
+    pushUndoEntry(c);
+}
 
 void pushUndoEntry(MainContext& c) {
     ProgramState& s = c.state;
@@ -132,6 +168,7 @@ void undoLast(MainContext& c) {
     case kUndoDuplicate: outcome = undoAdd(c, entry); break;
     case kUndoSave: outcome = undoSave(c, entry); break;
     case kUndoDelete: outcome = undoDelete(c, entry); break;
+    case kUndoImport: outcome = undoImport(c, entry); break;
     default: break;
     }
     if (outcome == Outcome::KeepEntry) return;

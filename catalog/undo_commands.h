@@ -24,10 +24,15 @@ inline constexpr std::uint8_t kUndoAdd = 1;        // New or Duplicate
 inline constexpr std::uint8_t kUndoDuplicate = 2;  // treated like 1, never recorded
 inline constexpr std::uint8_t kUndoSave = 3;
 inline constexpr std::uint8_t kUndoDelete = 4;
+inline constexpr std::uint8_t kUndoImport = 5;  // every album one import added, as one step
 
 inline constexpr const char* kUndoPutCaption = "Can't Put Undo Save Record";
 inline constexpr const char* kUndoOldCaption = "Can't Get Undo Old Record";
 inline constexpr const char* kUndoDeleteCaption = "Can't Put Undo Delete Record";
+inline constexpr const char* kUndoImportCaption = "Can't Undo Import";
+
+// Pushes the undo entry of an import that added these albums.
+void pushImportUndo(MainContext& context, std::vector<std::int32_t> added);
 
 // Appends UNDOQUEUE's entry buffer and enables Undo.
 void pushUndoEntry(MainContext& context);

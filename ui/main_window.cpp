@@ -132,7 +132,8 @@ bool leavesShownAlbum(const Event& event) {
     const int c = event.control;
     return (c >= kMenuNewFile && c <= kMenuFromCsv) || c == kMenuNew || c == kMenuDuplicate || c == kMenuFind ||
            (c >= kMenuFirstLabel && c <= kMenuLastReport) || c == kNewButton || c == kDuplicateButton ||
-           c == kFindButton || c == kMenuStatistics || c == kMenuLoans || c == kMenuLend;
+           c == kFindButton || c == kMenuStatistics || c == kMenuLoans || c == kMenuLend ||
+           c == kMenuImportSpreadsheet;
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ void addMenus(std::vector<ControlDef>& c) {
     c.push_back(menuSeparator(kMenuFile));
     c.push_back(menuItem(kMenuToCsv, kMenuFile, "Convert To .CSV (comma-delimited) File..."));
     c.push_back(menuItem(kMenuFromCsv, kMenuFile, "Convert From .CSV (comma-delimited) File..."));
+    c.push_back(menuItem(kMenuImportSpreadsheet, kMenuFile, "Import from Spreadsheet..."));
     c.push_back(menuSeparator(kMenuFile));
     c.push_back(menuSeparator(kMenuFile));
     c.push_back(menuItem(kMenuExit, kMenuFile, "E&xit"));

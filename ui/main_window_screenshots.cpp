@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QTemporaryDir>
+#include <fstream>
 #include <optional>
 
 #include "catalog/startup_paths.h"
@@ -12,6 +13,7 @@
 #include "platform/window.h"
 #include "storage/tps_kind.h"
 #include "ui/about.h"
+#include "ui/import_window.h"
 #include "ui/loans_window.h"
 #include "ui/main_window.h"
 #include "ui/main_window_layout.h"
@@ -90,6 +92,18 @@ void addMainWindowScreenshots(ScreenshotCatalogue& catalogue) {
     catalogue.add("loans", "the loans window on the example catalogue",
                   mainScene(true, scaled, [](Desktop& desktop, MainWindow& window) {
                       LOANSWINDOW(desktop, window.context(), os::nowStamp().date);
+                  }));
+    catalogue.add("import", "the import from spreadsheet window on a small file, over the example catalogue",
+                  mainScene(true, scaled, [](Desktop& desktop, MainWindow& window) {
+                      QTemporaryDir folder;
+                      const std::string sheet = folder.path().toStdString() + "/albums.csv";
+                      std::ofstream(sheet, std::ios::binary)
+                          << "Album;Band;Year;Genre;Shelf;Price Paid;Notes\n"
+                             "Homog\xC3\xA9nic;Bj\xC3\xB6rk;1997;Pop;A2;12,50;Signed\n"
+                             "Kind of Blue;Miles Davis;1959;Jazz;B1;9,99;\n"
+                             "Na\xC3\xAFve Melody;The Heads;1983;Rock;C4;5,00;Cut-out sleeve\n";
+                      if (ScriptedInteraction* script = scriptOf(desktop)) script->answerFileDialog(sheet);
+                      IMPORTFROMSPREADSHEET(desktop, window.context());
                   }));
     catalogue.add("splash", "the splash window (FILMSPLASH)", windowScene(splashDefinition));
     catalogue.add("about", "the about window (ABOUTSHELFWRIGHT)",
