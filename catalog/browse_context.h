@@ -80,6 +80,7 @@ enum MainControl : int {
     kMenuLoans = 901,
     kMenuLend = 902,
     kMenuImportSpreadsheet = 903,
+    kMenuFindDuplicates = 904,
 };
 
 // The rows of the list box: the field ACT:SORTKEY names, of the list

@@ -131,7 +131,11 @@ void showCoverPicture(MainContext& ctx) {
     ProgramState& s = ctx.state;
     platform::Window& w = ctx.window;
     w.setControlSize(kCoverPicture, 60, 80);
-    w.setPicture(kCoverPicture, s.MOV.GRAPHICFILE.blank() ? std::string("noimage.gif") : s.MOV.GRAPHICFILE.str());
+    const std::string path = s.MOV.GRAPHICFILE.str();
+    // A picture that cannot be shown (moved, deleted, unreadable) gets the
+    // placeholder that says so; the box's tip names the file either way.
+    if (!w.setPicture(kCoverPicture, path.empty() ? std::string("noimage.gif") : path)) w.setPicture(kCoverPicture, "notfound.gif");
+    w.setTip(kCoverPicture, path.empty() ? std::string() : path);
     const QRect natural = w.controlGeometry(kCoverPicture);
     s.IWIDTH = std::min(natural.width(), kCoverMaxWidth);
     s.IHEIGHT = std::min(natural.height(), kCoverMaxHeight);

@@ -88,12 +88,15 @@ void newCatalogue(MainContext& c) {
 }
 
 void openCatalogue(MainContext& c) {
-    ProgramState& s = c.state;
-    std::string path = s.SHELFWRIGHTFILE.str();
+    std::string path = c.state.SHELFWRIGHTFILE.str();
     if (!c.window.desktop().fileDialog(kOpenCatalogueTitle, path, kCatalogueFilter, false)) return;
+    openCatalogueAt(c, path);
+}
+
+void openCatalogueAt(MainContext& c, const std::string& path) {
     if (!pathFits(c.window.desktop(), path, kOpenCatalogueTitle)) return;
     c.ops.CLOSE(c.SHELFWRIGHT);
-    s.SHELFWRIGHTFILE.set(path);
+    c.state.SHELFWRIGHTFILE.set(path);
     openChosen(c);
 }
 

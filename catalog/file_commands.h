@@ -37,6 +37,8 @@ void offerAnotherCatalogue(MainContext& context);
 
 void newCatalogue(MainContext& context);
 void openCatalogue(MainContext& context);
+// Open without the dialog (a recent catalogue of the File menu).
+void openCatalogueAt(MainContext& context, const std::string& path);
 void saveCatalogueAs(MainContext& context);
 
 }  // namespace gl::catalog

@@ -64,15 +64,21 @@ void noteGlyph(QPainter& p, QRectF box, QColor colour) {
 const std::map<std::string, Artwork>& catalogue() {
     static const std::map<std::string, Artwork> pictures = [] {
         std::map<std::string, Artwork> art;
-        art["noimage.gif"] = {{80, 100}, [](QPainter& p, const QSize& s) {
-            p.fillRect(QRect(QPoint(0, 0), s), QColor(240, 240, 240));
-            p.setPen(QPen(QColor(150, 150, 150), 1, Qt::DashLine));
-            p.drawRect(QRect(0, 0, s.width() - 1, s.height() - 1));
-            noteGlyph(p, QRectF(22, 18, 36, 40), QColor(170, 170, 170));
-            p.setPen(QColor(110, 110, 110));
-            p.setFont(artFont(10, false));
-            p.drawText(QRect(0, 66, s.width(), 28), Qt::AlignCenter, "No Image");
-        }};
+        // The placeholder of an album without a picture, and of one whose
+        // picture file is no longer where the album says.
+        const auto placeholder = [](const char* words) {
+            return [words](QPainter& p, const QSize& s) {
+                p.fillRect(QRect(QPoint(0, 0), s), QColor(240, 240, 240));
+                p.setPen(QPen(QColor(150, 150, 150), 1, Qt::DashLine));
+                p.drawRect(QRect(0, 0, s.width() - 1, s.height() - 1));
+                noteGlyph(p, QRectF(22, 18, 36, 40), QColor(170, 170, 170));
+                p.setPen(QColor(110, 110, 110));
+                p.setFont(artFont(10, false));
+                p.drawText(QRect(0, 62, s.width(), 36), Qt::AlignCenter | Qt::TextWordWrap, words);
+            };
+        };
+        art["noimage.gif"] = {{80, 100}, placeholder("No Image")};
+        art["notfound.gif"] = {{80, 100}, placeholder("Picture not found")};
         art["cleff.gif"] = {{32, 32}, [](QPainter& p, const QSize& s) {
             roundedTile(p, s, QColor(255, 250, 225));
             noteGlyph(p, QRectF(6, 4, 20, 24), QColor(0, 0, 128));
@@ -198,12 +204,19 @@ bool isBuiltinPicture(const std::string& name) { return catalogue().count(lowere
 
 QImage builtinPicture(const std::string& name) {
     const auto it = catalogue().find(lowered(name));
-    if (it == catalogue().end()) return {};
-    QImage image(it->second.size, QImage::Format_ARGB32);
+    return it == catalogue().end() ? QImage() : builtinPicture(name, it->second.size);
+}
+
+QImage builtinPicture(const std::string& name, QSize size) {
+    const auto it = catalogue().find(lowered(name));
+    if (it == catalogue().end() || size.isEmpty()) return {};
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // Drawn at its own size on a scaled painter: sharp at any size.
+    painter.scale(double(size.width()) / it->second.size.width(), double(size.height()) / it->second.size.height());
     it->second.paint(painter, it->second.size);
     painter.end();
     return image;

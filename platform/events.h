@@ -29,6 +29,7 @@ enum KeyCode : int {
     kMouseLeft = 0x2001,
     kMouseRight = 0x2002,
     kMouseLeft2 = 0x2003,  // left double click
+    kAnyOtherKey = 0x3000, // asked for: any key not listed above
 };
 
 struct Event {

@@ -18,6 +18,8 @@ QImage decodePicture(const QByteArray& bytes);
 
 // The built-in picture of that name (letter case ignored), or a null image.
 QImage builtinPicture(const std::string& name);
+// The same drawn at another size (the desktop icons of every size).
+QImage builtinPicture(const std::string& name, QSize size);
 bool isBuiltinPicture(const std::string& name);
 
 // ZSoft PCX: run-length encoded, 1/2/4/8 bits per pixel in 1 to 4 planes,

@@ -214,11 +214,10 @@ private:
     std::vector<int> m_shown;
 };
 
-// A picture drawn inside its box keeping its shape, centred; it lets clicks
-// through to whatever lies under it.
+// A picture drawn inside its box keeping its shape, centred.
 class PictureLabel : public QLabel {
 public:
-    explicit PictureLabel(QWidget* parent) : QLabel(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    explicit PictureLabel(QWidget* parent) : QLabel(parent) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -375,9 +374,10 @@ protected:
             return true;
         }
         if (type == QEvent::ShortcutOverride) return false;
-        const int key = type == QEvent::KeyPress
-                            ? keyCodeOf(*static_cast<QKeyEvent*>(event))
-                            : mouseCodeOf(*static_cast<QMouseEvent*>(event), type == QEvent::MouseButtonDblClick);
+        int key = type == QEvent::KeyPress
+                      ? keyCodeOf(*static_cast<QKeyEvent*>(event))
+                      : mouseCodeOf(*static_cast<QMouseEvent*>(event), type == QEvent::MouseButtonDblClick);
+        if (key == kNoKey && type == QEvent::KeyPress) key = kAnyOtherKey;
         if (key == kNoKey) return false;
         const int control = m_owner.controlOf(widget);
         if (const LiveControl* live = m_owner.find(control);
@@ -944,6 +944,11 @@ void Window::show() {
     m_frame->activateWindow();
     --m_programChange;
     m_queue.push_front(Event{EventKind::OpenWindow, 0, kNoKey});
+}
+
+void Window::present() {
+    if (!m_shown) show();
+    QCoreApplication::processEvents();
 }
 
 std::optional<Event> Window::waitEvent() {

@@ -62,6 +62,9 @@ public:
     // the CloseWindow event was delivered).
     std::optional<Event> waitEvent();
     void run(const std::function<void(const Event&)>& handler);
+    // Shows the window and paints it now, without waiting for an event
+    // (for a window that stays up while the program works).
+    void present();
     void post(Event event);
     void post(EventKind kind, int control = 0, int key = kNoKey) { post(Event{kind, control, key}); }
     // Ends the loop: the window is hidden and waitEvent returns nullopt.

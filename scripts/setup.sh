@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3
   clang-14 libclang-rt-14-dev
   fonts-liberation fonts-liberation2
-  xvfb xauth poppler-utils openbox xdotool
+  xvfb xauth poppler-utils openbox xdotool desktop-file-utils imagemagick shared-mime-info
   cups printer-driver-cups-pdf
 )
 

@@ -1,6 +1,7 @@
 #include "ui/collection_handlers.h"
 
 #include "platform/os/date_serial.h"
+#include "ui/duplicates_window.h"
 #include "ui/import_window.h"
 #include "ui/loans_window.h"
 #include "ui/main_window.h"
@@ -21,6 +22,8 @@ void installCollectionHandlers(MainWindow& mw) {
          [&desktop, &ctx](const Event&) { LOANSWINDOW(desktop, ctx, os::nowStamp().date); });
     d.on(catalog::kMenuImportSpreadsheet, EventKind::Accepted,
          [&desktop, &ctx](const Event&) { IMPORTFROMSPREADSHEET(desktop, ctx); });
+    d.on(catalog::kMenuFindDuplicates, EventKind::Accepted,
+         [&desktop, &ctx](const Event&) { FINDDUPLICATES(desktop, ctx); });
     d.on(catalog::kMenuLend, EventKind::Accepted,
          [&desktop, &ctx](const Event&) { LENDWINDOW(desktop, ctx, os::nowStamp().date); });
 }

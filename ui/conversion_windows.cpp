@@ -1,6 +1,7 @@
 #include "ui/conversion_windows.h"
 
 #include "catalog/file_commands.h"
+#include "interchange/console_ui.h"
 
 namespace gl::ui {
 
@@ -12,7 +13,7 @@ interchange::ConversionOutcome runConversion(platform::Desktop& desktop, const C
                                              bool exporting) {
     WindowDialogs dialogs(desktop);
     WindowProgress progress(desktop);
-    DesktopSound sound(desktop);
+    interchange::SilentSound sound;
     interchange::ConversionServices services{setup.ops, setup.catalogueKind, setup.csvKind, setup.files,
                                              {dialogs, progress, sound}};
     return exporting ? interchange::TOCSV(services) : interchange::FROMCSV(services);

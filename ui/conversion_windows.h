@@ -2,7 +2,8 @@
 // local error box, the question before an existing target is replaced (the
 // conversion core itself refuses a target that is held open, such as the
 // catalogue of the main window), the progress windows "Converting File" and "Converting File from .CSV" with
-// their record count, and the warning sound; and the two File menu commands
+// their record count (the desktop sounds no beep per record: the status bar
+// says what was written when it is done); and the two File menu commands
 // that run TOCSV and FROMCSV through them.
 #pragma once
 
@@ -56,15 +57,6 @@ private:
     platform::Desktop& m_desktop;
     std::unique_ptr<platform::Window> m_window;
     QElapsedTimer m_sincePaint;
-};
-
-class DesktopSound : public interchange::WarningSound {
-public:
-    explicit DesktopSound(platform::Desktop& desktop) : m_desktop(desktop) {}
-    void beep() override { m_desktop.beep(); }
-
-private:
-    platform::Desktop& m_desktop;
 };
 
 // What the two commands need: the engine's operation frame and kinds.

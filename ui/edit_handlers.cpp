@@ -11,6 +11,7 @@
 #include "platform/os/os_file.h"
 #include "ui/captions_window.h"
 #include "ui/conversion_windows.h"
+#include "ui/desktop_commands.h"
 #include "ui/file_command_windows.h"
 #include "ui/find_window.h"
 #include "ui/graphic_window.h"
@@ -101,11 +102,9 @@ void installEditHandlers(MainWindow& mw) {
     auto kinds = std::make_shared<ConversionKinds>();
     const auto convert = [&ctx, &desktop, kinds](bool exporting) {
         const ConversionSetup setup{ctx.ops, *ctx.SHELFWRIGHT.kind, kinds->csv, kinds->files};
-        if (exporting) {
-            convertToCsv(desktop, setup);
-        } else {
-            convertFromCsv(desktop, setup);
-        }
+        const interchange::ConversionOutcome outcome =
+            exporting ? convertToCsv(desktop, setup) : convertFromCsv(desktop, setup);
+        ctx.window.setStatusText(1, conversionMessage(outcome));
     };
     on({kMenuToCsv}, [convert] { convert(true); });
     on({kMenuFromCsv}, [convert] { convert(false); });

@@ -16,8 +16,10 @@ namespace gl::ui {
 enum GraphicControl : int { kGraphicImage = 1, kGraphicOk = 2 };
 
 inline constexpr const char* kGraphicDialogTitle = "Pick a Graphic File";
+// Every picture kind the program shows comes first, then each kind alone.
 inline constexpr const char* kGraphicFilter =
-    "Gif|*.GIF|JPEG|*.jpg|Bitmap|*.BMP|Paintbrush|*.PCX|Windows Metafile|*.WMF|Icon|*.ICO|ALL|*.*";
+    "All pictures|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.pcx;*.wmf;*.ico|PNG|*.png|JPEG|*.jpg;*.jpeg|Gif|*.GIF|"
+    "Bitmap|*.BMP|Paintbrush|*.PCX|Windows Metafile|*.WMF|Icon|*.ICO|ALL|*.*";
 
 // Window size and button place for a picture of width x height units. An odd
 // width puts the button half a unit to the left (the half is dropped).

@@ -117,6 +117,7 @@ bool chooseMapping(platform::Desktop& desktop, const catalog::MainContext& ctx, 
     auto* skip = new QRadioButton(QStringLiteral("&Skip albums I already have"), &dialog);
     skip->setObjectName("skipDuplicates");
     auto* all = new QRadioButton(QStringLiteral("&Add all"), &dialog);
+    all->setObjectName("addAll");
     skip->setChecked(true);
     layout->addWidget(skip);
     layout->addWidget(all);

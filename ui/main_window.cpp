@@ -79,7 +79,9 @@ void MainWindow::start() {
     m_desktop.setHelpFile("groove.hlp");
     fillDefaultCaptions(m_state);
     readCaptions(m_state, m_settings);
-    FILMSPLASH(m_desktop);
+    // The splash stays up while the window is laid out and the catalogue
+    // opens, and no longer.
+    FILMSPLASH splash(m_desktop);
 
     w.setIcon("jnotes.ico");
     const QSize size = m_setup.clientSize.value_or(initialClientSize(screenUnits(w)));
@@ -106,7 +108,12 @@ void MainWindow::start() {
     } else {
         newFile = chooseStartCatalogue(ctx, m_setup.folders, m_setup.shippedExample);
     }
+    splash.poll();
     OPENSHELFWRIGHT(ctx);
+    splash.close();
+    m_recent.load();
+    m_recent.showIn(w);
+    refreshDesktopCommands(*this, m_recent);
     announceOverdueLoans(*this);
     w.focus(kNewButton);
     w.redraw();
@@ -133,7 +140,7 @@ bool leavesShownAlbum(const Event& event) {
     return (c >= kMenuNewFile && c <= kMenuFromCsv) || c == kMenuNew || c == kMenuDuplicate || c == kMenuFind ||
            (c >= kMenuFirstLabel && c <= kMenuLastReport) || c == kNewButton || c == kDuplicateButton ||
            c == kFindButton || c == kMenuStatistics || c == kMenuLoans || c == kMenuLend ||
-           c == kMenuImportSpreadsheet;
+           c == kMenuImportSpreadsheet || c == kMenuFindDuplicates;
 }
 
 }  // namespace
@@ -194,7 +201,9 @@ void MainWindow::installHandlers() {
     installBrowseHandlers();
     installEditHandlers(*this);
     installReportHandlers(*this);
+    installDesktopCommands(*this, m_recent);
     installCollectionHandlers(*this);
+    m_dispatch.afterEach([this] { refreshDesktopCommands(*this, m_recent); });
 }
 
 void MainWindow::installBrowseHandlers() {

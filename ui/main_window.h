@@ -20,6 +20,7 @@
 #include "platform/window.h"
 #include "storage/file_kind.h"
 #include "storage/file_ops.h"
+#include "ui/desktop_commands.h"
 #include "ui/main_window_dispatch.h"
 
 namespace gl::ui {
@@ -88,6 +89,7 @@ private:
     std::unique_ptr<platform::Window> m_window;
     std::unique_ptr<catalog::MainContext> m_context;
     MainDispatch m_dispatch;
+    RecentCatalogues m_recent{m_settings};
     bool m_scaled = false;
     bool m_formReadOnly = false;
 };

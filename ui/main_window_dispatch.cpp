@@ -14,6 +14,7 @@ bool MainDispatch::dispatch(const platform::Event& event) const {
     const auto it = m_handlers.find({event.control, event.kind});
     if (it == m_handlers.end()) return false;
     it->second(event);
+    if (m_afterEach) m_afterEach();
     return true;
 }
 

@@ -118,13 +118,16 @@ void addMenus(std::vector<ControlDef>& c) {
     using platform::menuSeparator;
     c.push_back(menu(kMenuFile, "&File"));
     c.push_back(menuItem(kMenuNewFile, kMenuFile, "&New GrooveLedger File..."));
-    c.push_back(menuItem(kMenuOpenFile, kMenuFile, "&Open GrooveLedger File ..."));
-    c.push_back(menuItem(kMenuSaveAs, kMenuFile, "&Save GrooveLedger File As ..."));
+    // The usual shortcuts where the menu leaves them free.
+    c.push_back(menuItem(kMenuOpenFile, kMenuFile, "&Open GrooveLedger File ...", "Ctrl O"));
+    c.push_back(menuItem(kMenuSaveAs, kMenuFile, "&Save GrooveLedger File As ...", "Ctrl Shift S"));
     c.push_back(menuSeparator(kMenuFile));
     c.push_back(menuItem(kMenuToCsv, kMenuFile, "Convert To .CSV (comma-delimited) File..."));
     c.push_back(menuItem(kMenuFromCsv, kMenuFile, "Convert From .CSV (comma-delimited) File..."));
     c.push_back(menuItem(kMenuImportSpreadsheet, kMenuFile, "Import from Spreadsheet..."));
     c.push_back(menuSeparator(kMenuFile));
+    // The catalogues opened last stand between the two rules (hidden until used).
+    for (int i = 0; i < kRecentCount; ++i) c.push_back(menuItem(kMenuFirstRecent + i, kMenuFile, "").asHidden());
     c.push_back(menuSeparator(kMenuFile));
     c.push_back(menuItem(kMenuExit, kMenuFile, "E&xit"));
 
@@ -141,11 +144,13 @@ void addMenus(std::vector<ControlDef>& c) {
     c.push_back(menuSeparator(kMenuAlbum));
     c.push_back(menuItem(kMenuLoans, kMenuAlbum, "&Loans..."));
     c.push_back(menuItem(kMenuLend, kMenuAlbum, "L&end..."));
+    c.push_back(menuItem(kMenuFindDuplicates, kMenuAlbum, "Find Du&plicates"));
 
     c.push_back(menu(kMenuGraphics, "&Graphics"));
     c.push_back(menuItem(kMenuViewGraphic, kMenuGraphics, "View Graphic", "Ctrl I"));
     c.push_back(menuSeparator(kMenuGraphics));
     c.push_back(menuItem(kMenuNewGraphic, kMenuGraphics, "New &Graphic", "Ctrl G"));
+    c.push_back(menuItem(kMenuRemoveGraphic, kMenuGraphics, "&Remove Graphic").withTip("The album no longer shows a picture"));
 
     c.push_back(menu(kMenuLabels, "&Labels"));
     c.push_back(menuItem(17, kMenuLabels, "Print Audio Cassette (1.67\" x 3.5\")"));

@@ -12,11 +12,17 @@ namespace gl::ui {
 
 // Menus the menu bar shows without a number of their own get these.
 enum UnnumberedMenu : int {
-    kMenuGraphics = 901,
-    kMenuLabels = 902,
-    kMenuReports = 903,
-    kMenuCustomFields = 904,
+    kMenuGraphics = 911,  // 900 ... 902 are the collection commands
+    kMenuLabels = 912,
+    kMenuReports = 913,
+    kMenuCustomFields = 914,
 };
+
+// Controls the desktop adds: recent catalogues in the File menu (shown
+// between its two rules) and Remove Graphic in the Graphics menu.
+inline constexpr int kMenuFirstRecent = 636;  // 636 ... 641
+inline constexpr int kRecentCount = 6;
+inline constexpr int kMenuRemoveGraphic = 642;
 
 // The filter box above the album list (search as you type).
 inline constexpr int kFilterBox = 634;

@@ -41,9 +41,6 @@ ScreenshotCatalogue::Scene mainScene(bool withExample, std::optional<QSize> clie
         QTemporaryDir folder;
         if (!folder.isValid()) return;
         const std::filesystem::path root = platform::toOsPath(folder.path());
-        if (ScriptedInteraction* script = scriptOf(desktop)) {
-            script->onWindow("FILMSPLASH", ScriptedInteraction::post(platform::EventKind::Timer));
-        }
         os::FileSystem files;
         storage::TpsFileKind kind(files);
         MainWindowSetup setup;

@@ -1,5 +1,7 @@
 #include "ui/splash.h"
 
+#include <QCoreApplication>
+
 #include "platform/window.h"
 
 namespace gl::ui {
@@ -13,7 +15,7 @@ platform::WindowDef splashDefinition() {
     def.centred = true;
     def.closeBox = false;
     def.timer = kSplashTimer;
-    def.alertKeys = {kMouseLeft, kMouseRight, kMouseLeft2};
+    def.alertKeys = {kMouseLeft, kMouseRight, kMouseLeft2, kAnyOtherKey};
     def.controls = {
         // The outer frame is drawn inside the window (its definition made it
         // one unit taller than the window, which cut off its bottom edge).
@@ -28,23 +30,38 @@ platform::WindowDef splashDefinition() {
     return def;
 }
 
-void FILMSPLASH(platform::Desktop& desktop) {
+FILMSPLASH::FILMSPLASH(platform::Desktop& desktop)
+    : m_window(std::make_unique<platform::Window>(desktop, splashDefinition())) {
+    m_window->present();
+    poll();
+}
+
+FILMSPLASH::~FILMSPLASH() { close(); }
+
+void FILMSPLASH::poll() {
     using platform::EventKind;
-    platform::Window window(desktop, splashDefinition());
-    while (const auto event = window.waitEvent()) {
+    if (!isOpen()) return;
+    QCoreApplication::processEvents();
+    while (isOpen() && m_window->hasPendingEvents()) {
+        const auto event = m_window->waitEvent();
+        if (!event) break;
         switch (event->kind) {
         case EventKind::Timer:
         case EventKind::AlertKey:
-            window.close();
+            m_window->close();
             break;
         case EventKind::OpenWindow:
         case EventKind::GainFocus:
-            window.redraw();
+            m_window->redraw();
             break;
         default:
             break;
         }
     }
+}
+
+void FILMSPLASH::close() {
+    if (m_window) m_window->close();
 }
 
 }  // namespace gl::ui

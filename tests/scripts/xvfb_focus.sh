@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The widget tests about focus, shortcuts and closing, once more on a real X
+# The widget tests about focus, shortcuts and closing (and the desktop ones:
+# filter box, resizing, recent catalogues, window details), once more on a real X
 # server with a window manager (Xvfb and openbox), where a line edit takes
 # X11's editing keys (Ctrl+U "delete to the start of the line") and focus and
 # activation come from the window manager: things the offscreen platform
@@ -48,7 +49,7 @@ sleep 0.5
 kill -0 "$wm_pid" 2>/dev/null || skip "openbox did not start: $(tail -1 "$work/openbox.log")"
 
 status=0
-QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" timeout 120 "$tests" --gtest_filter='Person*' --gtest_brief=1 \
+QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" timeout 120 "$tests" --gtest_filter='Person*:FilterAndResize*:DesktopCommands*:WindowDetails*' --gtest_brief=1 \
   >"$work/tests.log" 2>&1 || status=$?
 grep -v -e 'does not support' -e 'propagateSizeHints' "$work/tests.log" || true
 [ "$status" -eq 0 ] || { echo "FAIL: the widget tests under X failed ($status)"; exit 1; }

@@ -181,7 +181,8 @@ TEST_F(EditHandlersTest, ConvertToCsvAndBackNeverReplaceTheOpenCatalogue) {
     const std::filesystem::path csv = folders.working / "albums.CSV";
     ASSERT_TRUE(std::filesystem::exists(csv));
     EXPECT_EQ(script.fileDialogs().back().title, "Select File to Convert to .CSV");
-    EXPECT_EQ(script.beeps(), 2);  // one per record: header and album
+    EXPECT_EQ(script.beeps(), 0);  // no beep per record
+    EXPECT_EQ(main->window().statusText(1), "1 album written to " + csv.string());
 
     script.answerFileDialog(csv.string());
     script.answerMessage(platform::kButtonOk);  // the target is held open: refused

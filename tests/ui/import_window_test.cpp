@@ -11,10 +11,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <fstream>
 
 #include "catalog/browse_context.h"
 #include "catalog/catalogue_scan.h"
+#include "platform/code_page.h"
 #include "tests/ui/main_window_fixture.h"
 
 namespace gl::ui {
@@ -92,6 +94,29 @@ TEST_F(ImportWindowTest, ImportSkipsWhatIsThereAndUndoTakesItAllBack) {
     chooseMenuItem(kMenuUndo);
     EXPECT_EQ(rows(), (std::vector<std::string>{"Blue Train (Coltrane)", "Post (Bj\xF6rk)"}));
     EXPECT_EQ(storedTitles(), (std::vector<std::string>{"Post/", "Blue Train/"}));
+}
+
+TEST_F(ImportWindowTest, FindDuplicatesGroupsLookAlikesAndShowsTheChosenOne) {
+    script.answerFileDialog(sheet);
+    script.driveModal([](QDialog& dialog) {
+        dialog.findChild<QRadioButton*>("addAll")->setChecked(true);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("importButton"), Qt::LeftButton);
+    });
+    chooseMenuItem(kMenuImportSpreadsheet);
+    std::vector<std::string> groups;
+    script.driveModal([&](QDialog& dialog) {
+        auto* list = dialog.findChild<QTreeWidget*>("duplicateGroups");
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* group = list->topLevelItem(i);
+            for (int j = 0; j < group->childCount(); ++j) groups.push_back(platform::toCodePage(group->child(j)->text(0)));
+        }
+        list->setCurrentItem(list->topLevelItem(0)->child(0));  // "POST" as the spreadsheet spelt it
+        QTest::mouseClick(dialog.findChild<QPushButton*>("showDuplicateButton"), Qt::LeftButton);
+    });
+    chooseMenuItem(kMenuFindDuplicates);
+    EXPECT_EQ(groups, (std::vector<std::string>{"Post", "POST"}));
+    EXPECT_EQ(main->state().MOV.TITLE.str(), "Post");
 }
 
 TEST_F(ImportWindowTest, CancelWritesNothing) {

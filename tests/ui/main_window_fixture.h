@@ -1,5 +1,5 @@
 // A main window over real catalogue files in a temporary folder, with a
-// scripted desktop; the splash window is answered with its timer.
+// scripted desktop (the splash closes by itself once the window is ready).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -58,9 +58,8 @@ protected:
         ops.CLOSE(file);
     }
 
-    // Builds the main window and runs its start-up, answering the splash.
+    // Builds the main window and runs its start-up.
     void start(std::filesystem::path shipped = {}, std::optional<QSize> clientSize = QSize(424, 256)) {
-        script.onWindow("FILMSPLASH", platform::ScriptedInteraction::post(platform::EventKind::Timer));
         ui::MainWindowSetup setup;
         setup.catalogueKind = &kind;
         setup.folders = folders;

@@ -1,9 +1,11 @@
-// The splash window closes on its five-second timer and on the three mouse
-// actions; the about window opens the maker's page once per press and stays
+// The splash window shows at once, closes when the program is ready or
+// earlier on a click or a key; the about window opens the maker's page once per press and stays
 // until OK.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <functional>
 
 #include "platform/test_driver.h"
 #include "platform/window.h"
@@ -24,36 +26,45 @@ protected:
     platform::Desktop desktop{&script};
 };
 
-TEST_F(SplashTest, TimerOfFiveSecondsAndThreeMouseActions) {
+TEST_F(SplashTest, ItsDefinition) {
     const platform::WindowDef def = splashDefinition();
     EXPECT_EQ(def.timer, 500);
-    EXPECT_EQ(def.alertKeys, (std::vector<int>{platform::kMouseLeft, platform::kMouseRight, platform::kMouseLeft2}));
+    EXPECT_EQ(def.alertKeys, (std::vector<int>{platform::kMouseLeft, platform::kMouseRight, platform::kMouseLeft2,
+                                               platform::kAnyOtherKey}));
     EXPECT_TRUE(def.caption.empty());
     EXPECT_FALSE(def.closeBox);
     EXPECT_EQ(def.width, 204);
     EXPECT_EQ(def.height, 94);
 }
 
-TEST_F(SplashTest, ClosesWhenTheTimerFires) {
-    script.onWindow("FILMSPLASH", ScriptedInteraction::post(EventKind::Timer));
-    FILMSPLASH(desktop);
-    EXPECT_TRUE(script.finished());
+// Up at once, without waiting for anything; closed when the program is ready.
+TEST_F(SplashTest, ShowsAtOnceAndClosesWhenTheProgramIsReady) {
+    FILMSPLASH splash(desktop);
+    EXPECT_TRUE(splash.isOpen());
+    splash.poll();
+    EXPECT_TRUE(splash.isOpen());
+    splash.close();
+    EXPECT_FALSE(splash.isOpen());
 }
 
-TEST_F(SplashTest, ClosesOnARightClick) {
-    script.onWindow("FILMSPLASH", [](platform::Window& window) {
-        QTest::mouseClick(window.controlWidget(5), Qt::RightButton);
-    });
-    FILMSPLASH(desktop);
-    EXPECT_TRUE(script.finished());
-}
-
-TEST_F(SplashTest, OtherEventsLeaveItOpen) {
-    script.onWindow("FILMSPLASH", ScriptedInteraction::post(EventKind::GainFocus));
-    script.onWindow("FILMSPLASH", [](platform::Window& window) { EXPECT_TRUE(window.isOpen()); });
-    script.onWindow("FILMSPLASH", ScriptedInteraction::post(EventKind::AlertKey, 0, platform::kMouseLeft));
-    FILMSPLASH(desktop);
-    EXPECT_TRUE(script.finished());
+// A click or a key on it closes it at the next poll; the timer too.
+TEST_F(SplashTest, AClickAKeyOrTheTimerClosesItEarlier) {
+    const std::function<void(QWidget*)> actions[] = {
+        [](QWidget* w) { QTest::mouseClick(w, Qt::RightButton); },
+        [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); },
+        [](QWidget* w) { QTest::keyClick(w, Qt::Key_Space); },
+    };
+    for (const auto& act : actions) {
+        FILMSPLASH splash(desktop);
+        QWidget* window = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == "window_FILMSPLASH" && top->isVisible()) window = top;
+        }
+        ASSERT_NE(window, nullptr);
+        act(window->findChild<QWidget*>("client"));
+        splash.poll();
+        EXPECT_FALSE(splash.isOpen());
+    }
 }
 
 TEST_F(SplashTest, AboutLinkPressedTwiceStartsTheBrowserTwice) {

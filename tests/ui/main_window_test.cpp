@@ -185,7 +185,6 @@ TEST_F(MainWindowTest, ExitEndsTheLoopAndTheCatalogueIsClosed) {
 TEST_F(MainWindowTest, PictureMarshalRunsUntilExitThenClosesTheCatalogue) {
     const auto example = folders.working / "Example.grv";
     writeCatalogue(example, {{"One", "", ""}});
-    script.onWindow("FILMSPLASH", platform::ScriptedInteraction::post(EventKind::Timer));
     script.onWindow("PICTUREMARSHAL", platform::ScriptedInteraction::post(EventKind::Accepted, kMenuExit));
     MainWindowSetup setup;
     setup.catalogueKind = &kind;

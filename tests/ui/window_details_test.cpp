@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "tests/ui/main_window_fixture.h"
+#include "ui/main_window_layout.h"
 #include "ui/splash.h"
 
 namespace gl::testing {
@@ -82,9 +83,16 @@ TEST_F(WindowDetailsTest, TheFileMenusTwoRulesBothShow) {
     auto* file = main->window().widget()->findChild<QMenu*>(QString("ctl_%1").arg(kMenuFile));
     ASSERT_NE(file, nullptr);
     EXPECT_FALSE(file->separatorsCollapsible());
-    const auto actions = file->actions();
+    // The open catalogue is the first recent one, shown between the rules.
+    EXPECT_EQ(main->window().text(ui::kMenuFirstRecent), "&1 " + main->state().SHELFWRIGHTFILE.str());
+    // With no recent catalogue, the two rules stand next to each other, both drawn.
+    main->window().hide(ui::kMenuFirstRecent, ui::kMenuFirstRecent + ui::kRecentCount - 1);
+    QList<QAction*> shown;
+    for (QAction* action : file->actions()) {
+        if (action->isVisible()) shown.push_back(action);
+    }
     int rulesInARow = 0;
-    for (int i = 1; i < actions.size(); ++i) rulesInARow += actions[i]->isSeparator() && actions[i - 1]->isSeparator();
+    for (int i = 1; i < shown.size(); ++i) rulesInARow += shown[i]->isSeparator() && shown[i - 1]->isSeparator();
     EXPECT_EQ(rulesInARow, 1);
 }
 
