@@ -29,6 +29,7 @@
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTimer>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QToolTip>
 #include <QValidator>
@@ -613,19 +614,28 @@ void Window::buildControl(const ControlDef& def) {
         case ControlKind::OptionGroup:
             break;  // a logical group: its buttons stand where they are placed
         case ControlKind::OptionButton: {
-            auto* tool = new QToolButton(parent);
+            // An icon button (the letter bar), or a radio choice with its text.
+            QAbstractButton* tool = nullptr;
+            if (!def.icon.empty()) {
+                auto* iconButton = new QToolButton(parent);
+                iconButton->setAutoRaise(false);
+                iconButton->setIcon(iconOf(def.icon));
+                iconButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+                tool = iconButton;
+            } else {
+                auto* radio = new QRadioButton(parent);
+                radio->setAutoExclusive(false);  // the group's value decides which is checked
+                tool = radio;
+            }
             tool->setCheckable(true);
-            tool->setAutoRaise(false);
-            if (!def.icon.empty()) tool->setIcon(iconOf(def.icon));
             if (!def.text.empty()) tool->setText(qs(def.text));
-            if (!def.icon.empty()) tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
             const int groupNumber = def.parent;
             const int index = static_cast<int>(std::count_if(m_controls.begin(), m_controls.end(), [&](const auto& entry) {
                                   return entry.second->def.kind == ControlKind::OptionButton &&
                                          entry.second->def.parent == groupNumber;
                               })) + 1;
             c.optionValue = index;
-            QObject::connect(tool, &QToolButton::clicked, m_frame.get(), [this, groupNumber, index](bool) {
+            QObject::connect(tool, &QAbstractButton::clicked, m_frame.get(), [this, groupNumber, index](bool) {
                 LiveControl* groupControl = find(groupNumber);
                 if (groupControl == nullptr || m_programChange != 0 || !commitEdits()) return;
                 if (groupControl->def.binding) groupControl->def.binding.set(Value{static_cast<double>(index)});
@@ -1182,7 +1192,7 @@ void Window::showValue(LiveControl& control, bool force) {
             const int chosen = static_cast<int>(numberOf(value));
             for (auto& [n, other] : m_controls) {
                 if (other->def.kind != ControlKind::OptionButton || other->def.parent != control.def.number) continue;
-                if (auto* tool = qobject_cast<QToolButton*>(other->widget.data())) tool->setChecked(other->optionValue == chosen);
+                if (auto* tool = qobject_cast<QAbstractButton*>(other->widget.data())) tool->setChecked(other->optionValue == chosen);
             }
             break;
         }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRadioButton>
+
 #include "tests/reports/window_input.h"
 
 namespace gl::reports {
@@ -22,6 +24,9 @@ TEST(PrintPagesTest, OpensWithAllPagesAndTheEntriesDisabled) {
         EXPECT_FALSE(w.isEnabled(kPrintPageFromPage));
         EXPECT_FALSE(w.isEnabled(kPrintPageToPage));
         EXPECT_TRUE(qobject_cast<QAbstractButton*>(w.controlWidget(kPrintPageAllPages))->isChecked());
+        // The two choices are radio choices, not push buttons.
+        EXPECT_NE(qobject_cast<QRadioButton*>(w.controlWidget(kPrintPageAllPages)), nullptr);
+        EXPECT_NE(qobject_cast<QRadioButton*>(w.controlWidget(kPrintPageRange)), nullptr);
         EXPECT_EQ(w.text(kPrintPageFromPage), "0");
         click(w, kPrintPageOk);
     });
