@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs every test; then builds again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more;
-# then fuzzes the TPS file reader for about a minute and the comma-delimited
-# reader with the import and a catalogue read through the operations for half
-# a minute each (clang only).
+# then runs every fuzz target for a bounded time, about three minutes in all
+# (clang only; scripts/fuzz.sh is the long run).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
@@ -20,7 +19,7 @@ echo "== tests with sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
 
-echo "== fuzz the TPS engine (bounded run)"
+echo "== fuzz every reader of outside bytes (bounded run, about three minutes)"
 if command -v clang++-14 >/dev/null 2>&1; then
   if [ ! -f build-fuzz/CMakeCache.txt ]; then
     generator=()
@@ -28,20 +27,22 @@ if command -v clang++-14 >/dev/null 2>&1; then
     cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++-14 \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGL_BUILD_BENCH=OFF >/dev/null
   fi
-  cmake --build build-fuzz --target tps_fuzz -j "$jobs"
-  mkdir -p build-fuzz/corpus
-  build-fuzz/tests/tps_fuzz -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix=build-fuzz/ build-fuzz/corpus tests/fuzz/corpus
-  echo "== fuzz the comma-delimited reader and the import (bounded run)"
-  cmake --build build-fuzz --target csv_fuzz -j "$jobs"
-  mkdir -p build-fuzz/csv_corpus
-  build-fuzz/tests/csv_fuzz -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix=build-fuzz/ build-fuzz/csv_corpus tests/fuzz/csv_corpus
-  echo "== fuzz a catalogue read through the file kind and the operations (bounded run)"
-  cmake --build build-fuzz --target table_fuzz -j "$jobs"
-  mkdir -p build-fuzz/table_corpus
-  build-fuzz/tests/table_fuzz -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix=build-fuzz/ build-fuzz/table_corpus tests/fuzz/table_corpus
+  cmake --build build-fuzz --target fuzz_targets -j "$jobs"
+  # Seconds per target: the engine targets longer. New inputs go to a
+  # scratch folder; the seed corpus in the repository stays as it is
+  # (scripts/fuzz.sh grows it).
+  for run in tps:30 table:20 csv:20 definition:15 filter:15 ini:15 pcx:15 wmf:15 picture:15 cli:15; do
+    target=${run%%:*}
+    seconds=${run#*:}
+    seeds=tests/fuzz/${target}_corpus
+    [ "$target" = tps ] && seeds=tests/fuzz/corpus
+    mkdir -p "build-fuzz/scratch/$target"
+    dict=()
+    [ -f "tests/fuzz/dict/$target.dict" ] && dict=(-dict="tests/fuzz/dict/$target.dict")
+    echo "-- $target ($seconds s)"
+    "build-fuzz/tests/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${dict[@]}" \
+      -artifact_prefix=build-fuzz/ "build-fuzz/scratch/$target" "$seeds"
+  done
 else
   echo "clang++-14 is not installed: fuzz run skipped"
 fi

@@ -1,5 +1,6 @@
 #include "platform/settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -162,8 +163,13 @@ bool SettingsFiles::writeEntry(const std::string& section, const std::string& en
                                const std::string& fileName) const {
     const std::filesystem::path path = pathOf(fileName);
     std::vector<IniLine> lines = readLines(path).value_or(std::vector<IniLine>{});
-    const std::string ending = lines.empty() || lines.front().ending.empty() ? "\n" : lines.front().ending;
-    if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = ending;
+    // New lines end as the file's lines do. Only an ending with a line feed
+    // ends a line: the last line may have none (nothing, or a lone carriage
+    // return), and anything written after it needs a whole line end.
+    const auto ended = [](const IniLine& line) { return line.ending.find('\n') != std::string::npos; };
+    const auto first = std::find_if(lines.begin(), lines.end(), ended);
+    const std::string ending = first == lines.end() ? "\n" : first->ending;
+    if (!lines.empty() && !ended(lines.back())) lines.back().ending = ending;
 
     bool inSection = false;
     bool done = false;

@@ -55,6 +55,11 @@ public:
     MemoryDisk(const MemoryDisk&) = delete;
     MemoryDisk& operator=(const MemoryDisk&) = delete;
 
+    // The largest file the disk holds: a write or a size beyond it is
+    // refused as a full disk refuses it (ENOSPC). 1 GiB unless set.
+    void setFileLimit(std::uint64_t bytes) { m_fileLimit = bytes; }
+    std::uint64_t fileLimit() const { return m_fileLimit; }
+
     // Adds the folder and every folder above it.
     void addFolder(const std::string& path);
     // Creates or replaces a whole file outside any open (not recorded).
@@ -99,6 +104,7 @@ private:
     std::string m_working = "/";
     std::uint64_t m_nextNode = 1;
     std::uint64_t m_nextOpen = 1;
+    std::uint64_t m_fileLimit = std::uint64_t{1} << 30;
     bool m_recording = false;
     Image m_image;
     std::vector<Change> m_changes;

@@ -14,10 +14,6 @@ namespace gl::os {
 
 namespace {
 
-// The largest file a memory disk holds (8 GiB, beyond any file this program
-// writes); larger sizes are refused as the system refuses a file too large.
-constexpr std::uint64_t kMemoryFileLimit = std::uint64_t{1} << 33;
-
 // Lock bytes of the sharing emulation: far beyond any file's data, so they
 // never meet the byte ranges a file format might lock for its own use.
 constexpr off_t kLockBase = off_t{1} << 62;
@@ -169,8 +165,8 @@ OsStatus File::transferIn(std::uint64_t offset, char* out, std::size_t size, std
 OsStatus File::transferOut(std::uint64_t offset, const char* in, std::size_t size, std::size_t& done) {
     done = 0;
     if (m_node) {
-        // Offsets past what a signed file offset holds are refused, as pwrite does.
-        if (offset > kMemoryFileLimit || size > kMemoryFileLimit - offset) return OsStatus::fromErrno(EFBIG);
+        const std::uint64_t limit = m_disk->fileLimit();
+        if (offset > limit || size > limit - offset) return OsStatus::fromErrno(ENOSPC);
         if (m_node->bytes.size() < offset + size) m_node->bytes.resize(static_cast<std::size_t>(offset + size));
         std::memcpy(m_node->bytes.data() + offset, in, size);
         done = size;
@@ -198,7 +194,7 @@ OsStatus File::transferOut(std::uint64_t offset, const char* in, std::size_t siz
 
 OsStatus File::resize(std::uint64_t size) {
     if (m_node) {
-        if (size > kMemoryFileLimit) return OsStatus::fromErrno(EFBIG);
+        if (size > m_disk->fileLimit()) return OsStatus::fromErrno(ENOSPC);
         m_node->bytes.resize(static_cast<std::size_t>(size));
         if (m_disk->recording()) {
             MemoryDisk::Change c;

@@ -3,17 +3,20 @@
 // byte, so that values cross window boundaries), then through the whole import
 // into a new catalogue. Whatever the bytes, nothing may crash, hang or trip a
 // sanitizer; every read ends in a record or the end of the file, and the
-// import finishes with one record per line read.
+// import finishes with one record per line read (or, for a file with a zero
+// byte in its first 4 KB, is refused with 94 and leaves nothing behind).
 //
 // Both files live on a memory disk: no disk I/O, no fsync.
 //
 // ./test.sh runs it for a bounded time from the seed corpus; scripts/fuzz.sh
 // runs every target for longer and keeps what it finds in tests/fuzz/csv_corpus.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "catalog/album_record.h"
 #include "catalog/catalogue_declaration.h"
@@ -73,8 +76,9 @@ public:
     std::optional<std::string> chooseFile(std::string_view, std::string_view) override { return std::nullopt; }
     void reportError(std::string_view message, int code, std::string_view) override {
         std::fprintf(stderr, "import reported %d %.*s\n", code, static_cast<int>(message.size()), message.data());
-        std::abort();
+        reported.push_back(code);
     }
+    std::vector<int> reported;
     bool confirmReplace(std::string_view) override { return true; }
     void prepare(std::string_view) override {}
     void show() override {}
@@ -95,8 +99,19 @@ void importAll(const std::uint8_t* data, std::size_t size, std::size_t lines) {
     Quiet quiet;
     interchange::ConversionServices services{ops, catalogueKind, csvKind, files, {quiet, quiet, quiet}};
     const interchange::ConversionOutcome outcome = interchange::FROMCSV(services, {csv, grv});
-    require(outcome.result == interchange::ConversionResult::Done, "the import finishes");
+    // A zero byte in the first 4 KB marks a file that is not text: refused
+    // with 94, and nothing is left behind.
+    const std::uint8_t* probeEnd = data + std::min<std::size_t>(size, 4096);
+    if (std::find(data, probeEnd, 0) != probeEnd) {
+        require(outcome.result == interchange::ConversionResult::Failed && outcome.errorCode == 94,
+                "a file that is not text is refused with 94");
+        require(quiet.reported == std::vector<int>{94}, "the refusal is reported once");
+        require(!files.exists(grv), "a refused import leaves no catalogue");
+        return;
+    }
+    require(outcome.result == interchange::ConversionResult::Done && quiet.reported.empty(), "the import finishes");
     require(static_cast<std::size_t>(outcome.COUNT) == lines, "one record per line read");
+    require(files.exists(grv), "the import leaves its catalogue");
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // opened as the program opens it (a pending log is replayed or forgotten)
 // and must pass the integrity check and hold exactly a committed state: the
 // state before the transaction or after it (for a stream import, after any
-// of its commits).
+// of its commits; for a catalogue replaced through a temporary file and a
+// rename, the old catalogue or the whole new one).
 //
 // The bounded sample here cuts each run a few hundred times. The long form
 // sets GL_POWER_CUTS to the cuts per transaction kind:
@@ -408,6 +409,21 @@ TEST_F(PowerCutTest, ImportingAStream) {
         const ConversionOutcome outcome = convert(disk, false, at("source.csv"), at("copy.grv"));
         ASSERT_EQ(outcome.result, ConversionResult::Done);
         ASSERT_EQ(outcome.COUNT, 60);
+    });
+}
+
+// An import over an existing catalogue builds the new one beside it and
+// renames it over the old one only when complete: a cut leaves the old
+// catalogue or the whole new one, never a part.
+TEST_F(PowerCutTest, ReplacingACatalogueByAnImport) {
+    Stack setup(disk);
+    setup.create(at("source.grv"), 40);
+    setup.create(at("copy.grv"), 8);
+    ASSERT_EQ(convert(disk, true, at("source.grv"), at("source.csv")).result, ConversionResult::Done);
+    cutEverywhere("import over a catalogue", {at("copy.grv")}, [&] {
+        const ConversionOutcome outcome = convert(disk, false, at("source.csv"), at("copy.grv"));
+        ASSERT_EQ(outcome.result, ConversionResult::Done);
+        ASSERT_EQ(outcome.COUNT, 40);
     });
 }
 

@@ -76,6 +76,23 @@ TEST_F(SettingsTest, NamesCompareWithoutLetterCaseAndForeignLinesStayInPlace) {
               "f18=Custom2\r\n");
 }
 
+// A file whose last line ends in a lone carriage return (found by the
+// settings fuzz target): an entry added after that line must start a line of
+// its own, not be glued to the value before it.
+TEST_F(SettingsTest, AnEntryAddedAfterALastLineEndingInACarriageReturnStartsItsOwnLine) {
+    spill(dir.path() / "cr.ini", "[field2]\nf2=Artist\r");
+    ASSERT_TRUE(settings.writeEntry("field2", "f3", "Category", "cr.ini"));
+    EXPECT_EQ(settings.readEntry("field2", "f2", "", "cr.ini"), "Artist");
+    EXPECT_EQ(settings.readEntry("field2", "f3", "", "cr.ini"), "Category");
+    EXPECT_EQ(slurp(dir.path() / "cr.ini"), "[field2]\nf2=Artist\nf3=Category\n");
+    // A file of one line ending so: the lone carriage return is no line end
+    // to copy for the lines added.
+    spill(dir.path() / "one.ini", "; note\r");
+    ASSERT_TRUE(settings.writeEntry("field1", "f1", "Title", "one.ini"));
+    EXPECT_EQ(settings.readEntry("field1", "f1", "", "one.ini"), "Title");
+    EXPECT_EQ(slurp(dir.path() / "one.ini"), "; note\n\n[field1]\nf1=Title\n");
+}
+
 TEST_F(SettingsTest, EntriesOfOtherSectionsAndCommentsAreNotRead) {
     spill(dir.path() / "s.ini", "f1=outside\n[field1]\n;f1=comment\n[field2]\nf1=wrong section\n");
     EXPECT_EQ(settings.readEntry("field1", "f1", "default", "s.ini"), "default");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <set>
 #include <string>
@@ -137,6 +138,22 @@ TEST(MemoryDiskTest, AFaultPlanWorksOnTheMemoryDiskToo) {
     ASSERT_TRUE(f.write(0, "new", 3, done).isOk());
     ASSERT_TRUE(f.flush().isOk());  // the crash: the write since the last flush is undone
     EXPECT_EQ(disk.fileBytes("/f"), bytesOf("old"));
+}
+
+TEST(MemoryDiskTest, AFileBeyondTheLimitIsRefusedAsOnAFullDisk) {
+    MemoryDisk disk;
+    disk.setFileLimit(4096);
+    FileSystem fs(disk);
+    File f;
+    ASSERT_TRUE(fs.create("/f", kAccessReadWrite, f).isOk());
+    std::size_t done = 0;
+    EXPECT_TRUE(f.write(4000, "x", 1, done).isOk());
+    EXPECT_EQ(f.write(4096, "x", 1, done).code(), OsStatus::fromErrno(ENOSPC).code());
+    EXPECT_EQ(f.write(std::uint64_t{1} << 62, "x", 1, done).code(), OsStatus::fromErrno(ENOSPC).code());
+    EXPECT_EQ(f.setEnd(1 << 20).code(), OsStatus::fromErrno(ENOSPC).code());
+    std::uint64_t size = 0;
+    ASSERT_TRUE(f.size(size).isOk());
+    EXPECT_EQ(size, 4001u);
 }
 
 // One file written in three flushed steps and a fourth left unflushed.
