@@ -16,7 +16,11 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 echo "== build with sanitizers"
 scripts/build.sh build-asan -DGL_SANITIZE=ON -DGL_BUILD_BENCH=OFF
 echo "== tests with sanitizers"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# Leak checking does not follow the thread-local storage of libraries Qt
+# loads at run time (it crashed scanning it); what those libraries keep for
+# the life of the process is listed in tests/lsan.supp.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
 
 echo "== fuzz every reader of outside bytes (bounded run, about three minutes)"

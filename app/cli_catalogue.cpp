@@ -44,15 +44,16 @@ public:
             {"SHELFWRIGHT", "MOV", std::span<const char>(m_name.data(), m_name.size()), &MOV, &m_kind, true, false});
     }
     ~OpenCatalogue() {
-        if (m_file.state & storage::kOpen) m_ops.CLOSE(m_file);
+        // Only read: nothing a failing close could lose.
+        if (m_file.state & storage::kOpen) (void)m_ops.CLOSE(m_file);
     }
 
     // Opens for reading, keeping writers out; when a writer already holds
     // the catalogue (the desktop program), reads beside it.
     bool open() {
-        m_ops.OPEN(m_file, storage::kAccessRead | storage::kDenyWrite);
-        if (m_ops.ERRORCODE() == os::kAccessDenied) m_ops.OPEN(m_file, storage::kAccessRead | storage::kDenyNone);
-        return m_ops.ERRORCODE() == 0;
+        const int opened = m_ops.OPEN(m_file, storage::kAccessRead | storage::kDenyWrite);
+        if (opened != os::kAccessDenied) return opened == 0;
+        return m_ops.OPEN(m_file, storage::kAccessRead | storage::kDenyNone) == 0;
     }
     // The error state as one line, in the engine's "Access Denied (5)" form
     // (its texts are code-page text; the terminal reads UTF-8).
@@ -143,15 +144,15 @@ std::string keyNames(const storage::FileDeclaration& file, const std::vector<int
 bool repairKeys(const std::string& path, std::FILE* out, std::FILE* err) {
     OpenCatalogue catalogue(path);
     storage::FileOps& ops = catalogue.ops();
-    ops.OPEN(catalogue.file(), storage::kProgramOpenMode);
+    int failed = ops.OPEN(catalogue.file(), storage::kProgramOpenMode);
     std::vector<int> unbuilt;
-    if (ops.ERRORCODE() == 0 && !catalogue.kind().unbuiltKeys(catalogue.file(), unbuilt).isOk()) {
+    if (failed == 0 && !catalogue.kind().unbuiltKeys(catalogue.file(), unbuilt).isOk()) {
         std::fprintf(err, "grooveledger: %s: its keys cannot be read\n", path.c_str());
         return false;
     }
-    if (ops.ERRORCODE() == 0 && !unbuilt.empty()) ops.BUILD(catalogue.file());
-    if (ops.ERRORCODE() == 0 && !unbuilt.empty()) ops.CLOSE(catalogue.file());
-    if (ops.ERRORCODE() != 0) {
+    if (failed == 0 && !unbuilt.empty()) failed = ops.BUILD(catalogue.file());
+    if (failed == 0 && !unbuilt.empty()) failed = ops.CLOSE(catalogue.file());
+    if (failed != 0) {
         std::fputs(catalogue.errorLine().c_str(), err);
         return false;
     }
@@ -261,9 +262,8 @@ int listCatalogue(const ListRequest& request, std::FILE* out, std::FILE* err) {
         storage::FileOps& ops = catalogue.ops();
         storage::FileDeclaration& file = catalogue.file();
         // The header record is the first in record-number order.
-        ops.SET(file);
-        ops.NEXT(file);
-        const std::int32_t header = ops.ERRORCODE() == 0 ? ops.POINTER(file) : 0;
+        const int first = ops.SET(file) == 0 ? ops.NEXT(file) : ops.ERRORCODE();
+        const std::int32_t header = first == 0 ? ops.POINTER(file) : 0;
         if (ops.ERRORCODE() != 0 && ops.ERRORCODE() != kEndOfFile) {
             failure = catalogue.errorLine();
             return false;
@@ -278,11 +278,8 @@ int listCatalogue(const ListRequest& request, std::FILE* out, std::FILE* err) {
                           " is not built; run \"grooveledger check --repair " + request.path + "\"\n";
                 return false;
             }
-            ops.SETKEY(file, key);
-        } else {
-            ops.SET(file);
         }
-        if (ops.ERRORCODE() != 0) {
+        if ((key >= 0 ? ops.SETKEY(file, key) : ops.SET(file)) != 0) {
             failure = catalogue.errorLine();
             return false;
         }

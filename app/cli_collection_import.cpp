@@ -62,11 +62,12 @@ struct Catalogue {
             {"SHELFWRIGHT", "MOV", std::span<const char>(name.bytes), &MOV, &kind, true, false});
     }
     ~Catalogue() {
-        if (file.state & storage::kOpen) ops.CLOSE(file);
+        // Every batch written was committed and checked: the close has
+        // nothing left to write that a failure could lose.
+        if (file.state & storage::kOpen) (void)ops.CLOSE(file);
     }
     bool open(int mode, std::FILE* err, const std::string& path) {
-        ops.OPEN(file, mode);
-        if (ops.ERRORCODE() == 0) return true;
+        if (ops.OPEN(file, mode) == 0) return true;
         std::fprintf(err, "grooveledger: %s: %s (%d)\n", path.c_str(), storage::errorMessage(ops.errors()).c_str(),
                      ops.ERRORCODE());
         return false;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/os/os_file.h"
 #include "platform/print_output.h"
 #include "platform/settings.h"
+#include "reports/custom_report.h"
 #include "reports/report_procedures.h"
 #include "storage/committed_read.h"
 #include "storage/error_state.h"
@@ -29,15 +31,33 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 constexpr const char* kSynopsis =
-    "usage: grooveledger report NAME CATALOGUE --pdf OUT.pdf [--pages FROM-TO] [--settings INI]\n"
+    "usage: grooveledger report NAME CATALOGUE --pdf OUT.pdf [--pages FROM-TO] [--settings INI] [--force]\n"
+    "       grooveledger report CUSTOMREPORT2 CATALOGUE --pdf OUT.pdf --fields F1,F2,... [--sort FIELD]\n"
+    "                           [--range LOW..HIGH] [--pages FROM-TO] [--settings INI] [--force]\n"
     "       grooveledger report --list [--settings INI]\n";
+
+constexpr const char* kHelp =
+    "Writes one report or label layout of a catalogue to a PDF file, as the Reports\n"
+    "and Labels menus print it. NAME is a procedure name (--list names them all).\n"
+    "Albums the program would purge when it opens the catalogue are left out:\n"
+    "superseded versions, discarded new entries and albums with a blank title.\n"
+    "CUSTOMREPORT2 prints the fields named by their captions (and Notes, Songs),\n"
+    "sorted by the field whose caption --sort names, from LOW to HIGH of it.\n"
+    "An existing OUT.pdf is replaced only with --force. On any failure nothing is\n"
+    "written and the exit status is 1; 2 means the command was not understood.\n";
+
+constexpr const char* kCustomReport = "CUSTOMREPORT2";
 
 struct ReportRequest {
     bool list = false;
+    bool force = false;
     std::string name;
     std::string catalogue;
     std::string pdf;
     std::optional<std::string> settings;
+    std::optional<std::string> fields;
+    std::optional<std::string> sort;
+    std::optional<std::string> range;
     std::int32_t from = -1;
     std::int32_t to = -1;
 };
@@ -59,11 +79,12 @@ bool parseRequest(const std::vector<std::string>& args, ReportRequest& request, 
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--list") {
-            request.list = true;
+        if (arg == "--list" || arg == "--force") {
+            (arg == "--list" ? request.list : request.force) = true;
             continue;
         }
-        if (arg == "--pdf" || arg == "--pages" || arg == "--settings") {
+        if (arg == "--pdf" || arg == "--pages" || arg == "--settings" || arg == "--fields" || arg == "--sort" ||
+            arg == "--range") {
             if (i + 1 >= args.size()) {
                 std::fprintf(err, "grooveledger report: %s needs a value\n", arg.c_str());
                 return false;
@@ -73,6 +94,12 @@ bool parseRequest(const std::vector<std::string>& args, ReportRequest& request, 
                 request.pdf = value;
             } else if (arg == "--settings") {
                 request.settings = value;
+            } else if (arg == "--fields") {
+                request.fields = value;
+            } else if (arg == "--sort") {
+                request.sort = value;
+            } else if (arg == "--range") {
+                request.range = value;
             } else if (!parsePages(value, request.from, request.to)) {
                 std::fprintf(err, "grooveledger report: --pages wants FROM-TO, not %s\n", value.c_str());
                 return false;
@@ -89,6 +116,16 @@ bool parseRequest(const std::vector<std::string>& args, ReportRequest& request, 
     if (positional.size() != 2 || request.pdf.empty()) return false;
     request.name = positional[0];
     request.catalogue = positional[1];
+    const bool custom = request.name == kCustomReport;
+    if (custom != request.fields.has_value() || (!custom && (request.sort || request.range))) {
+        std::fprintf(err, "grooveledger report: --fields, --sort and --range go with %s, and it needs --fields\n",
+                     kCustomReport);
+        return false;
+    }
+    if (request.range && request.range->find("..") == std::string::npos) {
+        std::fprintf(err, "grooveledger report: --range wants LOW..HIGH, not %s\n", request.range->c_str());
+        return false;
+    }
     return true;
 }
 
@@ -113,7 +150,10 @@ public:
     CommandLineHost(storage::FileOps& ops, const ReportRequest& request, std::string pdfPath)
         : m_ops(ops), m_request(request), m_pdfPath(std::move(pdfPath)) {}
 
-    void CHECKOPEN(storage::FileDeclaration& file) override { m_ops.OPEN(file, storage::kAccessRead | storage::kDenyNone); }
+    // The report run looks at the error state the open left.
+    void CHECKOPEN(storage::FileDeclaration& file) override {
+        (void)m_ops.OPEN(file, storage::kAccessRead | storage::kDenyNone);
+    }
     void STANDARDWARNING(int id, const std::string& text) override {
         messages::Warning warning;
         if (messages::describeWarning(m_ops.errors(), id, text, {}, warning)) {
@@ -168,15 +208,56 @@ int listReports(const ReportRequest& request, std::FILE* out) {
     return kDone;
 }
 
+// The custom report's options from the command line: the ticked fields,
+// the sort caption and the range, all named in the terminal's text.
+bool customOptions(const ReportRequest& request, const reports::Captions& captions, reports::ReportOptions& options,
+                   std::FILE* err) {
+    std::string_view fields = *request.fields;
+    while (!fields.empty()) {
+        const std::size_t comma = fields.find(',');
+        const std::string name = platform::utf8ToCodePage(fields.substr(0, comma)).text;
+        fields = comma == std::string_view::npos ? std::string_view() : fields.substr(comma + 1);
+        if (!reports::tickCustomItem(options, name, captions)) {
+            std::fprintf(err, "grooveledger report: %s has no field \"%s\" (the captions and Notes, Songs)\n",
+                         kCustomReport, platform::codePageToUtf8(name).c_str());
+            return false;
+        }
+    }
+    if (request.sort) options.CUSTOMKEY = platform::utf8ToCodePage(*request.sort).text;
+    if (request.range) {
+        const std::size_t dots = request.range->find("..");
+        options.RANGELOW = platform::utf8ToCodePage(request.range->substr(0, dots)).text;
+        options.RANGEHIGH = platform::utf8ToCodePage(request.range->substr(dots + 2)).text;
+    }
+    return true;
+}
+
+bool targetIsFree(const ReportRequest& request, std::FILE* err) {
+    std::error_code ignored;
+    if (request.force || !std::filesystem::exists(request.pdf, ignored)) return true;
+    std::fprintf(err, "grooveledger report: %s exists; --force replaces it\n", request.pdf.c_str());
+    return false;
+}
+
 int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     catalog::ProgramState state;
     loadCaptions(state, request.settings);
-    const std::optional<reports::ReportVariant> variant = reports::reportVariant(request.name, state.FIELD);
+    reports::ReportOptions options;
+    std::optional<reports::ReportVariant> variant;
+    if (request.name == kCustomReport) {
+        if (!customOptions(request, state.FIELD, options, err)) return kUsage;
+        variant = reports::customReportVariant(options, state.FIELD);
+    } else {
+        variant = reports::reportVariant(request.name, state.FIELD);
+    }
     if (!variant) {
         std::fprintf(err, "grooveledger report: unknown report %s (\"grooveledger report --list\" names them)\n",
                      request.name.c_str());
         return kUsage;
     }
+    if (!targetIsFree(request, err)) return kFailed;
+    // What the main window's open would purge is not printed either.
+    variant->filter += " AND MOV:TITLE <> ''";
     state.SHELFWRIGHTFILE.set(request.catalogue);
     os::FileSystem files;
     os::FileReplacement replacement(files);
@@ -199,8 +280,7 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         storage::FileOps ops;
         storage::FileDeclaration SHELFWRIGHT = catalog::makeAlbumDeclaration(
             {"SHELFWRIGHT", "MOV", std::span<const char>(state.SHELFWRIGHTFILE.bytes), &state.MOV, &kind, true, false});
-        ops.OPEN(SHELFWRIGHT, storage::kAccessRead | storage::kDenyNone);
-        if (ops.ERRORCODE() != 0) {
+        if (ops.OPEN(SHELFWRIGHT, storage::kAccessRead | storage::kDenyNone) != 0) {
             failure = "grooveledger report: " + request.catalogue + ": " + platform::codePageToUtf8(storage::errorMessage(ops.errors())) + " (" +
                       std::to_string(ops.ERRORCODE()) + ")\n";
             return false;
@@ -208,17 +288,17 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         // Incomplete keys would print a report of only some albums.
         std::vector<int> unbuilt;
         if (!kind.unbuiltKeys(SHELFWRIGHT, unbuilt).isOk() || !unbuilt.empty()) {
-            ops.CLOSE(SHELFWRIGHT);
+            (void)ops.CLOSE(SHELFWRIGHT);  // opened for reading only; the refusal is what is reported
             failure = "grooveledger report: " + request.catalogue +
                       ": its keys are not built; run \"grooveledger check --repair " + request.catalogue + "\"\n";
             return false;
         }
         std::int32_t used = 1;  // this command holds the catalogue for the run
-        reports::ReportOptions options;
         CommandLineHost host(ops, request, replacement.temporaryPath());
         reports::ReportContext context{state, reports::CatalogueFile{ops, SHELFWRIGHT, used}, options, host};
         reports::runReport(context, *variant);
-        ops.CLOSE(SHELFWRIGHT);
+        // Opened for reading only: nothing a failing close could lose.
+        (void)ops.CLOSE(SHELFWRIGHT);
         failure = host.messages();
         if (host.warned()) return false;
         if (state.GLOBALRESPONSE != 1) {
@@ -246,7 +326,11 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
         return kFailed;
     }
     std::fputs(failure.c_str(), err);
-    if (!read.passOk) return kFailed;
+    if (!read.passOk) {
+        std::fprintf(err, "grooveledger report: nothing written\n");
+        return kFailed;
+    }
+    if (!targetIsFree(request, err)) return kFailed;
     if (const os::OsStatus finished = replacement.finish(); !finished.isOk()) {
         storage::ErrorState problem;
         problem.post(finished.code(), "PDF", request.pdf);
@@ -262,7 +346,7 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
 
 int runReportCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::fprintf(out, "%s", kSynopsis);
+        std::fprintf(out, "%s\n%s", kSynopsis, kHelp);
         return kDone;
     }
     ReportRequest request;

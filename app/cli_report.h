@@ -1,13 +1,20 @@
 // The report command of the command-line tool:
-//   grooveledger report NAME CATALOGUE --pdf OUT.pdf [--pages FROM-TO] [--settings INI]
+//   grooveledger report NAME CATALOGUE --pdf OUT.pdf [--pages FROM-TO] [--settings INI] [--force]
+//   grooveledger report CUSTOMREPORT2 CATALOGUE --pdf OUT.pdf --fields F1,F2,... [--sort FIELD]
+//                       [--range LOW..HIGH] [--pages FROM-TO] [--settings INI] [--force]
 //   grooveledger report --list [--settings INI]
 // runs one of the list reports or label layouts by its procedure name
-// (JUSTARTISTREPORT, AVERY5160, ...) without any window and writes the pages
-// it keeps to a PDF file, with the field captions of the given settings file
-// or of the usual one. --list prints every name with its menu text.
+// (JUSTARTISTREPORT, AVERY5160, ...), or the custom report with the fields,
+// sort field and range named by their captions, without any window and
+// writes the pages it keeps to a PDF file, with the field captions of the
+// given settings file or of the usual one. Albums the main window would
+// purge when it opens the catalogue (superseded versions, discarded entries,
+// albums with a blank title) are left out. --list prints every name with its
+// menu text.
 // Exit status: 0 written, 1 nothing written (no album passes the report's
-// filter, no page in the range, the catalogue or the PDF file failed), 2 a
-// usage error.
+// filter, no page in the range, the target exists and --force was not
+// given, the catalogue could not be read to its end, the PDF file could not
+// be written); then no file is left behind. 2 a usage error.
 #pragma once
 
 #include <cstdio>

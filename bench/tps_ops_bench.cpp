@@ -121,6 +121,8 @@ LoadPhases loadTps(const std::string& path, std::size_t albums, NotesLength note
     c.check("CREATE");
     ops.OPEN(c.file());
     c.check("OPEN");
+    // As the import does: the catalogue is new, built before anyone uses it.
+    ops.SEND(c.file(), "DEFERFLUSH=ON");
     ops.STREAM(c.file());
     AlbumGenerator generator(1801, notes);
     LoadPhases phases;

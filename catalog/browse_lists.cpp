@@ -37,7 +37,17 @@ bool readRow(const Queue<Entry>& queue, ActColumn column, std::size_t row, ActRo
     return true;
 }
 
+template <typename Entry>
+std::string_view sortTextOf(const Queue<Entry>& queue, ActColumn column, std::size_t row) {
+    return columnOf(queue.at(row), column).raw();
+}
+
 }  // namespace
+
+std::string_view actSortText(const ProgramState& state, std::size_t row) {
+    return state.ACTQUEUEISTAB ? sortTextOf(state.TABQUEUE, state.ACTCOLUMN, row)
+                               : sortTextOf(state.ALLQUEUE, state.ACTCOLUMN, row);
+}
 
 std::size_t actRecords(const ProgramState& state) {
     return state.ACTQUEUEISTAB ? state.TABQUEUE.RECORDS() : state.ALLQUEUE.RECORDS();
@@ -116,10 +126,12 @@ void INSERTQUEUE(MainContext& ctx) {
 void DELETEQUEUE(MainContext& ctx) {
     ProgramState& s = ctx.state;
     const std::int32_t pointer = ctx.ops.POINTER(ctx.SHELFWRIGHT);
+    // The entries are looked at where they lie; only a match is read into
+    // the buffer, to be deleted.
     std::size_t position = 1;
     while (position <= s.ALLQUEUE.RECORDS()) {
-        s.ALLQUEUE.GET(position);
-        if (s.ALLQUEUE.current.POINTER == pointer) {
+        if (s.ALLQUEUE.at(position).POINTER == pointer) {
+            s.ALLQUEUE.GET(position);
             s.ALLQUEUE.DELETE();  // the same position now holds the next entry
         } else {
             ++position;

@@ -25,6 +25,8 @@ struct ActRow {
 // Number of rows of the shown list, and row `row` (from 1); false when out of range.
 std::size_t actRecords(const ProgramState& state);
 bool actRow(const ProgramState& state, std::size_t row, ActRow& out);
+// The shown field of row `row` (from 1 to actRecords), where it lies.
+std::string_view actSortText(const ProgramState& state, std::size_t row);
 
 // Sets the ACT references and binds the list box to them: the category list
 // (TABQUEUE) or the whole catalogue (ALLQUEUE), through `column`.

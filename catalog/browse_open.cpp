@@ -26,15 +26,16 @@ Scan readAndPurge(MainContext& ctx) {
     storage::FileDeclaration& file = ctx.SHELFWRIGHT;
     AlbumRecord& album = ctx.state.MOV;
     Scan scan;
-    ops.LOGOUT(1, {&file});
-    ops.SET(file);
-    ops.NEXT(file);  // the catalogue header record
-    if (ops.ERRORCODE() == 0) {
+    // Without the transaction (a catalogue that is not open) the reads
+    // below fail as well and the lists stay empty.
+    (void)ops.LOGOUT(1, {&file});
+    if (ops.SET(file) == 0 && ops.NEXT(file) == 0) {  // the catalogue header record
         for (;;) {
-            ops.NEXT(file);
-            if (ops.ERRORCODE() != 0) break;
+            if (ops.NEXT(file) != 0) break;
             if (album.DELETED != 0 || album.TITLE.blank()) {
-                ops.DELETE(file);
+                // A record that cannot be removed now stays flagged and
+                // goes at the next open; it is never listed.
+                (void)ops.DELETE(file);
                 continue;
             }
             if (!album.CATEGORY.blank()) scan.categories.push_back(album.CATEGORY.str());
@@ -42,15 +43,17 @@ Scan readAndPurge(MainContext& ctx) {
             scan.albums.push_back(allEntryOf(album, ops.POINTER(file)));
         }
     }
-    if (ops.inTransaction()) ops.COMMIT();
+    // A purge that does not commit leaves the flagged records in the file
+    // for the next open; the lists are right either way.
+    if (ops.inTransaction()) (void)ops.COMMIT();
     return scan;
 }
 
 // After a failed open: the file is there and may be written, so the refusal
 // is another program holding it (it opened it denying writes to others).
-bool heldElsewhere(const MainContext& ctx) {
+bool heldElsewhere(const MainContext& ctx, int openError) {
     constexpr int kAccessDenied = 5;
-    if (ctx.ops.ERRORCODE() != kAccessDenied) return false;
+    if (openError != kAccessDenied) return false;
     std::error_code error;
     const std::filesystem::path path = ctx.SHELFWRIGHT.name();
     const auto status = std::filesystem::status(path, error);
@@ -97,8 +100,9 @@ void OPENSHELFWRIGHT(MainContext& ctx) {
     // A pending new album is a flagged record: the purge below removes it.
     s.PENDINGADD = 0;
 
-    ctx.ops.OPEN(ctx.SHELFWRIGHT, storage::kProgramOpenMode);
-    s.SHELFWRIGHTINUSE = heldElsewhere(ctx);
+    // A catalogue that cannot be opened shows as an empty list; one that
+    // another program holds is said so.
+    s.SHELFWRIGHTINUSE = heldElsewhere(ctx, ctx.ops.OPEN(ctx.SHELFWRIGHT, storage::kProgramOpenMode));
     if (s.SHELFWRIGHTINUSE) {
         // The window must not pretend to show that catalogue, and there is
         // nothing to add albums to.

@@ -40,8 +40,7 @@ void showSelectedAlbum(MainContext& ctx, bool withFindHighlight) {
         s.CURRENTPOINTER = row.POINTER;
         s.LETTER = letterOf(row.SORTKEY);
     }
-    ctx.ops.GET(ctx.SHELFWRIGHT, s.CURRENTPOINTER);
-    ctx.CHECKERROR("Can't Select GrooveLedger");
+    if (ctx.ops.GET(ctx.SHELFWRIGHT, s.CURRENTPOINTER) != 0) ctx.CHECKERROR("Can't Select GrooveLedger");
     s.MOV.copyTo(s.CURRENTRECORD);
     s.CURRENTSORTKEY.set(s.LISTBYSTARS ? s.MOV.ARTISTKEY.raw() : s.MOV.TITLEKEY.raw());
     if (haveRow) s.CURRENTKEYTYPE = row.KEYTYPE;
@@ -109,9 +108,8 @@ void SELECTCURRENTENTRY(MainContext& ctx) {
     ProgramState& s = ctx.state;
     if (!s.NEWSORTKEY.blank()) s.CURRENTSORTKEY = s.NEWSORTKEY;
     const std::size_t rows = actRecords(s);
-    ActRow row;
     for (std::size_t i = 1; i <= rows; ++i) {
-        if (actRow(s, i, row) && compareText(row.SORTKEY, s.CURRENTSORTKEY.raw()) == 0) {
+        if (compareText(actSortText(s, i), s.CURRENTSORTKEY.raw()) == 0) {
             ctx.window.selectRow(kAlbumList, static_cast<int>(i));
             break;
         }

@@ -8,13 +8,12 @@ constexpr int kEndOfFile = 33;
 
 int forEachListedAlbum(storage::FileOps& ops, storage::FileDeclaration& file, const AlbumRecord& buffer,
                        const AlbumVisitor& visit) {
-    ops.SET(file);
-    if (ops.ERRORCODE() != 0) return ops.ERRORCODE();
+    if (const int set = ops.SET(file)) return set;
     bool first = true;
     for (;;) {
-        ops.NEXT(file);
-        if (ops.ERRORCODE() == kEndOfFile) return 0;
-        if (ops.ERRORCODE() != 0) return ops.ERRORCODE();
+        const int read = ops.NEXT(file);
+        if (read == kEndOfFile) return 0;
+        if (read != 0) return read;
         if (first) {  // the header record
             first = false;
             continue;

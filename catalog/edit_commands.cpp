@@ -57,10 +57,11 @@ bool addPlaceholderWithUndo(MainContext& c) {
 void abandonSave(MainContext& c, bool leftList) {
     ProgramState& s = c.state;
     const storage::ErrorState failure = c.ops.errors();
-    if (c.ops.inTransaction()) c.ops.ROLLBACK();
+    // The save's own failure is the one reported; the rollback only drops
+    // what the save had cached, and the file keeps its last commit anyway.
+    if (c.ops.inTransaction()) (void)c.ops.ROLLBACK();
     if (leftList) {
-        c.ops.GET(c.SHELFWRIGHT, s.CURRENTPOINTER);
-        if (c.ops.ERRORCODE() == 0) {
+        if (c.ops.GET(c.SHELFWRIGHT, s.CURRENTPOINTER) == 0) {
             INSERTQUEUE(c);
             if (!isAllTab(s)) BUILDTABQUEUE(c);
         }
@@ -85,8 +86,7 @@ bool ADDRECORD(MainContext& c) {
     s.MOV.CREATEDTIME.set(now.time);
     s.MOV.CHANGEDDATE = s.MOV.CREATEDDATE;
     s.MOV.CHANGEDTIME = s.MOV.CREATEDTIME;
-    c.ops.ADD(c.SHELFWRIGHT);
-    if (c.ops.ERRORCODE() != 0) {
+    if (c.ops.ADD(c.SHELFWRIGHT) != 0) {
         c.CHECKERROR(kAddFailedCaption);
         return false;
     }
@@ -130,11 +130,14 @@ void duplicateAlbum(MainContext& c) {
 void DELETEPENDINGADD(MainContext& c) {
     ProgramState& s = c.state;
     if (s.PENDINGADD == 0) return;
-    c.ops.LOGOUT(1, {&c.SHELFWRIGHT});
-    c.ops.GET(c.SHELFWRIGHT, s.PENDINGADD);
-    DELETEQUEUE(c);
-    c.ops.DELETE(c.SHELFWRIGHT);
-    if (c.ops.inTransaction()) c.ops.COMMIT();
+    // The placeholder is a flagged record: one that cannot be deleted now
+    // is purged at the next open, so these failures are not reported.
+    (void)c.ops.LOGOUT(1, {&c.SHELFWRIGHT});
+    if (c.ops.GET(c.SHELFWRIGHT, s.PENDINGADD) == 0) {
+        DELETEQUEUE(c);
+        (void)c.ops.DELETE(c.SHELFWRIGHT);
+    }
+    if (c.ops.inTransaction()) (void)c.ops.COMMIT();
     s.PENDINGADD = 0;
     // Nothing of the dropped album is left to save.
     s.RECORDCHANGED = 0;
@@ -148,17 +151,14 @@ bool SAVERECORD(MainContext& c) {
     // again, so the flagging put lands on that version whatever the file's
     // current record was.
     s.CHG = s.MOV;
-    c.ops.LOGOUT(1, {&c.SHELFWRIGHT});
-    if (c.ops.ERRORCODE() == 0) c.ops.GET(c.SHELFWRIGHT, s.CURRENTPOINTER);
-    if (c.ops.ERRORCODE() != 0) {
+    if (c.ops.LOGOUT(1, {&c.SHELFWRIGHT}) != 0 || c.ops.GET(c.SHELFWRIGHT, s.CURRENTPOINTER) != 0) {
         abandonSave(c, false);
         return false;
     }
     DELETEQUEUE(c);
     const std::int32_t oldPointer = s.CURRENTPOINTER;
     s.MOV.DELETED = 1;
-    c.ops.PUT(c.SHELFWRIGHT);
-    if (c.ops.ERRORCODE() != 0) {
+    if (c.ops.PUT(c.SHELFWRIGHT) != 0) {
         abandonSave(c, true);
         return false;
     }
@@ -175,14 +175,12 @@ bool SAVERECORD(MainContext& c) {
     const os::Stamp now = os::nowStamp();
     s.MOV.CHANGEDDATE.set(now.date);
     s.MOV.CHANGEDTIME.set(now.time);
-    c.ops.ADD(c.SHELFWRIGHT);
-    if (c.ops.ERRORCODE() != 0) {
+    if (c.ops.ADD(c.SHELFWRIGHT) != 0) {
         abandonSave(c, true);
         return false;
     }
     const std::int32_t newPointer = c.ops.POINTER(c.SHELFWRIGHT);
-    c.ops.COMMIT();
-    if (c.ops.ERRORCODE() != 0) {
+    if (c.ops.COMMIT() != 0) {
         abandonSave(c, true);
         return false;
     }
@@ -257,18 +255,15 @@ void deleteAlbum(MainContext& c) {
     if (!leaveShownAlbum(c, LeaveRule::SaveIfChanged)) return;
     // Read the album shown, so the flag lands on the version stored (not on
     // edits in the form) and Undo restores exactly that version.
-    c.ops.GET(c.SHELFWRIGHT, s.CURRENTPOINTER);
-    if (c.ops.ERRORCODE() != 0) {
+    if (c.ops.GET(c.SHELFWRIGHT, s.CURRENTPOINTER) != 0) {
         c.CHECKERROR(kDeleteFailedCaption);
         return;
     }
     const std::int32_t deleted = c.ops.POINTER(c.SHELFWRIGHT);
     s.MOV.DELETED = 1;
-    c.ops.PUT(c.SHELFWRIGHT);
-    if (c.ops.ERRORCODE() != 0) {
+    if (c.ops.PUT(c.SHELFWRIGHT) != 0) {
         // The album stays as it is on disk, in the list and in the form.
         c.CHECKERROR(kDeleteFailedCaption);
-        c.ops.GET(c.SHELFWRIGHT, s.CURRENTPOINTER);
         DISPLAYSELECTION(c);
         return;
     }

@@ -30,6 +30,14 @@ bool pathFits(platform::Desktop& desktop, const std::string& path, const std::st
     return false;
 }
 
+// Closes the catalogue before another is opened (one held elsewhere was
+// never opened).
+void closeCatalogue(MainContext& c) {
+    if ((c.SHELFWRIGHT.state & storage::kOpen) && c.ops.CLOSE(c.SHELFWRIGHT) != 0) {
+        c.CHECKERROR("Can't Close GrooveLedger");
+    }
+}
+
 // Opens the catalogue now named by SHELFWRIGHTFILE; entries of the undo list
 // made in another catalogue go.
 void openChosen(MainContext& c) {
@@ -81,7 +89,7 @@ void newCatalogue(MainContext& c) {
     path = withCatalogueExtension(path);
     if (!pathFits(desktop, path, kNewCatalogueTitle)) return;
     if (!mayReplace(desktop, path, kNewCatalogueTitle)) return;
-    c.ops.CLOSE(c.SHELFWRIGHT);
+    closeCatalogue(c);
     s.SHELFWRIGHTFILE.set(path);
     createEmptyCatalogue(c);
     openChosen(c);
@@ -95,7 +103,7 @@ void openCatalogue(MainContext& c) {
 
 void openCatalogueAt(MainContext& c, const std::string& path) {
     if (!pathFits(c.window.desktop(), path, kOpenCatalogueTitle)) return;
-    c.ops.CLOSE(c.SHELFWRIGHT);
+    closeCatalogue(c);
     c.state.SHELFWRIGHTFILE.set(path);
     openChosen(c);
 }
@@ -113,10 +121,8 @@ void saveCatalogueAs(MainContext& c) {
         return;
     }
     if (!mayReplace(desktop, path, kSaveCatalogueAsTitle)) return;
-    c.ops.CLOSE(c.SHELFWRIGHT);
-    c.CHECKERROR("Can't Close GrooveLedger");
-    c.ops.COPY(c.SHELFWRIGHT, s.CHANGEFILE.str());
-    c.CHECKERROR("Can't Copy GrooveLedger");
+    if (c.ops.CLOSE(c.SHELFWRIGHT) != 0) c.CHECKERROR("Can't Close GrooveLedger");
+    if (c.ops.COPY(c.SHELFWRIGHT, s.CHANGEFILE.str()) != 0) c.CHECKERROR("Can't Copy GrooveLedger");
     s.SHELFWRIGHTFILE = s.CHANGEFILE;
     openChosen(c);
 }

@@ -144,11 +144,11 @@ bool recordMatches(const AlbumRecord& record, std::string_view needle, bool igno
 void collectFindMatches(storage::FileOps& ops, storage::FileDeclaration& catalogue, ProgramState& s) {
     const std::string needle = s.FINDSTRING.str();
     s.TABQUEUE.FREE();
-    ops.SET(catalogue);
-    ops.NEXT(catalogue);  // the catalogue header record
+    // The header record is read and passed over; a file that cannot be
+    // read from its start finds nothing, as an empty one does.
+    if (ops.SET(catalogue) != 0 || ops.NEXT(catalogue) != 0) return;
     for (;;) {
-        ops.NEXT(catalogue);
-        if (ops.ERRORCODE() != 0) break;
+        if (ops.NEXT(catalogue) != 0) break;
         if (s.MOV.DELETED != 0) continue;
         if (!recordMatches(s.MOV, needle, s.IGNORECASE != 0)) continue;
         TabEntry& entry = s.TABQUEUE.current;

@@ -71,8 +71,11 @@ public:
         }
         return 0;
     }
+    // A list already in order (as after every sorted insertion) is left as
+    // it is without moving an entry.
     template <typename Less>
     void SORT(Less less) {
+        if (std::is_sorted(m_entries.begin(), m_entries.end(), less)) return;
         std::stable_sort(m_entries.begin(), m_entries.end(), less);
     }
     // Position of the entry last read or added.

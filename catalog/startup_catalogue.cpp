@@ -19,10 +19,8 @@ storage::FileDeclaration makeShelfwright(ProgramState& state, storage::FileKind*
 
 void createEmptyCatalogue(MainContext& ctx) {
     storage::FileOps& ops = ctx.ops;
-    ops.CREATE(ctx.SHELFWRIGHT);
-    ctx.CHECKERROR("Can't Create File");
-    ops.OPEN(ctx.SHELFWRIGHT, storage::kProgramOpenMode);
-    ctx.CHECKERROR("Can't Open New File");
+    if (ops.CREATE(ctx.SHELFWRIGHT) != 0) ctx.CHECKERROR("Can't Create File");
+    if (ops.OPEN(ctx.SHELFWRIGHT, storage::kProgramOpenMode) != 0) ctx.CHECKERROR("Can't Open New File");
     AlbumRecord& header = ctx.state.MOV;
     header.clear();
     const os::Stamp now = os::nowStamp();
@@ -30,9 +28,8 @@ void createEmptyCatalogue(MainContext& ctx) {
     header.CREATEDTIME.set(now.time);
     header.CHANGEDDATE = header.CREATEDDATE;
     header.CHANGEDTIME = header.CREATEDTIME;
-    ops.ADD(ctx.SHELFWRIGHT);
-    ctx.CHECKERROR("Can't Add First Record");
-    ops.CLOSE(ctx.SHELFWRIGHT);
+    if (ops.ADD(ctx.SHELFWRIGHT) != 0) ctx.CHECKERROR("Can't Add First Record");
+    if ((ctx.SHELFWRIGHT.state & storage::kOpen) && ops.CLOSE(ctx.SHELFWRIGHT) != 0) ctx.CHECKERROR("Can't Create File");
     ctx.window.enable(kMenuNew, kMenuDuplicate);
     ctx.window.enable(kNewButton, kDuplicateButton);
 }
@@ -53,12 +50,12 @@ void CHECKOPEN(storage::FileOps& ops, storage::FileDeclaration& file, int OVERRI
     const std::string name = platform::pathToCodePage(file.name());
     auto warn = [&](int id) { return warnings.STANDARDWARNING ? warnings.STANDARDWARNING(id, name) : 0; };
 
-    ops.OPEN(file, mode);
-    if (ops.ERRORCODE() == 32) {
+    int opened = ops.OPEN(file, mode);
+    if (opened == 32) {
         ops.SEND(file, "Recover=10");
-        ops.OPEN(file, mode);
+        opened = ops.OPEN(file, mode);
     }
-    switch (ops.ERRORCODE()) {
+    switch (opened) {
     case 0:
     case 52:
         return;
@@ -68,13 +65,11 @@ void CHECKOPEN(storage::FileOps& ops, storage::FileDeclaration& file, int OVERRI
             warn(4);
             return;
         }
-        ops.CREATE(file);
-        if (ops.ERRORCODE() != 0) {
+        if (ops.CREATE(file) != 0) {
             warn(4);
             return;
         }
-        ops.OPEN(file, mode);
-        if (ops.ERRORCODE() == 0) return;
+        if (ops.OPEN(file, mode) == 0) return;
         warn(5);
         return;
     case 47:
@@ -82,17 +77,16 @@ void CHECKOPEN(storage::FileOps& ops, storage::FileDeclaration& file, int OVERRI
         return;
     case 46:
         warn(2);
-        ops.BUILD(file);
-        if (ops.ERRORCODE() != 0) {
+        if (ops.BUILD(file) != 0) {
             warn(3);
             return;
         }
-        ops.OPEN(file, mode);
+        opened = ops.OPEN(file, mode);
         break;
     default:
         break;
     }
-    if (ops.ERRORCODE() != 0 && warn(30) != 0 && warnings.halt) warnings.halt("Disk Error");
+    if (opened != 0 && warn(30) != 0 && warnings.halt) warnings.halt("Disk Error");
 }
 
 }  // namespace gl::catalog

@@ -13,9 +13,9 @@ bool chooseStartCatalogue(MainContext& ctx, const StartupFolders& folders, const
 
     provideExample(folders.working, shipped);
     s.SHELFWRIGHTFILE.set((folders.working / "Example.grv").string());
-    if (ctx.SHELFWRIGHT.state & storage::kOpen) ctx.ops.CLOSE(ctx.SHELFWRIGHT);
-    ctx.ops.OPEN(ctx.SHELFWRIGHT, storage::kProgramOpenMode);
-    if (ctx.ops.ERRORCODE() == 0) return false;
+    // Opened again at once; a failure shows in that open.
+    if (ctx.SHELFWRIGHT.state & storage::kOpen) (void)ctx.ops.CLOSE(ctx.SHELFWRIGHT);
+    if (ctx.ops.OPEN(ctx.SHELFWRIGHT, storage::kProgramOpenMode) == 0) return false;
 
     std::error_code ignored;
     std::filesystem::create_directories(folders.working, ignored);

@@ -41,8 +41,7 @@ void relist(MainContext& c) {
 
 Outcome undoAdd(MainContext& c, const UndoEntry& entry) {
     DELETEPENDINGADD(c);
-    c.ops.GET(c.SHELFWRIGHT, entry.OLDPOINTER);
-    if (c.ops.ERRORCODE() != 0) return unreadable(c);
+    if (c.ops.GET(c.SHELFWRIGHT, entry.OLDPOINTER) != 0) return unreadable(c);
     reselect(c, entry);
     return Outcome::Done;
 }
@@ -51,40 +50,40 @@ Outcome undoSave(MainContext& c, const UndoEntry& entry) {
     ProgramState& s = c.state;
     // The superseded version must still be there, or flagging the new one
     // would leave the album with no live version at all.
-    c.ops.GET(c.SHELFWRIGHT, entry.OLDPOINTER);
-    if (c.ops.ERRORCODE() == kRecordNotFound) return Outcome::DropEntry;
-    c.ops.GET(c.SHELFWRIGHT, entry.POINTER);
-    if (c.ops.ERRORCODE() != 0) return unreadable(c);
+    if (c.ops.GET(c.SHELFWRIGHT, entry.OLDPOINTER) == kRecordNotFound) return Outcome::DropEntry;
+    if (c.ops.GET(c.SHELFWRIGHT, entry.POINTER) != 0) return unreadable(c);
     // Both flags flip in one transaction: a crash or a failed put between
     // them would otherwise leave the album with no live version, lost at the
     // next purge. A failure is reported under its caption and rolls back;
     // the entry stays for another try.
-    c.ops.LOGOUT(1, {&c.SHELFWRIGHT});
-    c.ops.GET(c.SHELFWRIGHT, entry.POINTER);
-    s.MOV.DELETED = 1;
-    c.ops.PUT(c.SHELFWRIGHT);
-    const char* failure = c.ops.ERRORCODE() != 0 ? kUndoPutCaption : nullptr;
+    const char* failure = nullptr;
+    if (c.ops.LOGOUT(1, {&c.SHELFWRIGHT}) != 0 || c.ops.GET(c.SHELFWRIGHT, entry.POINTER) != 0) {
+        failure = kUndoPutCaption;
+    } else {
+        s.MOV.DELETED = 1;
+        if (c.ops.PUT(c.SHELFWRIGHT) != 0) failure = kUndoPutCaption;
+    }
     bool leftList = false;
     if (failure == nullptr) {
         DELETEQUEUE(c);
         leftList = true;
-        c.ops.GET(c.SHELFWRIGHT, entry.OLDPOINTER);
-        if (c.ops.ERRORCODE() != 0) failure = kUndoOldCaption;
+        if (c.ops.GET(c.SHELFWRIGHT, entry.OLDPOINTER) != 0) failure = kUndoOldCaption;
     }
     if (failure == nullptr) {
         s.MOV.DELETED = 0;
-        c.ops.PUT(c.SHELFWRIGHT);
-        if (c.ops.ERRORCODE() != 0) failure = kUndoPutCaption;
+        if (c.ops.PUT(c.SHELFWRIGHT) != 0) failure = kUndoPutCaption;
     }
+    if (failure == nullptr && c.ops.COMMIT() != 0) failure = kUndoPutCaption;
     if (failure != nullptr) {
         c.CHECKERROR(failure);
-        if (c.ops.inTransaction()) c.ops.ROLLBACK();
-        c.ops.GET(c.SHELFWRIGHT, entry.POINTER);
-        if (leftList && c.ops.ERRORCODE() == 0) relist(c);
+        // The failure reported is the undo's; the rollback only drops what
+        // it had cached, and the file keeps its last commit anyway.
+        if (c.ops.inTransaction()) (void)c.ops.ROLLBACK();
+        if (c.ops.GET(c.SHELFWRIGHT, entry.POINTER) == 0 && leftList) relist(c);
         return Outcome::KeepEntry;
     }
-    if (c.ops.inTransaction()) c.ops.COMMIT();
-    c.ops.GET(c.SHELFWRIGHT, entry.OLDPOINTER);  // current again for the list
+    // Current again for the list.
+    if (c.ops.GET(c.SHELFWRIGHT, entry.OLDPOINTER) != 0) c.CHECKERROR(kUndoOldCaption);
     s.CURRENTPOINTER = entry.OLDPOINTER;
     relist(c);
     reselect(c, entry);
@@ -93,14 +92,12 @@ Outcome undoSave(MainContext& c, const UndoEntry& entry) {
 
 Outcome undoDelete(MainContext& c, const UndoEntry& entry) {
     ProgramState& s = c.state;
-    c.ops.GET(c.SHELFWRIGHT, entry.POINTER);
-    if (c.ops.ERRORCODE() != 0) return unreadable(c);
+    if (c.ops.GET(c.SHELFWRIGHT, entry.POINTER) != 0) return unreadable(c);
     s.MOV.DELETED = 0;
-    c.ops.PUT(c.SHELFWRIGHT);
-    if (c.ops.ERRORCODE() != 0) {
+    if (c.ops.PUT(c.SHELFWRIGHT) != 0) {
         // Still deleted on disk: the list, the form and the entry stay.
         c.CHECKERROR(kUndoDeleteCaption);
-        c.ops.GET(c.SHELFWRIGHT, s.CURRENTPOINTER);
+        DISPLAYSELECTION(c);
         return Outcome::KeepEntry;
     }
     relist(c);
@@ -115,17 +112,19 @@ Outcome undoImport(MainContext& c, const UndoEntry& entry) {
     const auto index = static_cast<std::size_t>(entry.POINTER);
     if (index >= s.IMPORTEDALBUMS.size()) return Outcome::Done;
     const AlbumRecord shown = s.MOV;
-    c.ops.LOGOUT(1, {&c.SHELFWRIGHT});
+    int failed = c.ops.LOGOUT(1, {&c.SHELFWRIGHT});
     for (const std::int32_t pointer : s.IMPORTEDALBUMS[index]) {
-        if (c.ops.ERRORCODE() == 0) c.ops.GET(c.SHELFWRIGHT, pointer);
-        if (c.ops.ERRORCODE() != 0) break;
+        if (failed == 0) failed = c.ops.GET(c.SHELFWRIGHT, pointer);
+        if (failed != 0) break;
         s.MOV.DELETED = 1;
-        c.ops.PUT(c.SHELFWRIGHT);
+        failed = c.ops.PUT(c.SHELFWRIGHT);
     }
-    if (c.ops.ERRORCODE() == 0) c.ops.COMMIT();
-    if (c.ops.ERRORCODE() != 0) {
+    if (failed == 0) failed = c.ops.COMMIT();
+    if (failed != 0) {
         c.CHECKERROR(kUndoImportCaption);
-        if (c.ops.inTransaction()) c.ops.ROLLBACK();
+        // The failure reported is the undo's; the rollback only drops what
+        // it had cached, and the file keeps its last commit anyway.
+        if (c.ops.inTransaction()) (void)c.ops.ROLLBACK();
         s.MOV = shown;
         return Outcome::KeepEntry;
     }
@@ -186,12 +185,12 @@ std::string catalogueIdentity(MainContext& c) {
     ProgramState& s = c.state;
     const AlbumRecord buffer = s.MOV;
     std::string identity = s.SHELFWRIGHTFILE.str();
-    c.ops.SET(c.SHELFWRIGHT);
-    c.ops.NEXT(c.SHELFWRIGHT);
-    if (c.ops.ERRORCODE() == 0) {
+    if (c.ops.SET(c.SHELFWRIGHT) == 0 && c.ops.NEXT(c.SHELFWRIGHT) == 0) {
         identity += "|" + std::to_string(s.MOV.CREATEDDATE.get()) + "|" + std::to_string(s.MOV.CREATEDTIME.get());
     }
-    if (s.CURRENTPOINTER != 0) c.ops.GET(c.SHELFWRIGHT, s.CURRENTPOINTER);
+    // The album shown is the file's current record again for the commands
+    // that follow; the buffer itself comes back from the copy either way.
+    if (s.CURRENTPOINTER != 0) (void)c.ops.GET(c.SHELFWRIGHT, s.CURRENTPOINTER);
     s.MOV = buffer;
     return identity;
 }

@@ -328,13 +328,13 @@ ImportWrite writeNewCatalogue(storage::FileOps& ops, storage::FileKind& kind, co
         {"SHELFWRIGHT1", "IN", std::span<const char>(name.bytes), &album, &kind, true, true});
     const auto failed = [&](std::size_t written) {
         const int code = ops.ERRORCODE();
-        if (file.state & storage::kOpen) ops.CLOSE(file);
+        // The failure reported is the one above; the temporary file goes.
+        if (file.state & storage::kOpen) (void)ops.CLOSE(file);
         return ImportWrite{written, code};
     };
-    ops.CREATE(file);
-    if (ops.ERRORCODE() == 0) ops.OPEN(file, storage::kProgramOpenMode);
-    if (ops.ERRORCODE() != 0) return failed(0);
-    ops.STREAM(file);
+    if (ops.CREATE(file) != 0 || ops.OPEN(file, storage::kProgramOpenMode) != 0) return failed(0);
+    // Streaming only defers commits to the flush below.
+    (void)ops.STREAM(file);
     // The header record comes first: blank but for its stamps.
     const os::Stamp now = os::nowStamp();
     album.clear();
@@ -342,18 +342,12 @@ ImportWrite writeNewCatalogue(storage::FileOps& ops, storage::FileKind& kind, co
     album.CREATEDTIME.set(now.time);
     album.CHANGEDDATE.set(now.date);
     album.CHANGEDTIME.set(now.time);
-    ops.APPEND(file);
-    if (ops.ERRORCODE() != 0) return failed(0);
-    ImportWrite result = writePlanned(text, format, map, plan, skipDuplicates, album, progress, [&ops, &file] {
-        ops.APPEND(file);
-        return ops.ERRORCODE();
-    });
+    if (ops.APPEND(file) != 0) return failed(0);
+    ImportWrite result = writePlanned(text, format, map, plan, skipDuplicates, album, progress,
+                                      [&ops, &file] { return ops.APPEND(file); });
     if (result.errorCode != 0) return failed(result.written);
-    ops.FLUSH(file);
-    if (ops.ERRORCODE() == 0) ops.BUILD(file);
-    if (ops.ERRORCODE() != 0) return failed(result.written);
-    ops.CLOSE(file);
-    if (ops.ERRORCODE() != 0) return failed(result.written);
+    if (ops.FLUSH(file) != 0 || ops.BUILD(file) != 0) return failed(result.written);
+    if (ops.CLOSE(file) != 0) return failed(result.written);
     if (const os::OsStatus finished = replacement.finish(); !finished.isOk()) return {result.written, finished.code()};
     return result;
 }
@@ -367,23 +361,22 @@ ImportWrite addToCatalogue(storage::FileOps& ops, storage::FileDeclaration& file
     // A batch that fails is rolled back whole: its albums are not there.
     const auto fail = [&ops]() {
         const int code = ops.ERRORCODE();
-        ops.ROLLBACK();
+        // The failure returned is the batch's; the rollback drops what it
+        // had cached, and the file keeps its last commit anyway.
+        (void)ops.ROLLBACK();
         return code;
     };
     const auto commitBatch = [&]() -> int {
-        ops.COMMIT();
-        if (ops.ERRORCODE() != 0) return fail();
+        if (ops.COMMIT() != 0) return fail();
         committed = added.size();
         inBatch = 0;
         return 0;
     };
     const auto write = [&]() -> int {
         if (inBatch == 0) {
-            ops.LOGOUT(1, {&file});
-            if (ops.ERRORCODE() != 0) return ops.ERRORCODE();
+            if (ops.LOGOUT(1, {&file}) != 0) return ops.ERRORCODE();
         }
-        ops.ADD(file);
-        if (ops.ERRORCODE() != 0) return fail();
+        if (ops.ADD(file) != 0) return fail();
         added.push_back(ops.POINTER(file));
         return ++inBatch == kImportBatch ? commitBatch() : 0;
     };

@@ -106,35 +106,50 @@ ConversionResult Conversion::convert(const ConversionRequest& request) {
 
     openSource(source);
     if (CHECKERROR()) return failed();
-    m_ops.SET(source);
+    if (m_ops.SET(source) != 0) {
+        CHECKERROR();
+        return failed();
+    }
     if (!mayCreate(written)) {
         return m_ops.ERRORCODE() != 0 ? failed() : ConversionResult::Declined;
     }
     if (!writeBesideTarget(written)) return failed();
-    m_ops.CREATE(written);
-    if (CHECKERROR()) return failed();
-    m_ops.OPEN(written, storage::kProgramOpenMode);
-    if (CHECKERROR()) return failed();
-    m_ops.STREAM(SHELFWRIGHT1);
+    if (m_ops.CREATE(written) != 0 || m_ops.OPEN(written, storage::kProgramOpenMode) != 0) {
+        CHECKERROR();
+        return failed();
+    }
+    // A catalogue built under a temporary name takes the target's place only
+    // once closed, so its commits need not reach the disk one by one; a kind
+    // that cannot defer them flushes each, which is slower but as safe.
+    if (m_replacement && !toCsv()) (void)m_ops.SEND(written, "DEFERFLUSH=ON");
+    // Streaming only defers commits to the flush below; a catalogue that
+    // cannot stream commits record by record, which is slower but as safe.
+    (void)m_ops.STREAM(SHELFWRIGHT1);
     m_s.ui.progress.show();
 
     const ConversionResult copied =
         toCsv() ? copyRecords(source, IN, written, CSV) : copyRecords(source, CSV, written, IN);
     if (copied != ConversionResult::Done) return copied;
 
-    m_ops.FLUSH(source);
-    m_ops.FLUSH(written);
+    // The source was only read: there is nothing of it to flush that a
+    // failure could lose.
+    (void)m_ops.FLUSH(source);
     // What is still buffered reaches the disk here; losing it must not pass
     // for a finished conversion.
-    if (CHECKERROR()) return failed();
-    if (!toCsv()) {
-        m_ops.BUILD(written);
-        // A catalogue whose keys are not built must not take the target's
-        // place: it would list nothing by any key.
-        if (CHECKERROR()) return failed();
+    if (m_ops.FLUSH(written) != 0) {
+        CHECKERROR();
+        return failed();
     }
-    m_ops.CLOSE(written);
-    if (CHECKERROR()) return failed();
+    // A catalogue whose keys are not built must not take the target's
+    // place: it would list nothing by any key.
+    if (!toCsv() && m_ops.BUILD(written) != 0) {
+        CHECKERROR();
+        return failed();
+    }
+    if (m_ops.CLOSE(written) != 0) {
+        CHECKERROR();
+        return failed();
+    }
     const ConversionResult finished = finishTarget();
     if (finished != ConversionResult::Done || toCsv()) return finished;
     if (const auto* csv = dynamic_cast<const CsvFileKind*>(&m_s.csvKind)) {
@@ -150,8 +165,10 @@ ConversionResult Conversion::convert(const ConversionRequest& request) {
 // conversion reads it. When a writer already holds it (the desktop program
 // has it open), it is read beside that writer instead.
 void Conversion::openSource(FileDeclaration& source) {
-    m_ops.OPEN(source, storage::kAccessRead | storage::kDenyWrite);
-    if (m_ops.ERRORCODE() == os::kAccessDenied) m_ops.OPEN(source, storage::kAccessRead | storage::kDenyNone);
+    // The caller looks at the error state the last open left.
+    if (m_ops.OPEN(source, storage::kAccessRead | storage::kDenyWrite) == os::kAccessDenied) {
+        (void)m_ops.OPEN(source, storage::kAccessRead | storage::kDenyNone);
+    }
 }
 
 // Points the written declaration at a new temporary file beside the target.
@@ -197,13 +214,18 @@ ConversionResult Conversion::finishTarget() {
 ConversionResult Conversion::copyRecords(FileDeclaration& from, AlbumRecord& read, FileDeclaration& to,
                                          AlbumRecord& written) {
     for (;;) {
-        m_ops.NEXT(from);
-        if (m_ops.ERRORCODE() == kEndOfFile) return ConversionResult::Done;
-        if (CHECKERROR()) return failed();
+        const int got = m_ops.NEXT(from);
+        if (got == kEndOfFile) return ConversionResult::Done;
+        if (got != 0) {
+            CHECKERROR();
+            return failed();
+        }
         if (toCsv()) m_s.ui.sound.beep();
         ASSIGNRECORD(read, written);
-        m_ops.APPEND(to);
-        if (CHECKERROR()) return failed();
+        if (m_ops.APPEND(to) != 0) {
+            CHECKERROR();
+            return failed();
+        }
         ++m_outcome.COUNT;
         m_s.ui.progress.setCount(m_outcome.COUNT);
     }
@@ -244,7 +266,9 @@ bool Conversion::mayCreate(FileDeclaration& target) {
 
 void Conversion::closeAll() {
     for (FileDeclaration* file : {&SHELFWRIGHT1, &FILMCSV}) {
-        if (file->state & storage::kOpen) m_ops.CLOSE(*file);
+        // On the way out after a failure already reported, or after the
+        // target's checked close: the source was only read.
+        if (file->state & storage::kOpen) (void)m_ops.CLOSE(*file);
     }
 }
 

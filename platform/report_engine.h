@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -18,6 +19,7 @@
 
 #include "platform/report_layout.h"
 #include "platform/report_page.h"
+#include "platform/report_text.h"
 #include "platform/entry_picture.h"
 
 namespace gl::platform {
@@ -72,6 +74,14 @@ public:
     // Lays out detail band number with values. false when the layout has no
     // such band or a kept page could not be stored (lastError says which).
     bool printBand(int number, const FieldValues& values);
+    // Lays out several detail bands, one below the other, as one block that
+    // stays together: on the rest of the page when it fits there, else on a
+    // new page when it fits on an empty one. A block taller than a whole
+    // detail area starts on a new page and continues on as many pages as it
+    // needs, each piece below the page header, the layout's continued title
+    // above every piece but the first, and never below the detail area: it
+    // is broken between lines of text, never through one.
+    bool printBands(std::span<const int> numbers, const FieldValues& values);
     // Finishes the page being laid out, if any.
     bool endPage();
     // Ends the report: the page images written are removed and the report
@@ -81,24 +91,40 @@ public:
     // Number of the page being laid out (or the last one ended); 0 before the first band.
     int pageNumber() const { return m_pageNumber; }
     const QString& lastError() const { return m_error; }
-    // Where the last printed band landed on its page, in page mils (cell corner).
+    // Where the last printed band landed on its page, in page mils (cell
+    // corner); for a block that continued, where its first piece landed.
     QPoint lastBandPosition() const { return m_lastBandPosition; }
+    // The height of the detail area that holds bands: the layout's, ending
+    // at the paper's lower edge where the layout reaches past it.
+    int usableAreaHeight() const;
 
 private:
     class ImageFileSink;
+    // Steps laid out relative to the corner of their cell.
+    struct Block {
+        std::vector<PageStep> steps;
+        int width = 0;
+        int height = 0;
+    };
 
     const Band* detailBand(int number) const;
-    int bandHeight(const Band& band, const FieldValues& values) const;
+    // Adds the band's controls to block, the band's top at top; returns the band's height.
+    int layOutBand(const Band& band, int top, const FieldValues& values, Block& block);
+    void addTextStep(const ReportControl& control, QPoint at, QString text, Block& block);
+    void placeBlock(const Block& block, const FieldValues& values);
+    void placeContinuing(const Block& block, const FieldValues& values);
+    // Copies steps [first, last) of block onto the page, moved by offset.
+    void drawSteps(const Block& block, const std::vector<std::size_t>& order, std::size_t first, std::size_t last,
+                   QPoint offset);
+    // The continued title at the top of a page; returns the height it takes.
+    int drawContinuedTitle(const FieldValues& values);
+    void newPage();
     void startPage();
-    bool finishPage();
-    void drawBand(const Band& band, QPoint origin, const FieldValues& values);
+    void finishPage();
     void addToSums(int bandNumber, const FieldValues& values);
-    int usableAreaHeight() const;
-    // The lines of a multi-line control's text. A band is measured before it
-    // is drawn, so the wrap made for measuring is kept for the drawing.
-    const QStringList& wrappedLines(const ReportControl& control, const QString& text, int width) const;
 
     ReportLayout m_layout;
+    ReportFonts m_fonts;
     int m_keepFirst = -1;
     int m_keepLast = -1;
     PageSink* m_sink = nullptr;
@@ -110,16 +136,12 @@ private:
     int m_rowHeight = 0;
     int m_rowWidth = 0;
     QPoint m_lastBandPosition;
+    // For each detail band number, the fields whose sums its prints add to.
+    std::map<int, std::vector<std::string>> m_summed;
     std::map<std::pair<std::string, int>, double> m_sums;  // (field, band) -> running sum
+    bool m_stored = true;  // every kept page so far was stored
     QString m_error;
-
-    struct Wrap {
-        bool made = false;
-        QString text;
-        int width = 0;
-        QStringList lines;
-    };
-    mutable std::map<const ReportControl*, Wrap> m_wraps;  // last wrap per control
+    Block m_block;  // reused from band to band
 };
 
 }  // namespace gl::platform

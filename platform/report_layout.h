@@ -41,6 +41,7 @@ struct ReportFont {
     int weight = 400;  // 400 regular, 700 bold
     bool italic = false;
     ReportColour color{};
+    friend bool operator==(const ReportFont&, const ReportFont&) = default;
 };
 
 enum class BandControlKind {
@@ -95,6 +96,10 @@ struct ReportLayout {
     std::optional<Band> header;
     std::optional<Band> footer;
     std::vector<Band> details;
+    // What a band taller than the rest of a page repeats at the top of each
+    // further page it continues on, followed by " (continued)": the album's
+    // title, in its place in the band. Nothing: the band just continues.
+    std::optional<ReportControl> continuedTitle;
 
     // Paper size in mils for the orientation (letter).
     int paperWidth() const { return orientation == Orientation::Portrait ? kLetterWidthMils : kLetterHeightMils; }

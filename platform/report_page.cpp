@@ -3,7 +3,6 @@
 #include <QDataStream>
 #include <QFile>
 #include <QPainter>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,7 +14,7 @@ namespace gl::platform {
 namespace {
 
 constexpr quint32 kPageImageMagic = 0x474c5047;  // "GLPG"
-constexpr quint16 kPageImageVersion = 1;
+constexpr quint16 kPageImageVersion = 2;
 
 struct FaceSubstitute {
     const char* face;
@@ -48,7 +47,7 @@ QDataStream& operator>>(QDataStream& in, ReportColour& rgb) { return in >> rgb.r
 void writeStep(QDataStream& out, const PageStep& step) {
     out << static_cast<quint8>(step.kind) << step.rect << step.text << fromCodePage(step.font.face)
         << qint32(step.font.points) << qint32(step.font.weight) << step.font.italic << step.font.color
-        << static_cast<quint8>(step.align) << step.clip << step.pen << qint32(step.penWidth)
+        << static_cast<quint8>(step.align) << step.pen << qint32(step.penWidth)
         << step.fill.has_value() << step.fill.value_or(ReportColour{});
 }
 
@@ -59,7 +58,7 @@ bool readStep(QDataStream& in, PageStep& step) {
     bool hasFill = false;
     ReportColour fill;
     in >> kind >> step.rect >> step.text >> face >> points >> weight >> step.font.italic >> step.font.color >> align
-        >> step.clip >> step.pen >> penWidth >> hasFill >> fill;
+        >> step.pen >> penWidth >> hasFill >> fill;
     if (in.status() != QDataStream::Ok || kind > quint8(PageStep::Kind::Box) || align > quint8(Align::Center))
         return false;
     step.kind = static_cast<PageStep::Kind>(kind);
@@ -77,8 +76,7 @@ void paintStep(QPainter& painter, const PageStep& step) {
         case PageStep::Kind::Text: {
             painter.setFont(reportQFont(step.font));
             painter.setPen(toQColor(step.font.color));
-            int flags = int(toQtAlign(step.align)) | Qt::AlignTop | Qt::TextSingleLine;
-            if (!step.clip) flags |= Qt::TextDontClip;
+            const int flags = int(toQtAlign(step.align)) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
             painter.drawText(QRectF(step.rect), flags, step.text);
             break;
         }
@@ -133,9 +131,11 @@ void PageImage::paint(QPainter& painter, const QRectF& target) const {
     painter.restore();
 }
 
+// Page images are temporary and live only as long as their report run, so
+// they are written without being forced to the disk.
 bool PageImage::save(const QString& path, QString* error) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         if (error) *error = file.errorString();
         return false;
     }
@@ -143,8 +143,11 @@ bool PageImage::save(const QString& path, QString* error) const {
     out.setVersion(QDataStream::Qt_6_4);
     out << kPageImageMagic << kPageImageVersion << m_size << qint32(m_number) << quint32(m_steps.size());
     for (const PageStep& step : m_steps) writeStep(out, step);
-    if (out.status() != QDataStream::Ok || !file.commit()) {
+    const bool written = out.status() == QDataStream::Ok && file.flush();
+    if (!written) {
         if (error) *error = file.errorString();
+        file.close();
+        file.remove();
         return false;
     }
     return true;

@@ -23,6 +23,8 @@ namespace gl::platform {
 // substitutes (Arial -> Liberation Sans, ...).
 QFont reportQFont(const ReportFont& font);
 
+// A text step holds text that already fits its rect (the engine cuts it);
+// it is drawn on one line, placed in the rect by its alignment.
 struct PageStep {
     enum class Kind : quint8 { Text, Line, Box };
     Kind kind = Kind::Text;
@@ -30,7 +32,6 @@ struct PageStep {
     QString text;
     ReportFont font;
     Align align = Align::Left;
-    bool clip = true;  // text: cut to the rect's width
     ReportColour pen{};
     int penWidth = 10;
     std::optional<ReportColour> fill;

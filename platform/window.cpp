@@ -706,7 +706,7 @@ void Window::buildControl(const ControlDef& def) {
             QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, m_frame.get(), [this, number] {
                 LiveControl* control = find(number);
                 auto* combo = control ? qobject_cast<QComboBox*>(control->widget.data()) : nullptr;
-                if (combo == nullptr || m_programChange != 0 || m_ended || !combo->lineEdit()->isModified()) return;
+                if (combo == nullptr || m_programChange != 0 || m_ended || !typedInto(*control)) return;
                 userAccepted(*control);
             });
             break;
@@ -1055,11 +1055,22 @@ QLineEdit* lineEditOf(const LiveControl& control) {
 
 }  // namespace
 
+// True when the user typed into an entry or drop-down since its value was
+// shown. A drop-down's completion sets the text for the user (typing "J"
+// where "Jazz" is listed), which clears the modified mark: the text then
+// differs from the one shown all the same.
+bool Window::typedInto(const LiveControl& control) const {
+    const QLineEdit* line = lineEditOf(control);
+    if (line == nullptr) return false;
+    if (line->isModified()) return true;
+    return control.def.kind == ControlKind::Combo && line->text() != qs(control.shown);
+}
+
 bool Window::commitEdits() {
     bool accepted = true;
     for (auto& [number, control] : m_controls) {
         QLineEdit* line = lineEditOf(*control);
-        if (line == nullptr || !line->isModified() || line->isReadOnly()) continue;
+        if (line == nullptr || !typedInto(*control) || line->isReadOnly()) continue;
         accepted = userAccepted(*control) && accepted;
     }
     // In the main window a refused text holds the command back, so that it

@@ -202,6 +202,7 @@ private:
     // in a window that is not modal.
     bool commitEdits();
     bool isMenuShortcut(const QKeyEvent& key) const;
+    bool typedInto(const LiveControl& control) const;
     void writeBack(LiveControl& control);
     void refuseCharacter(QWidget* entry, char32_t character);
     bool filterAlert(int control, const std::vector<int>& keys, int key);

@@ -22,6 +22,7 @@ AlbumValues::AlbumValues(const platform::ReportLayout& layout) {
     if (layout.header) collect(*layout.header, names);
     if (layout.footer) collect(*layout.footer, names);
     for (const platform::Band& band : layout.details) collect(band, names);
+    if (layout.continuedTitle && !layout.continuedTitle->field.empty()) names.push_back(layout.continuedTitle->field);
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     for (const std::string& name : names) {

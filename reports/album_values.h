@@ -16,7 +16,8 @@ namespace gl::reports {
 
 class AlbumValues {
 public:
-    // The album fields (prefix "MOV") that the layout's controls show or sum.
+    // The album fields (prefix "MOV") that the layout's controls show or sum,
+    // and the one its continued title repeats.
     explicit AlbumValues(const platform::ReportLayout& layout);
 
     // The shown fields of record.

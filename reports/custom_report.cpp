@@ -1,7 +1,10 @@
 #include "reports/custom_report.h"
 
+#include <cstring>
+
 #include "catalog/catalogue_declaration.h"
 #include "catalog/text_compare.h"
+#include "platform/code_page.h"
 #include "reports/filter_text.h"
 
 namespace gl::reports {
@@ -54,7 +57,7 @@ const CustomItem kItems[] = {
     {&ReportOptions::PRINTRATING, 15, nullptr, "LENTTO", "s50", false},
     {&ReportOptions::PRINTREVIEW, 6, nullptr, "RATING", "s50", false},
     {&ReportOptions::PRINTCONDITION, 11, nullptr, "ENGINEER", "s50", false},
-    {&ReportOptions::PRINTVALUE, 8, nullptr, "VALUE", "N$9.2B", false},
+    {&ReportOptions::PRINTVALUE, 8, nullptr, "VALUE", kMoneyPicture, false},
     {&ReportOptions::PRINTLENGTH, 7, nullptr, "LENGTH", "s50", false},
     {&ReportOptions::PRINTLOCATION, 9, nullptr, "LABEL", "s50", false},
     {&ReportOptions::PRINTDATE, 10, nullptr, "COPYDATE", "s50", false},
@@ -96,6 +99,8 @@ platform::ReportLayout customLayout(const Captions& captions) {
                                                       arial(16, {true, false, {0, 0, 128}}), platform::Align::Center));
     layout.header = std::move(header);
     layout.footer = pageFooter({1000, 10005, 6000, 167}, 8, 9);
+    layout.continuedTitle = ReportControl::fieldText({100, 63, kAuto, 167}, albumField("TITLE"), kItems[0].picture,
+                                                     arial(8, kBoldItalic));
     int number = 1;
     for (const CustomItem& item : kItems) layout.details.push_back(itemBand(number++, item, captions));
     Band separator;
@@ -156,17 +161,29 @@ void buildCustomQueue(ReportContext& context) {
     storage::FileDeclaration& file = context.catalogue.SHELFWRIGHT;
     state.CUSTOMQUEUE.FREE();
     if (!(file.state & storage::kOpen)) context.host.CHECKOPEN(file);
-    ops.LOGOUT(1, {&file});
-    const bool inTransaction = ops.ERRORCODE() == 0;
-    ops.SET(file);
-    ops.NEXT(file);  // the catalogue header record
-    for (;;) {
-        ops.NEXT(file);
-        if (ops.ERRORCODE() != 0) break;
-        INSERTCUSTOMQUEUE(state, context.options);
+    const bool inTransaction = ops.LOGOUT(1, {&file}) == 0;
+    // The header record is passed over; a file that cannot be read from its
+    // start gives an empty list, as an empty catalogue does.
+    if (ops.SET(file) == 0 && ops.NEXT(file) == 0) {
+        while (ops.NEXT(file) == 0) INSERTCUSTOMQUEUE(state, context.options);
     }
     sortCustomQueue(state.CUSTOMQUEUE);
-    if (inTransaction) ops.COMMIT();
+    // Only read inside the transaction: there is nothing to commit that a
+    // failure could lose.
+    if (inTransaction) (void)ops.COMMIT();
+}
+
+bool tickCustomItem(ReportOptions& options, std::string_view name, const Captions& captions) {
+    const std::string wanted = platform::upperOfCodePage(withoutTrailingBlanks(std::string(name)));
+    for (const CustomItem& item : kItems) {
+        const std::string caption = item.slot ? withoutTrailingBlanks(captions[static_cast<std::size_t>(item.slot)])
+                                              : std::string(item.caption, std::strlen(item.caption) - 1);  // no colon
+        if (platform::upperOfCodePage(caption) == wanted) {
+            options.*item.tick = 1;
+            return true;
+        }
+    }
+    return false;
 }
 
 ReportVariant customReportVariant(ReportOptions& options, const Captions& captions) {

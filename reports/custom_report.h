@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "catalog/catalogue_declaration.h"
 #include "catalog/program_state.h"
@@ -43,6 +44,10 @@ void sortCustomQueue(catalog::Queue<catalog::CustomEntry>& queue);
 // record, read in record order inside a transaction. Opens the catalogue
 // through the host when it is not open.
 void buildCustomQueue(ReportContext& context);
+
+// Ticks the item named by its current caption (or "Notes", "Songs"),
+// letter case and trailing blanks ignored; false for a name no item has.
+bool tickCustomItem(ReportOptions& options, std::string_view name, const Captions& captions);
 
 // The report variant for the current options. Blank range bounds become "0"
 // and "zzzzzzzzzzzz" in options first.

@@ -99,8 +99,8 @@ const ShortReport kShortReports[] = {
      at(1031, 344, kAuto, kTitleHeight), at(3781, 354), kTwoRowBoxAt10, {"CUSTOM2", "s35", at(63, 52, 2719, 208), kBold},
      {"CATEGORY", "s30", at(3344, 52, 2333, 208)}, 2, at(63, 865), at(3344, 875), kSecondRow},
     {"JUSTVALUEREPORT", 8, catalog::VALUEKEY, "MOV:Deleted = 0 AND MOV:VALUE <> ''", true, kSortedBy,
-     at(1042, 323, kAuto, kTitleHeight), at(3781, 333), kTwoRowBox, {"VALUE", "N$9.2B", at(63, 52, 2719, 208), kBold},
-     {"BUYPRICE", "N$9.2B", at(3344, 52, 2333, 208)}, 14, at(63, 865), at(3344, 875), kSecondRow},
+     at(1042, 323, kAuto, kTitleHeight), at(3781, 333), kTwoRowBox, {"VALUE", kMoneyPicture, at(63, 52, 2719, 208), kBold},
+     {"BUYPRICE", kMoneyPicture, at(3344, 52, 2333, 208)}, 14, at(63, 865), at(3344, 875), kSecondRow},
     // The lent-to text is given the room up to the right column so that it cannot run into it.
     {"JUSTLENTTOREPORT", 15, catalog::LENTTOKEY, "MOV:Deleted = 0 AND MOV:LENTTO <> ''", true, kSortedBy,
      at(1031, 271, kAuto, kTitleHeight), at(3792, 292), kTwoRowBoxAt10, {"LENTTO", "s50", at(63, 83, 3200, 208), kRegular},
@@ -181,13 +181,14 @@ void addValueTotals(ReportVariant& variant) {
     totals.number = 2;
     totals.rect = {0, 0, kAuto, 510};
     const platform::ReportFont bold = arial(9, kBold);
-    // The captions reach to where their sums begin, so that the colon is not cut off.
-    totals.controls.push_back(ReportControl::constant(at(3521, 94, 1500, 208), "Total Value of Collection:", bold));
-    totals.controls.push_back(ReportControl::sum(at(5021, 94, 615, 167), "MOV:VALUE", 1, "N$9.2B", bold));
+    // The sums reach to the band's right edge with room for any total; their
+    // captions end, right-aligned, just before them.
     totals.controls.push_back(
-        ReportControl::constant(at(2938, 271, 2062, 198), "Total Purchase Price of Collection:", bold));
-    // Right-aligned to the same edge as the value total.
-    totals.controls.push_back(ReportControl::sum(at(5000, 271, 636, 198), "MOV:BUYPRICE", 1, "N$9.2B", bold));
+        ReportControl::constant(at(2000, 94, 2450, 208), "Total Value of Collection:", bold, Align::Right));
+    totals.controls.push_back(ReportControl::sum(at(4479, 94, 1500, 167), "MOV:VALUE", 1, kMoneyTotalPicture, bold));
+    totals.controls.push_back(
+        ReportControl::constant(at(2000, 271, 2450, 198), "Total Purchase Price of Collection:", bold, Align::Right));
+    totals.controls.push_back(ReportControl::sum(at(4479, 271, 1500, 198), "MOV:BUYPRICE", 1, kMoneyTotalPicture, bold));
     variant.layout.details.push_back(std::move(totals));
     variant.closingBand = 2;
     variant.layout.footer = pageFooter({1000, 10000, 6000, 198}, 9, 10);
@@ -221,7 +222,9 @@ ReportVariant reviewReport(const Captions& captions) {
     header.controls.push_back(captionControl(captions, 1, at(52, 844)));
     header.controls.push_back(captionControl(captions, 3, at(3354, 844)));
     Band detail = detailBand(1, 521);
-    detail.controls.push_back(fieldControl({"TITLE", "s45", at(52, 52, 3271, 208), kBold}));
+    const Column title{"TITLE", "s45", at(52, 52, 3271, 208), kBold};
+    variant.layout.continuedTitle = fieldControl(title);
+    detail.controls.push_back(fieldControl(title));
     detail.controls.push_back(fieldControl({"ARTIST", "s35", at(3354, 52, 2635, 208)}));
     detail.controls.push_back(ReportControl::constant(at(219, 250), "Description:", kSubheadFont));
     detail.controls.push_back(ReportControl::multiLine(at(208, 427, 5646), "MOV:CONTENTS", kNotesFont));
@@ -239,7 +242,7 @@ constexpr Align kRight = Align::Right;
 const CaptionedField kAllFields[] = {
     {1, at(63, 563), {"TITLE", "s45", at(63, 73, 2417, 208), kBold}},
     {3, at(2583, 563), {"ARTIST", "s80", at(2583, 73, 2146, 167)}},
-    {8, at(4823, 563, 1125, 208), {"VALUE", "N$9.2B", at(5313, 63, 625, 208), kRegular, kRight}},
+    {8, at(4823, 563, 1125, 208), {"VALUE", kMoneyPicture, at(5188, 63, 750, 208), kRegular, kRight}},
     {2, at(63, 750), {"CATEGORY", "s80", at(63, 250, 2406, 208)}},
     {9, at(2583, 750), {"LABEL", "s35", at(2583, 250, 2135, 167)}},
     {11, at(5073, 760, 865, 188), {"ENGINEER", "s20", at(4844, 250, 1094, 167), kRegular, kRight}},
@@ -251,7 +254,7 @@ const CaptionedField kAllFields[] = {
     {12, at(4542, 1135, 1396, 198), {"PRODUCER", "s80", at(4500, 594, 1438, 198), kRegular, kRight}},
     {10, at(63, 1333), {"COPYDATE", "s50", at(63, 760, 2396, 198)}},
     {18, at(2583, 1333), {"CUSTOM2", "s35", at(2583, 771, 1844, 198)}},
-    {14, at(4604, 1333, 1333, 198), {"BUYPRICE", "N$9.2B", at(5156, 760, 781, 198), kRegular, kRight}},
+    {14, at(4604, 1333, 1333, 198), {"BUYPRICE", kMoneyPicture, at(5156, 760, 781, 198), kRegular, kRight}},
     {7, at(5219, 1500, 719, 198), {"LENGTH", "s25", at(4552, 927, 1385, 198), kRegular, kRight}},
 };
 
@@ -264,8 +267,10 @@ ReportVariant allFieldsReport(const Captions& captions) {
                                 at(10, 542, 5979, 1198));
     variant.layout.detailArea = {1000, 2500, 6000, 7198};
     Band& header = *variant.layout.header;
+    variant.layout.continuedTitle = fieldControl(kAllFields[0].field);
     // The notes grow downward; the songs go in a band of their own below
-    // them, so that long notes push the songs down instead of running into them.
+    // them, so that long notes push the songs down instead of running into
+    // them. The album's two bands are kept together.
     Band fields = detailBand(1, 1250);
     for (const CaptionedField& item : kAllFields) {
         const Align align = item.captionAt.width == kAuto ? Align::Left : Align::Right;

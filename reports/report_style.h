@@ -29,6 +29,14 @@ inline constexpr FontStyle kBoldItalic{true, true, {}};
 
 platform::ReportFont arial(int points, FontStyle style = kRegular);
 
+// Money as the reports print it: a dollar sign, thousands grouped, two
+// decimals, blank when zero, a minus sign in front of the dollar sign. An
+// album's value or price (at most 99,999.99 either way) always fits its 11
+// positions, so every row groups the same way; a total has room for the sum
+// of 2^31 albums of the highest value, the most a catalogue can number.
+inline constexpr const char* kMoneyPicture = "N$11.2B";
+inline constexpr const char* kMoneyTotalPicture = "N$24.2B";
+
 // A caption as reports print it: cut to its picture, "s15" for slot 10 and
 // "s9" for the others, trailing blanks removed.
 std::string printedCaption(const Captions& captions, int slot);

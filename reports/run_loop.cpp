@@ -120,11 +120,7 @@ void ReportRun::cancel() {
 }
 
 bool ReportRun::printAlbum() {
-    const platform::FieldValues& values = m_values.of(m_context.state.MOV);
-    for (int band : m_variant.albumBands) {
-        if (!m_report->printBand(band, values)) return false;
-    }
-    return true;
+    return m_report->printBands(m_variant.albumBands, m_values.of(m_context.state.MOV));
 }
 
 void ReportRun::GETNEXTRECORD() {
@@ -153,7 +149,9 @@ void ReportRun::PROCEDURERETURN() {
     CatalogueFile& catalogue = m_context.catalogue;
     if (FILESOPENED) {
         --catalogue.USED;
-        if (catalogue.USED == 0) catalogue.ops.CLOSE(catalogue.SHELFWRIGHT);
+        // Only read here; the main window opens it again at once and reports
+        // what it cannot open.
+        if (catalogue.USED == 0) (void)catalogue.ops.CLOSE(catalogue.SHELFWRIGHT);
         FILESOPENED = 0;
     }
     m_context.state.GLOBALRESPONSE = LOCALRESPONSE != 0 ? LOCALRESPONSE : 2;

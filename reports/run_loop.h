@@ -36,7 +36,7 @@ struct ReportVariant {
     platform::ReportLayout layout;
     std::optional<int> key;           // AlbumKey; empty for record-number order
     std::string filter;               // filter text over MOV:... (and range names)
-    std::vector<int> albumBands{1};   // detail bands printed per album, in order
+    std::vector<int> albumBands{1};   // detail bands printed per album, in order, kept together
     std::optional<int> closingBand;   // printed once after the last album
     // Text globals the filter may name besides the album fields.
     std::vector<std::pair<std::string, const std::string*>> textNames;

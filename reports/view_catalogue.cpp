@@ -10,12 +10,7 @@ CatalogueView::CatalogueView(storage::FileOps& ops, storage::FileDeclaration& fi
     : m_ops(ops), m_file(file), m_record(record) {}
 
 int CatalogueView::setOrder(std::optional<int> key) {
-    if (key) {
-        m_ops.SETKEY(m_file, *key);
-    } else {
-        m_ops.SET(m_file);
-    }
-    return m_ops.ERRORCODE();
+    return key ? m_ops.SETKEY(m_file, *key) : m_ops.SET(m_file);
 }
 
 std::string CatalogueView::setFilter(std::string_view text, const FilterNames& names) {
@@ -25,17 +20,13 @@ std::string CatalogueView::setFilter(std::string_view text, const FilterNames& n
 }
 
 int CatalogueView::next() {
-    if (m_filter.empty()) {
-        m_ops.NEXT(m_file);
-        return m_ops.ERRORCODE();
-    }
+    if (m_filter.empty()) return m_ops.NEXT(m_file);
     // Records the filter rejects pass through the buffer; keep what it held
     // so that running out of records leaves it unchanged.
     std::array<std::uint8_t, catalog::AlbumRecord::kSize> before;
     std::memcpy(before.data(), m_record.bytes().data(), before.size());
     for (;;) {
-        m_ops.NEXT(m_file);
-        if (const int code = m_ops.ERRORCODE()) {
+        if (const int code = m_ops.NEXT(m_file)) {
             if (code == kRecordNotAvailable) m_record.copyFrom(before);
             return code;
         }

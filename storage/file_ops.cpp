@@ -266,10 +266,10 @@ FileOps::OpenFile* FileOps::findOpen(const FileDeclaration& f) {
     return nullptr;
 }
 
-void FileOps::LOGOUT(int seconds, std::initializer_list<FileDeclaration*> files) {
+int FileOps::LOGOUT(int seconds, std::initializer_list<FileDeclaration*> files) {
     if (m_transactionActive) {
         m_errors.post(56, "");
-        return;
+        return ERRORCODE();
     }
     std::vector<FileDeclaration*> wanted(files.begin(), files.end());
     if (wanted.empty()) {
@@ -311,15 +311,22 @@ void FileOps::LOGOUT(int seconds, std::initializer_list<FileDeclaration*> files)
         m_transactionActive = true;
         endTransaction(Op::ROLLBACK);
         m_errors.post(error, failedFile);
-        return;
+        return ERRORCODE();
     }
     m_transactionActive = true;
     m_errors.clear();
+    return 0;
 }
 
-void FileOps::COMMIT() { endTransaction(Op::COMMIT); }
+int FileOps::COMMIT() {
+    endTransaction(Op::COMMIT);
+    return ERRORCODE();
+}
 
-void FileOps::ROLLBACK() { endTransaction(Op::ROLLBACK); }
+int FileOps::ROLLBACK() {
+    endTransaction(Op::ROLLBACK);
+    return ERRORCODE();
+}
 
 void FileOps::endTransaction(Op finish) {
     if (!m_transactionActive) {

@@ -37,39 +37,41 @@ public:
     const std::string& ERRORFILE() const { return m_errors.ERRORFILE(); }
     const std::string& ERRORPATH() const { return m_errors.ERRORPATH(); }
 
-    // Statement forms of the operations the procedures use.
-    void OPEN(FileDeclaration& f, int mode = kProgramOpenMode) { call(Op::OPEN, f, withMode(mode)); }
-    void SHARE(FileDeclaration& f, int mode) { call(Op::SHARE, f, withMode(mode)); }
-    void CREATE(FileDeclaration& f) { call(Op::CREATE, f); }
-    void CLOSE(FileDeclaration& f) { call(Op::CLOSE, f); }
-    void ADD(FileDeclaration& f) { call(Op::ADD, f); }
-    void APPEND(FileDeclaration& f) { call(Op::APPEND, f); }
-    void PUT(FileDeclaration& f) { call(Op::PUT, f); }
-    void DELETE(FileDeclaration& f) { call(Op::DELETE, f); }
-    void EMPTY(FileDeclaration& f) { call(Op::EMPTY, f); }
-    void GET(FileDeclaration& f, std::int32_t pointer) { call(Op::GETfileptr, f, withPointer(-1, pointer)); }
-    void GETKEY(FileDeclaration& f, int key) { call(Op::GETfilekey, f, withKey(key)); }
-    void REGET(FileDeclaration& f, const std::string& position) { call(Op::REGETfile, f, withText(-1, position)); }
-    void REGETKEY(FileDeclaration& f, int key, const std::string& position) { call(Op::REGETkey, f, withText(key, position)); }
-    void SET(FileDeclaration& f) { call(Op::SETfile, f); }
-    void SETPTR(FileDeclaration& f, std::int32_t pointer) { call(Op::SETfileptr, f, withPointer(-1, pointer)); }
-    void SETKEY(FileDeclaration& f, int key) { call(Op::SETkey, f, withKey(key)); }
-    void SETKEYKEY(FileDeclaration& f, int key) { call(Op::SETkeykey, f, withKey(key)); }
-    void SETKEYPTR(FileDeclaration& f, int key, std::int32_t pointer) { call(Op::SETkeyptr, f, withPointer(key, pointer)); }
-    void RESET(FileDeclaration& f, const std::string& position) { call(Op::RESETfile, f, withText(-1, position)); }
-    void RESETKEY(FileDeclaration& f, int key, const std::string& position) { call(Op::RESETkey, f, withText(key, position)); }
-    void NEXT(FileDeclaration& f) { call(Op::NEXT, f); }
-    void PREVIOUS(FileDeclaration& f) { call(Op::PREVIOUS, f); }
-    void SKIP(FileDeclaration& f, std::int32_t count) { OpArgs a; a.count = count; call(Op::SKIP, f, a); }
-    void BUILD(FileDeclaration& f) { call(Op::BUILDfile, f); }
-    void BUILDKEY(FileDeclaration& f, int key) { call(Op::BUILDkey, f, withKey(key)); }
-    void STREAM(FileDeclaration& f) { call(Op::STREAM, f); }
-    void FLUSH(FileDeclaration& f) { call(Op::FLUSH, f); }
-    void COPY(FileDeclaration& f, const std::string& name) { call(Op::COPY, f, withText(-1, name)); }
-    void RENAME(FileDeclaration& f, const std::string& name) { call(Op::RENAME, f, withText(-1, name)); }
-    void REMOVE(FileDeclaration& f) { call(Op::REMOVE, f); }
-    void INVIEW(FileDeclaration& f) { call(Op::INVIEW, f); }
-    void ENDVIEW(FileDeclaration& f) { call(Op::ENDVIEW, f); }
+    // Statement forms of the operations the procedures use. Each returns the
+    // error code it posted (0 for success), which the caller must look at:
+    // a result left aside on purpose is cast to void with the reason beside it.
+    [[nodiscard]] int OPEN(FileDeclaration& f, int mode = kProgramOpenMode) { return call(Op::OPEN, f, withMode(mode)); }
+    [[nodiscard]] int SHARE(FileDeclaration& f, int mode) { return call(Op::SHARE, f, withMode(mode)); }
+    [[nodiscard]] int CREATE(FileDeclaration& f) { return call(Op::CREATE, f); }
+    [[nodiscard]] int CLOSE(FileDeclaration& f) { return call(Op::CLOSE, f); }
+    [[nodiscard]] int ADD(FileDeclaration& f) { return call(Op::ADD, f); }
+    [[nodiscard]] int APPEND(FileDeclaration& f) { return call(Op::APPEND, f); }
+    [[nodiscard]] int PUT(FileDeclaration& f) { return call(Op::PUT, f); }
+    [[nodiscard]] int DELETE(FileDeclaration& f) { return call(Op::DELETE, f); }
+    [[nodiscard]] int EMPTY(FileDeclaration& f) { return call(Op::EMPTY, f); }
+    [[nodiscard]] int GET(FileDeclaration& f, std::int32_t pointer) { return call(Op::GETfileptr, f, withPointer(-1, pointer)); }
+    [[nodiscard]] int GETKEY(FileDeclaration& f, int key) { return call(Op::GETfilekey, f, withKey(key)); }
+    [[nodiscard]] int REGET(FileDeclaration& f, const std::string& position) { return call(Op::REGETfile, f, withText(-1, position)); }
+    [[nodiscard]] int REGETKEY(FileDeclaration& f, int key, const std::string& position) { return call(Op::REGETkey, f, withText(key, position)); }
+    [[nodiscard]] int SET(FileDeclaration& f) { return call(Op::SETfile, f); }
+    [[nodiscard]] int SETPTR(FileDeclaration& f, std::int32_t pointer) { return call(Op::SETfileptr, f, withPointer(-1, pointer)); }
+    [[nodiscard]] int SETKEY(FileDeclaration& f, int key) { return call(Op::SETkey, f, withKey(key)); }
+    [[nodiscard]] int SETKEYKEY(FileDeclaration& f, int key) { return call(Op::SETkeykey, f, withKey(key)); }
+    [[nodiscard]] int SETKEYPTR(FileDeclaration& f, int key, std::int32_t pointer) { return call(Op::SETkeyptr, f, withPointer(key, pointer)); }
+    [[nodiscard]] int RESET(FileDeclaration& f, const std::string& position) { return call(Op::RESETfile, f, withText(-1, position)); }
+    [[nodiscard]] int RESETKEY(FileDeclaration& f, int key, const std::string& position) { return call(Op::RESETkey, f, withText(key, position)); }
+    [[nodiscard]] int NEXT(FileDeclaration& f) { return call(Op::NEXT, f); }
+    [[nodiscard]] int PREVIOUS(FileDeclaration& f) { return call(Op::PREVIOUS, f); }
+    [[nodiscard]] int SKIP(FileDeclaration& f, std::int32_t count) { OpArgs a; a.count = count; return call(Op::SKIP, f, a); }
+    [[nodiscard]] int BUILD(FileDeclaration& f) { return call(Op::BUILDfile, f); }
+    [[nodiscard]] int BUILDKEY(FileDeclaration& f, int key) { return call(Op::BUILDkey, f, withKey(key)); }
+    [[nodiscard]] int STREAM(FileDeclaration& f) { return call(Op::STREAM, f); }
+    [[nodiscard]] int FLUSH(FileDeclaration& f) { return call(Op::FLUSH, f); }
+    [[nodiscard]] int COPY(FileDeclaration& f, const std::string& name) { return call(Op::COPY, f, withText(-1, name)); }
+    [[nodiscard]] int RENAME(FileDeclaration& f, const std::string& name) { return call(Op::RENAME, f, withText(-1, name)); }
+    [[nodiscard]] int REMOVE(FileDeclaration& f) { return call(Op::REMOVE, f); }
+    [[nodiscard]] int INVIEW(FileDeclaration& f) { return call(Op::INVIEW, f); }
+    [[nodiscard]] int ENDVIEW(FileDeclaration& f) { return call(Op::ENDVIEW, f); }
     bool EOF_(FileDeclaration& f) { return flagOf(Op::EOF_, f); }
     bool BOF(FileDeclaration& f) { return flagOf(Op::BOF, f); }
     std::int32_t POINTER(FileDeclaration& f) { return numberOf(Op::POINTERfile, f, -1); }
@@ -84,9 +86,9 @@ public:
 
     // Transaction frame. LOGOUT with no files takes every file of the
     // open-file list.
-    void LOGOUT(int seconds, std::initializer_list<FileDeclaration*> files = {});
-    void COMMIT();
-    void ROLLBACK();
+    [[nodiscard]] int LOGOUT(int seconds, std::initializer_list<FileDeclaration*> files = {});
+    [[nodiscard]] int COMMIT();
+    [[nodiscard]] int ROLLBACK();
     bool inTransaction() const { return m_transactionActive; }
 
     // The open-file list.

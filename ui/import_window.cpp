@@ -72,7 +72,7 @@ bool chooseMapping(platform::Desktop& desktop, const catalog::MainContext& ctx, 
     dialog.resize(860, 460);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(
-        platform::fromCodePage(name) +
+        platform::fromOsPath(name) +  // a file name: the system's own bytes
             QStringLiteral(" \u2014 %1, separated by %2, %3")
                 .arg(format == ImportFormat::Discogs ? "a Discogs collection export" : "a spreadsheet file")
                 .arg(text.delimiter == '\t' ? "tabs" : text.delimiter == ';' ? "semicolons" : "commas")
@@ -92,9 +92,7 @@ bool chooseMapping(platform::Desktop& desktop, const catalog::MainContext& ctx, 
         choice->setObjectName(QStringLiteral("fieldOfColumn%1").arg(column + 1));
         choice->addItem(QStringLiteral("(skip)"), interchange::kSkipColumn);
         for (const int field : interchange::mappableFields()) {
-            choice->addItem(QString::fromLatin1(catalog::kAlbumFields[static_cast<std::size_t>(field)].name.data(),
-                                                static_cast<int>(catalog::kAlbumFields[static_cast<std::size_t>(field)].name.size())),
-                            field);
+            choice->addItem(platform::fromCodePage(catalog::kAlbumFields[static_cast<std::size_t>(field)].name), field);
         }
         choice->setCurrentIndex(std::max(0, choice->findData(map[static_cast<std::size_t>(column)])));
         choice->setEnabled(format == ImportFormat::Spreadsheet);

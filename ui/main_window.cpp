@@ -193,7 +193,11 @@ void MainWindow::finish() {
     if (m_window->isOpen()) {
         m_settings.writeEntry(kWindowsSection, kMainWindowEntry, m_window->savedGeometry(), kSettingsFile);
     }
-    if (m_shelfwright.state & storage::kOpen) m_ops.CLOSE(m_shelfwright);
+    // What the catalogue still buffers reaches the disk at the close: a
+    // failure is said before the program ends.
+    if ((m_shelfwright.state & storage::kOpen) && m_ops.CLOSE(m_shelfwright) != 0) {
+        m_context->CHECKERROR("Can't Close GrooveLedger");
+    }
     m_window->close();
 }
 

@@ -93,7 +93,7 @@ void addMainWindowScreenshots(ScreenshotCatalogue& catalogue) {
     catalogue.add("import", "the import from spreadsheet window on a small file, over the example catalogue",
                   mainScene(true, scaled, [](Desktop& desktop, MainWindow& window) {
                       QTemporaryDir folder;
-                      const std::string sheet = folder.path().toStdString() + "/albums.csv";
+                      const std::string sheet = platform::toOsPath(folder.path()) + "/albums.csv";
                       std::ofstream(sheet, std::ios::binary)
                           << "Album;Band;Year;Genre;Shelf;Price Paid;Notes\n"
                              "Homog\xC3\xA9nic;Bj\xC3\xB6rk;1997;Pop;A2;12,50;Signed\n"

@@ -47,6 +47,23 @@ std::int64_t populatedFloor(const TpsFileHeader& h, int k) {
     return 0;
 }
 
+// Units held by the regions above k.
+std::int64_t unitsAbove(const TpsFileHeader& h, int k) {
+    std::int64_t units = 0;
+    for (int j = k + 1; j <= kMaxClass; ++j) units += size(h, j);
+    return units;
+}
+
+// Regions above a full one move away only while they hold at most this
+// (1 MiB) or twice the full region, unless the file is being built
+// (deferred flushes); otherwise room is made one page per region.
+constexpr std::int64_t kRelocateUnits = 4096;
+
+// Regions never move past 2 GiB of page area, so the area and the log after
+// it stay well inside the 4 GiB a header can address; past it room is made
+// one page per region.
+constexpr std::int64_t kHighestRelocatedTop = (std::int64_t{2} << 30) / kPageUnit;
+
 // The room a region keeps above itself when it moves: as much as it holds,
 // and never less than a few pages.
 constexpr std::int64_t kLeastRoomPages = 8;
@@ -193,12 +210,67 @@ TpsStatus TpsFile::allocateSlot(int k, std::int32_t& out) {
             settleEmptyRegions(m_header);
             return TpsStatus::success();
         }
-        if (attempt == 0) {
+        if (attempt > 0) break;
+        const bool small = unitsAbove(m_header, k) <= std::max(2 * size(m_header, k), kRelocateUnits);
+        if ((m_flushesDeferred || small) && relocatedTop(k) <= kHighestRelocatedTop) {
             TpsStatus s = relocateAbove(k);
             if (!s.isOk()) return s;
+            continue;
         }
+        // A file in use never moves much of itself for one page: one page
+        // of each region above makes room instead.
+        TpsStatus s = makeRoom(k, k);
+        if (!s.isOk()) return s;
+        out = static_cast<std::int32_t>(m_header.regionEnd[k]);
+        m_header.regionEnd[k] += static_cast<std::uint32_t>(k);
+        settleEmptyRegions(m_header);
+        return TpsStatus::success();
     }
     return overreach();
+}
+
+// Makes the gap above region d at least b units by moving the regions above
+// it up: a region of several pages moves its first page to its end, a region
+// of one page or none shifts by the missing units.
+TpsStatus TpsFile::makeRoom(int d, std::int64_t b) {
+    if (b > d) return overreach();
+    if (d == kMaxClass) return TpsStatus::success();
+    const std::int64_t gap = start(m_header, d + 1) - end(m_header, d);
+    if (gap >= b) return TpsStatus::success();
+    const int up = d + 1;
+    if (end(m_header, up) < start(m_header, up)) return overreach();
+    const std::int64_t pages = (end(m_header, up) - start(m_header, up)) / up;
+    TpsStatus s;
+    if (pages > 1) {
+        s = makeRoom(up, up);
+        if (!s.isOk()) return s;
+        s = movePage(static_cast<std::int32_t>(start(m_header, up)), static_cast<std::int32_t>(end(m_header, up)));
+        if (!s.isOk()) return s;
+        setRegion(m_header, up, start(m_header, up) + up, end(m_header, up) + up);
+    } else {
+        const std::int64_t need = b - gap;
+        s = makeRoom(up, need);
+        if (!s.isOk()) return s;
+        if (pages == 1) {
+            s = movePage(static_cast<std::int32_t>(start(m_header, up)),
+                         static_cast<std::int32_t>(start(m_header, up) + need));
+            if (!s.isOk()) return s;
+        }
+        setRegion(m_header, up, start(m_header, up) + need, end(m_header, up) + need);
+    }
+    m_headerDirty = true;
+    return TpsStatus::success();
+}
+
+// Where the regions above k would start and end when moved away.
+std::int64_t TpsFile::relocatedTop(int k) const {
+    std::int64_t base = std::max(topUnits(m_header), topUnits(m_committedHeader));
+    base = std::max<std::int64_t>(base, (static_cast<std::int64_t>(m_committedEnd) - kHeaderSize) / kPageUnit);
+    std::int64_t next = base + roomFor(m_header, k);
+    for (int j = k + 1; j <= kMaxClass; ++j) {
+        if (size(m_header, j) > 0) next += size(m_header, j) + roomFor(m_header, j);
+    }
+    return next;
 }
 
 // Moves every populated region above k to fresh space past every page of
@@ -215,7 +287,7 @@ TpsStatus TpsFile::relocateAbove(int k) {
         target[j] = next;
         next += size(m_header, j) + roomFor(m_header, j);
     }
-    if (next > std::int64_t{0x7FFFFFFF} / kPageUnit) return overreach();
+    if (next > kHighestRelocatedTop) return overreach();
     for (int j = kMaxClass; j > k; --j) {
         if (size(m_header, j) == 0) continue;
         TpsStatus s = moveRegion(j, target[j]);

@@ -130,12 +130,16 @@ TpsStatus TpsFile::runPrepare() {
     if (!s.isOk()) return fail(s);
 
     // Step 7: the log reaches the disk, then the old header learns of it. The
-    // old state of a new file is the empty header (its header in memory
-    // already names the root that this commit places), so a log forgotten
-    // later leaves a valid empty file.
+    // header it points from is the committed one, not the one in memory when
+    // this commit began: that one already holds what changed since (a freed
+    // slot lowers its region's end while the committed tree still uses the
+    // page there), and a log forgotten later (an abandoned or undecided
+    // transaction) leaves this header in force. The old state of a new file
+    // is the empty header (its header in memory already names the root that
+    // this commit places), so a log forgotten later leaves a valid empty file.
     s = flush();
     if (!s.isOk()) return fail(s);
-    TpsFileHeader pointer = wasNew ? TpsFileHeader::fresh() : before;
+    TpsFileHeader pointer = wasNew ? TpsFileHeader::fresh() : m_committedHeader;
     pointer.logStart = m_header.logStart;
     pointer.logEnd = m_header.logEnd;
     s = writeAt(0, pointer.image());

@@ -210,7 +210,7 @@ private:
     TpsStatus startInsert(const TpsRecord& record);
     TpsStatus insertAt(const TpsRecord& record, int level, std::int32_t child);
     TpsStatus placeInPage(TpsPage* page, const TpsRecord& record, std::int32_t child);
-    TpsStatus split(TpsPage* page);
+    TpsStatus split(TpsPage* page, std::optional<std::size_t> runEnd = std::nullopt);
     TpsStatus findParent(const TpsPage& page, std::int32_t ref, TpsPage*& parent, std::size_t& index);
     TpsStatus freePages(std::vector<TpsPage*> pages);
 
@@ -231,7 +231,9 @@ private:
     TpsStatus moveRegion(int k, std::int64_t to);
     TpsStatus freeSlot(int k, std::int32_t at);
     TpsStatus allocateSlot(int k, std::int32_t& out);
+    std::int64_t relocatedTop(int k) const;
     TpsStatus relocateAbove(int k);
+    TpsStatus makeRoom(int d, std::int64_t b);
     TpsStatus placeDirtyPages();
     // Units between the regions and below the end of the page area.
     std::int64_t freeUnits() const;

@@ -47,6 +47,10 @@ struct TpsPage {
     // moved, or whose child references changed, keeps its image.
     bool contentChanged = false;
     Bytes image;
+    // Where the last record inserted into this page went (in memory only):
+    // an insert just after it continues a run of keys added in order.
+    std::size_t lastInsertAt = kNoInsert;
+    static constexpr std::size_t kNoInsert = static_cast<std::size_t>(-1);
 
     // Page cache bookkeeping: the operation that last touched the page, its
     // place in a list of the cache, and, while clean, the memory it was

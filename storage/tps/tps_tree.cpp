@@ -148,6 +148,7 @@ TpsStatus TpsFile::insertAt(const TpsRecord& record, int level, std::int32_t chi
 // an equal key part, then splits the page when it has grown too large.
 TpsStatus TpsFile::placeInPage(TpsPage* page, const TpsRecord& record, std::int32_t child) {
     const std::size_t i = lowerIndex(*page, record.key());
+    bool inRun = false;
     if (i < page->records.size() && compareKeys(page->records[i].key(), record.key()) == 0) {
         page->estimate = page->estimate - static_cast<std::uint32_t>(page->records[i].size()) +
                          static_cast<std::uint32_t>(record.size());
@@ -157,9 +158,12 @@ TpsStatus TpsFile::placeInPage(TpsPage* page, const TpsRecord& record, std::int3
         page->records.insert(page->records.begin() + static_cast<std::ptrdiff_t>(i), record);
         if (page->level > 0) page->children.insert(page->children.begin() + static_cast<std::ptrdiff_t>(i), child);
         page->estimate += page->entryCost(record);
+        inRun = i + 1 == page->records.size() || (page->lastInsertAt != TpsPage::kNoInsert && i == page->lastInsertAt + 1);
+        page->lastInsertAt = i;
     }
     markDirty(page, true);
-    return page->mustSplit() ? split(page) : TpsStatus::success();
+    if (!page->mustSplit()) return TpsStatus::success();
+    return inRun ? split(page, i) : split(page);
 }
 
 // The cursor's leaf covers a key above all of its records and below its
@@ -197,8 +201,12 @@ TpsStatus TpsFile::append(const TpsRecord& record) {
 // from the middle one (index count / 2) on go to a new page: for an even
 // count the halves are then equal, for an odd count the new page holds one
 // more; either way the middle record joins the half that holds fewer, the
-// new page on a tie.
-TpsStatus TpsFile::split(TpsPage* page) {
+// new page on a tie. When the record that made the page too large continues
+// a run of records added in key order (`runEnd`, its index), the page keeps
+// what it held before that run reached its end: the records after the new
+// one go to the new page, or the new one alone when it came last. Records
+// added in order so fill every page up to the split limits.
+TpsStatus TpsFile::split(TpsPage* page, std::optional<std::size_t> runEnd) {
     m_appendCursor = {};
     if (page->records.size() < 2) return TpsStatus::internal(kStatusCannotSplit);
     if (page->ref == m_header.root) {
@@ -214,8 +222,11 @@ TpsStatus TpsFile::split(TpsPage* page) {
         markDirty(page, true);
         page = lower;
     }
-    const std::size_t middle = page->records.size() / 2;
+    std::size_t middle = page->records.size() / 2;
+    if (runEnd) middle = *runEnd + 1 < page->records.size() ? *runEnd + 1 : *runEnd;
     TpsPage* upper = newPage(page->level);
+    if (runEnd && middle == *runEnd) upper->lastInsertAt = 0;
+    if (!runEnd || middle == *runEnd) page->lastInsertAt = TpsPage::kNoInsert;
     upper->records.assign(std::make_move_iterator(page->records.begin() + static_cast<std::ptrdiff_t>(middle)),
                           std::make_move_iterator(page->records.end()));
     page->records.resize(middle);

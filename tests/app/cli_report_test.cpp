@@ -7,6 +7,9 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
 
 #include "app/cli_report.h"
 #include "catalog/catalogue_declaration.h"
@@ -23,6 +26,9 @@ struct Album {
     std::string artist;
     int deleted = 0;
     bool everyField = false;  // every other field filled too
+    std::string notes = {};
+    std::string songs = {};
+    std::int64_t valueHundredths = 0;
 };
 
 // Writes a catalogue file: the header record, then the albums in order.
@@ -46,6 +52,9 @@ void writeCatalogue(const std::string& path, const std::vector<Album>& albums) {
         record.TITLE.set(album.title);
         record.ARTIST.set(album.artist);
         record.DELETED = static_cast<std::uint8_t>(album.deleted);
+        record.CONTENTS.set(album.notes);
+        record.SONGS.set(album.songs);
+        record.VALUE.setHundredths(album.valueHundredths);
         if (album.everyField) {
             for (auto* text : {&record.CATEGORY, &record.LOCATION, &record.MEDIA, &record.PRODUCER, &record.CONDITION})
                 text->set("text");
@@ -75,6 +84,33 @@ std::optional<std::string> runTool(const char* tool, const QStringList& argument
     return process.readAllStandardOutput().toStdString();
 }
 
+// A word of a PDF's text with its page and box in points (pdftotext -bbox).
+struct PdfWord {
+    int page = 0;
+    double top = 0;
+    double bottom = 0;
+    std::string text;
+};
+
+std::optional<std::vector<PdfWord>> pdfWords(const std::string& pdf) {
+    const auto html = runTool("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"});
+    if (!html) return std::nullopt;
+    std::vector<PdfWord> words;
+    int page = 0;
+    std::istringstream lines(*html);
+    const std::regex word(R"re(<word xMin="[-0-9.]+" yMin="([-0-9.]+)" xMax="[-0-9.]+" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("<page ") != std::string::npos) ++page;
+        std::smatch match;
+        if (std::regex_search(line, match, word))
+            words.push_back({page, std::stod(match[1]), std::stod(match[2]), match[3]});
+    }
+    return words;
+}
+
+// Points from the top of the page of a place in thousandths of an inch.
+constexpr double points(int mils) { return mils * 72.0 / 1000.0; }
+
 int pageCount(const std::string& pdf) {
     const auto info = runTool("pdfinfo", {QString::fromStdString(pdf)});
     if (!info) return -1;
@@ -101,6 +137,7 @@ protected:
         while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, f)) text.append(buffer, n);
         return text;
     }
+    std::string grv() { return dir.file("music.grv"); }
     gl::testing::TempDir dir;
     std::string output;
     std::string errors;
@@ -192,5 +229,208 @@ TEST_F(CliReportTest, FailuresAndUsage) {
     EXPECT_EQ(run({"JUSTARTISTREPORT", grv, "--pdf", dir.file("x.pdf"), "--pages", "3"}), 2);
 }
 
+
+std::string numberedLines(const std::string& prefix, int count) {
+    std::string text;
+    for (int k = 1; k <= count; ++k) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%s%03d\r\n", prefix.c_str(), k);
+        text += line;
+    }
+    return text;
+}
+
+struct TallCase {
+    const char* report;
+    int songLines;
+    int noteLines;
+    int detailTop;     // mils
+    int detailBottom;  // mils
+};
+
+class TallBandsOnPaperTest : public CliReportTest, public ::testing::WithParamInterface<TallCase> {};
+
+// Read back from the PDF: every song and note line of the tall album once,
+// in order, none below the detail area or over the footer, the album's
+// title with "(continued)" above each further piece, and the next album
+// after the last piece.
+TEST_P(TallBandsOnPaperTest, EveryLineOnceInOrderInsideTheDetailArea) {
+    const TallCase& c = GetParam();
+    const std::string grv = dir.file("tall.grv");
+    writeCatalogue(grv, {{"Before", "A", 0, false, "", "short\r\nlist"},
+                         {"Middle", "B", 0, false, numberedLines("note", c.noteLines), numberedLines("song", c.songLines)},
+                         {"Zafter", "C"}});
+    const std::string pdf = dir.file("tall.pdf");
+    ASSERT_EQ(run({c.report, grv, "--pdf", pdf}), 0) << errors;
+    const auto words = pdfWords(pdf);
+    if (!words) GTEST_SKIP() << "pdftotext is not installed";
+    std::vector<std::string> lines;
+    int continued = 0;
+    int middlePage = 0;
+    int lastLinePage = 0;
+    int zafterPage = 0;
+    for (const PdfWord& word : *words) {
+        if (word.text == "Middle" && middlePage == 0) middlePage = word.page;
+        if (word.top >= points(10005) - 1) continue;  // the footer
+        if (word.bottom <= points(c.detailTop)) continue;  // the header
+        EXPECT_LE(word.bottom, points(c.detailBottom) + 1) << word.text << " on page " << word.page;
+        if (word.text.rfind("song", 0) == 0 || word.text.rfind("note", 0) == 0) {
+            lines.push_back(word.text);
+            lastLinePage = word.page;
+        }
+        continued += word.text == "(continued)";
+        if (word.text == "Zafter") zafterPage = word.page;
+    }
+    std::vector<std::string> expected;
+    for (const auto& [prefix, count] : {std::pair{"note", c.noteLines}, std::pair{"song", c.songLines}})
+        for (int k = 1; k <= count; ++k) {
+            char line[32];
+            std::snprintf(line, sizeof line, "%s%03d", prefix, k);
+            expected.push_back(line);
+        }
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(continued, lastLinePage - middlePage) << "each page of the tall album but its first";
+    EXPECT_GE(zafterPage, lastLinePage);
+}
+
+// The song lists and notes that ran off the paper: 59 song lines reached the
+// footer, 67 went past the sheet's edge, 326 covered more than four pages,
+// 120 note lines left 50 off the paper.
+INSTANTIATE_TEST_SUITE_P(Reports, TallBandsOnPaperTest,
+                         ::testing::Values(TallCase{"TITLEREPORT", 59, 0, 2500, 9698},
+                                           TallCase{"TITLEREPORT", 67, 3, 2500, 9698},
+                                           TallCase{"TITLEREPORT", 326, 0, 2500, 9698},
+                                           TallCase{"TITLEREPORT", 20, 100, 2500, 9698},
+                                           TallCase{"TITLEREVIEWREPORT", 0, 120, 2000, 10000}));
+
+TEST_F(CliReportTest, SongsArePrintedOnThePageOfTheirAlbum) {
+    std::vector<Album> albums;
+    for (int i = 1; i <= 40; ++i) {
+        char title[16];
+        std::snprintf(title, sizeof title, "Album%02d", i);
+        albums.push_back({title, "A", 0, false, "", numberedLines(std::string(title) + "-", (i * 7) % 31)});
+    }
+    const std::string grv = dir.file("songs.grv");
+    writeCatalogue(grv, albums);
+    const std::string pdf = dir.file("songs.pdf");
+    ASSERT_EQ(run({"TITLEREPORT", grv, "--pdf", pdf}), 0) << errors;
+    const auto words = pdfWords(pdf);
+    if (!words) GTEST_SKIP() << "pdftotext is not installed";
+    std::map<std::string, int> titlePage;
+    int songs = 0;
+    for (const PdfWord& word : *words)
+        if (word.text.size() == 7 && word.text.rfind("Album", 0) == 0) titlePage[word.text] = word.page;
+    for (const PdfWord& word : *words) {
+        if (word.text.size() <= 8 || word.text.rfind("Album", 0) != 0) continue;
+        ++songs;
+        EXPECT_EQ(word.page, titlePage[word.text.substr(0, 7)]) << word.text;
+    }
+    int expectedSongs = 0;
+    for (int i = 1; i <= 40; ++i) expectedSongs += (i * 7) % 31;
+    EXPECT_EQ(songs, expectedSongs);
+    EXPECT_EQ(titlePage.size(), 40u);
+}
+
+TEST_F(CliReportTest, CustomReportFromTheCommandLine) {
+    const std::string ini = dir.file("captions.ini");
+    std::ofstream(ini) << "[field3]\nf3=Composer\n";
+    Album cream{"Disraeli Gears", "Cream"};
+    cream.notes = "Psychedelic";
+    Album beatles{"Abbey Road", "Beatles"};
+    beatles.notes = "Last recorded";
+    Album c{"Single Letter", "C"};
+    writeCatalogue(grv(), {cream, beatles, c, {"Zoo", "Blur"}, {"Too Early", "Abba"}});
+    const std::string pdf = dir.file("custom.pdf");
+    ASSERT_EQ(run({"CUSTOMREPORT2", grv(), "--pdf", pdf, "--fields", "title,Composer,Notes", "--sort", "Composer",
+                   "--range", "B..C", "--settings", ini}),
+              0)
+        << errors;
+    const auto text = runTool("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+    if (!text) GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_NE(text->find("Groove Ledger - Custom Report"), std::string::npos);
+    // Artists from B to C in artist order: Beatles, Blur, C; not Cream (above C), not Abba.
+    const std::size_t beatlesAt = text->find("Beatles");
+    const std::size_t blurAt = text->find("Blur");
+    const std::size_t cAt = text->find("Single Letter");
+    ASSERT_NE(beatlesAt, std::string::npos);
+    EXPECT_LT(beatlesAt, blurAt);
+    EXPECT_LT(blurAt, cAt);
+    EXPECT_EQ(text->find("Cream"), std::string::npos);
+    EXPECT_EQ(text->find("Abba"), std::string::npos);
+    EXPECT_NE(text->find("Composer"), std::string::npos);
+    EXPECT_NE(text->find("Last recorded"), std::string::npos);
+    EXPECT_NE(text->find("Notes:"), std::string::npos);
+    EXPECT_EQ(text->find("Songs:"), std::string::npos);
+
+    EXPECT_EQ(run({"CUSTOMREPORT2", grv(), "--pdf", dir.file("x.pdf"), "--fields", "Title,Nonsense"}), 2);
+    EXPECT_NE(errors.find("Nonsense"), std::string::npos);
+    EXPECT_EQ(run({"CUSTOMREPORT2", grv(), "--pdf", dir.file("x.pdf")}), 2);
+    EXPECT_EQ(run({"JUSTTITLEREPORT", grv(), "--pdf", dir.file("x.pdf"), "--fields", "Title"}), 2);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.pdf")));
+}
+
+TEST_F(CliReportTest, AlbumsThePurgeWouldRemoveAreLeftOutAndHelpSaysSo) {
+    writeCatalogue(grv(), {{"", "Nameless"}, {"Kept", "Someone"}, {"Old", "Superseded", 1}});
+    const std::string pdf = dir.file("purged.pdf");
+    ASSERT_EQ(run({"JUSTARTISTREPORT", grv(), "--pdf", pdf}), 0) << errors;
+    const auto text = runTool("pdftotext", {QString::fromStdString(pdf), "-"});
+    if (text) {
+        EXPECT_EQ(text->find("Nameless"), std::string::npos);
+        EXPECT_NE(text->find("Someone"), std::string::npos);
+    }
+    ASSERT_EQ(run({"--help"}), 0);
+    EXPECT_NE(output.find("blank title"), std::string::npos);
+    EXPECT_NE(output.find("purge"), std::string::npos);
+}
+
+// Only the files a run leaves in the folder of its target.
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(CliReportTest, FailedRunsExitOneAndLeaveNoFile) {
+    writeCatalogue(grv(), {{"Kept", "Someone"}});
+    const std::string out = dir.file("out");
+    std::filesystem::create_directory(out);
+    const std::string pdf = out + "/report.pdf";
+
+    // An existing target stays as it is unless --force is given.
+    std::ofstream(pdf) << "precious";
+    EXPECT_EQ(run({"JUSTARTISTREPORT", grv(), "--pdf", pdf}), 1);
+    EXPECT_NE(errors.find("--force"), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(pdf), 8u);
+    EXPECT_EQ(run({"JUSTARTISTREPORT", grv(), "--pdf", pdf, "--force"}), 0) << errors;
+    EXPECT_GT(std::filesystem::file_size(pdf), 8u);
+    std::filesystem::remove(pdf);
+
+    // No page in the range, a folder that is not there: nothing anywhere.
+    EXPECT_EQ(run({"JUSTARTISTREPORT", grv(), "--pdf", pdf, "--pages", "5-9"}), 1);
+    EXPECT_EQ(run({"JUSTARTISTREPORT", grv(), "--pdf", out + "/missing/report.pdf"}), 1);
+    EXPECT_EQ(filesIn(out), std::vector<std::string>{});
+
+    // A catalogue damaged part-way: the read fails after the first albums.
+    std::vector<Album> albums;
+    for (int i = 1; i <= 400; ++i) {
+        char title[32];
+        std::snprintf(title, sizeof title, "Album %03d", i);
+        albums.push_back({title, "Someone", 0, false, std::string(2000, char('a' + i % 26)), numberedLines("s", 20)});
+    }
+    const std::string damaged = dir.file("damaged.grv");
+    writeCatalogue(damaged, albums);
+    {
+        std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        const auto size = static_cast<std::streamoff>(std::filesystem::file_size(damaged));
+        file.seekp(size * 6 / 10);
+        std::string noise(static_cast<std::size_t>(size / 4), '\0');
+        for (std::size_t k = 0; k < noise.size(); ++k) noise[k] = static_cast<char>((k * 7919 + 13) % 251);
+        file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+    }
+    EXPECT_EQ(run({"TITLEREPORT", damaged, "--pdf", pdf}), 1);
+    EXPECT_NE(errors.find("nothing written"), std::string::npos) << errors;
+    EXPECT_EQ(filesIn(out), std::vector<std::string>{});
+}
 }  // namespace
 }  // namespace gl::app

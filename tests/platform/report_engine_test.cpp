@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 
+#include "platform/code_page.h"
+#include "platform/report_text.h"
 #include "tests/platform/report_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -222,19 +226,195 @@ TEST(ReportBandTest, FieldsShowThroughTheirPictures) {
     Report report(layout);
     MemorySink sink;
     report.keepPagesIn(sink);
-    FieldValues values = titled(std::string(60, 'T'));
+    FieldValues values = titled(std::string(60, 'i'));  // narrow letters: the picture cuts, not the width
     values.setNumber("MOV:VALUE", 12.5);
     values.setText("MOV:LENDDATE", "72687");
     ASSERT_TRUE(report.printBand(1, values));
     ASSERT_TRUE(report.endPage());
     const PageImage& page = sink.pages.at(0);
-    EXPECT_NE(findText(page, QString(45, 'T')), nullptr);
+    EXPECT_NE(findText(page, QString(45, 'i')), nullptr);
     const PageStep* value = findText(page, "$12.50");
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->align, Align::Right);
-    EXPECT_TRUE(value->clip);
     EXPECT_NE(findText(page, "01/01/2000"), nullptr);
 }
+
+// Bands of a title line and a song list, one text line each, in a detail
+// area exactly 40 lines tall: the continued title takes one line, so each
+// further page holds 39 songs.
+class TallBandTest : public ::testing::TestWithParam<int> {
+protected:
+    static constexpr int kAreaLines = 40;
+    static constexpr int kAreaTop = 1000;
+
+    TallBandTest() : lineHeight(ReportTextMetrics(kArial9).lineHeight()) {
+        layout.detailArea = {1000, kAreaTop, 6000, kAreaLines * lineHeight};
+        Band footer;
+        footer.rect = {1000, 10000, 6000, 200};
+        footer.controls.push_back(ReportControl::pageNumber({5500, 0, 400, 200}, kArial9));
+        layout.footer = footer;
+        Band album;
+        album.number = 1;
+        album.rect = {0, 0, kAutoSize, kAutoSize};
+        const ReportControl title = ReportControl::fieldText({0, 0, 3000, lineHeight}, "MOV:TITLE", "s45", kArial9);
+        album.controls.push_back(title);
+        album.controls.push_back(ReportControl::multiLine({200, lineHeight, 5000, kAutoSize}, "MOV:SONGS", kArial9));
+        layout.details.push_back(album);
+        layout.continuedTitle = title;
+    }
+
+    static FieldValues album(const std::string& title, int songs) {
+        FieldValues values = titled(title);
+        std::string list;
+        for (int k = 1; k <= songs; ++k) list += title + "-song-" + std::to_string(k) + "\r\n";
+        values.setText("MOV:SONGS", list);
+        return values;
+    }
+
+    int areaBottom() const { return kAreaTop + kAreaLines * lineHeight; }
+
+    int lineHeight;
+    ReportLayout layout;
+};
+
+TEST_P(TallBandTest, EveryLineOnceInOrderAndNothingBelowTheDetailArea) {
+    const int songs = GetParam();
+    Report report(layout);
+    MemorySink sink;
+    report.keepPagesIn(sink);
+    ASSERT_TRUE(report.printBand(1, album("Before", 3)));  // four lines of the first page
+    ASSERT_TRUE(report.printBand(1, album("Tall", songs)));
+    const int tallTop = report.lastBandPosition().y();
+    ASSERT_TRUE(report.printBand(1, album("After", 1)));
+    ASSERT_TRUE(report.endPage());
+
+    // The pages as a reader expects them: an album goes on the rest of the
+    // page when it fits there, else on a new page; an album taller than a
+    // page continues on the next ones below its title and "(continued)".
+    std::vector<QStringList> expected(1);
+    int used = 0;
+    auto place = [&](const QString& title, int albumSongs) {
+        const int lines = 1 + albumSongs;
+        if (used + lines > kAreaLines) {
+            expected.emplace_back();
+            used = 0;
+        }
+        expected.back() << title;
+        ++used;
+        for (int k = 1; k <= albumSongs; ++k) {
+            if (used == kAreaLines) {
+                expected.push_back({title + " (continued)"});
+                used = 1;
+            }
+            expected.back() << QStringLiteral("%1-song-%2").arg(title).arg(k);
+            ++used;
+        }
+    };
+    place("Before", 3);
+    const bool fitsRest = 1 + songs <= kAreaLines - 4;
+    place("Tall", songs);
+    place("After", 1);
+    EXPECT_EQ(tallTop, fitsRest ? kAreaTop + 4 * lineHeight : kAreaTop);
+
+    std::vector<QStringList> shown;
+    for (const PageImage& page : sink.pages) {
+        shown.emplace_back();
+        for (const PageStep& step : page.steps()) {
+            if (step.kind != PageStep::Kind::Text || step.rect.y() >= 10000) continue;  // the footer
+            EXPECT_GE(step.rect.top(), kAreaTop) << step.text.toStdString();
+            EXPECT_LE(step.rect.top() + step.rect.height(), areaBottom())
+                << step.text.toStdString() << " on page " << page.number();
+            shown.back() << step.text;
+        }
+    }
+    EXPECT_EQ(shown, expected);
+}
+
+// Fits on the rest of the page, exactly fills an empty one, one and a half
+// pages, four pages.
+INSTANTIATE_TEST_SUITE_P(Heights, TallBandTest, ::testing::Values(10, 39, 59, 4 * 39));
+
+TEST(ReportBandGroupTest, AnAlbumsBandsStayTogetherWhenTheyFitOnAPage) {
+    ReportLayout layout = pagedLayout(6000, 1000);  // 3000 tall: three bands a page
+    Band second = layout.details[0];
+    second.number = 2;
+    second.controls = {ReportControl::constant({50, 50, 1500, 200}, "Songs", kArial9)};
+    layout.details.push_back(second);
+    Report report(layout);
+    MemorySink sink;
+    report.keepPagesIn(sink);
+    const std::vector<int> bands{1, 2};
+    ASSERT_TRUE(report.printBand(1, titled("Alone")));
+    ASSERT_TRUE(report.printBands(bands, titled("Pair one")));  // fills the first page
+    ASSERT_TRUE(report.printBands(bands, titled("Pair two")));
+    EXPECT_EQ(report.pageNumber(), 2);
+    EXPECT_EQ(report.lastBandPosition(), QPoint(1000, 1000));
+    ASSERT_TRUE(report.printBand(1, titled("Next")));
+    ASSERT_TRUE(report.printBands(bands, titled("Pair three")));  // one row left on page 2: both go to page 3
+    ASSERT_TRUE(report.endPage());
+    ASSERT_EQ(sink.pages.size(), 3u);
+    EXPECT_EQ(textsOf(sink.pages[0]).filter("Songs").size(), 1);
+    EXPECT_EQ(textsOf(sink.pages[1]).filter("Songs").size(), 1);
+    EXPECT_NE(findText(sink.pages[2], "Pair three"), nullptr);
+    EXPECT_EQ(textsOf(sink.pages[2]).filter("Songs").size(), 1);
+}
+
+struct CutCase {
+    const char* text;  // code-page bytes
+    Align align;
+    int width;
+    const char* shown;  // code-page bytes
+};
+
+class TextCutTest : public ::testing::TestWithParam<CutCase> {};
+
+// A text too long for its control shows as many whole characters as fit,
+// from its beginning whatever the alignment.
+TEST_P(TextCutTest, WholeCharactersFromTheBeginning) {
+    const CutCase& c = GetParam();
+    ReportLayout layout = pagedLayout(6000, 300);
+    layout.details[0].controls = {ReportControl::fieldText({100, 0, c.width, 200}, "MOV:ARTIST", "s80", kArial9, c.align)};
+    Report report(layout);
+    MemorySink sink;
+    report.keepPagesIn(sink);
+    FieldValues values;
+    values.setText("MOV:ARTIST", c.text);
+    ASSERT_TRUE(report.printBand(1, values));
+    ASSERT_TRUE(report.endPage());
+    const PageStep* step = findText(sink.pages.at(0), fromCodePage(c.shown));
+    ASSERT_NE(step, nullptr) << textsOf(sink.pages.at(0)).join('|').toStdString();
+    EXPECT_EQ(step->align, c.align);
+    const ReportTextMetrics metrics(kArial9);
+    EXPECT_LE(metrics.width(step->text), c.width);
+    // The drawn text ends within the control: its ink stays inside.
+    QImage image(QSize(850, 1100), QImage::Format_RGB32);
+    QPainter painter(&image);
+    sink.pages[0].paint(painter, QRectF(0, 0, 850, 1100));
+    painter.end();
+    const int left = (1000 + 100) / 10;
+    const int right = (1000 + 100 + c.width) / 10;
+    for (int y = 100; y < 130; ++y) {
+        for (int x = 0; x < 850; ++x) {
+            if (qGray(image.pixel(x, y)) < 160) {
+                EXPECT_GE(x, left - 1);
+                EXPECT_LE(x, right + 1);
+            }
+        }
+    }
+}
+
+// "Engineer Name That Goes On" and accented names at Arial 9 (a capital is
+// about 80 mils wide, a small letter about 70).
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, TextCutTest,
+    ::testing::Values(CutCase{"Engineer Name That Goes On", Align::Left, 1094, "Engineer Name Th"},
+                      CutCase{"Engineer Name That Goes On", Align::Right, 1094, "Engineer Name Th"},
+                      CutCase{"Engineer Name That Goes On", Align::Center, 1094, "Engineer Name Th"},
+                      CutCase{"Short", Align::Right, 1094, "Short"},
+                      CutCase{"\xC9l\xE9onore \xC5ngstr\xF6m-M\xFCller", Align::Left, 1000, "\xC9l\xE9onore \xC5ngstr\xF6"},
+                      CutCase{"\xC9l\xE9onore \xC5ngstr\xF6m-M\xFCller", Align::Right, 1000, "\xC9l\xE9onore \xC5ngstr\xF6"},
+                      CutCase{"\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80", Align::Left, 500,
+                              "\x80\x80\x80\x80\x80\x80\x80"}));
 
 TEST(ReportImageFilesTest, KeptPagesGoToFilesNamedInTheListUntilClose) {
     gl::testing::TempDir dir;

@@ -107,10 +107,16 @@ TEST_F(LabelsTest, AlbumWithoutArtistKeepsTheTitleLineInPlace) {
     EXPECT_EQ(texts(page), (std::vector<std::string>{"NoArtist", "", "Attic"}));
 }
 
-TEST_F(LabelsTest, SixtyCharacterTitleIsCutTo45) {
-    add(std::string(60, 'T'), "A");
+TEST_F(LabelsTest, SixtyCharacterTitleIsCutTo45AndToTheFieldsWidth) {
+    add(std::string(60, 'i'), "A");
+    add(std::string(60, 'W'), "B");
     runLabels("AVERY5160");
-    EXPECT_EQ(texts(host.previewed[0]).front(), std::string(45, 'T'));
+    const std::vector<std::string> shown = texts(host.previewed[0]);
+    EXPECT_EQ(shown[0], std::string(45, 'i'));
+    // 45 capital Ws are wider than the 2458 of the title: as many as fit, whole.
+    EXPECT_EQ(shown[3], std::string(shown[3].size(), 'W'));
+    EXPECT_GT(shown[3].size(), 15u);
+    EXPECT_LT(shown[3].size(), 45u);
 }
 
 TEST_F(LabelsTest, CassettePrintsLocationAndFileFolderPrintsLengthRightAligned) {

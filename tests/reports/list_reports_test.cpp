@@ -116,11 +116,11 @@ TEST_F(ListReportTest, ValueReportListsAndTotalsOnlyAlbumsWithAValue) {
 }
 
 TEST_F(ListReportTest, SixtyCharacterTitleIsCutTo45InShortReportsButNotInTheTitleList) {
-    const std::string title(60, 'T');
+    const std::string title(60, 'i');  // narrow letters: the picture cuts, not the width
     add(title, "Artist");
     runReport("JUSTTITLEREPORT");
     ASSERT_EQ(host.previewed.size(), 1u);
-    EXPECT_TRUE(hasText(host.previewed[0], std::string(45, 'T')));
+    EXPECT_TRUE(hasText(host.previewed[0], std::string(45, 'i')));
     runReport("PRINTTITLELIST");
     EXPECT_TRUE(hasText(host.previewed[0], title));
 }
@@ -169,6 +169,58 @@ TEST_F(ListReportTest, NotesReportGrowsItsBandWithTheNotes) {
     const auto second = stepsWith(host.previewed[0], "Second");
     ASSERT_EQ(second.size(), 1u);
     EXPECT_GT(second[0].rect.y(), 2000 + 521 + 52);  // pushed below the grown first band
+}
+
+struct MoneyCase {
+    std::int64_t hundredths;
+    const char* shown;
+};
+
+class MoneyTest : public ListReportTest, public ::testing::WithParamInterface<MoneyCase> {};
+
+// A value prints whole, grouped the same way in every row, in the value
+// report and right-aligned in the all-fields report's narrow column.
+TEST_P(MoneyTest, ValuesPrintWholeNeverAsHashes) {
+    const MoneyCase& c = GetParam();
+    catalog::AlbumRecord& album = stored(add("Album", "A"));
+    album.VALUE.setHundredths(c.hundredths);
+    album.BUYPRICE.setHundredths(c.hundredths);
+    runReport("TITLEREPORT");
+    ASSERT_EQ(host.previewed.size(), 1u);
+    if (c.hundredths == 0) {  // blank; and the value report lists albums with a value only
+        for (const std::string& text : texts(host.previewed[0])) {
+            EXPECT_EQ(text.find('$'), std::string::npos) << text;
+            EXPECT_EQ(text.find("##"), std::string::npos) << text;
+        }
+        return;
+    }
+    EXPECT_EQ(stepsWith(host.previewed[0], c.shown).size(), 2u) << c.shown;
+    runReport("JUSTVALUEREPORT");
+    ASSERT_EQ(host.previewed.size(), 1u);
+    EXPECT_EQ(stepsWith(host.previewed[0], c.shown).size(), 4u) << "value, price and both totals";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, MoneyTest,
+                         ::testing::Values(MoneyCase{0, ""}, MoneyCase{999999, "$9,999.99"},
+                                           MoneyCase{1000000, "$10,000.00"}, MoneyCase{-1000000, "-$10,000.00"},
+                                           MoneyCase{9999999, "$99,999.99"}, MoneyCase{-9999999, "-$99,999.99"},
+                                           MoneyCase{-500, "-$5.00"}));
+
+TEST_F(ListReportTest, TotalsOverTenMillionPrintWhole) {
+    for (int k = 0; k < 120; ++k) {
+        catalog::AlbumRecord& album = stored(add("Album " + std::to_string(k), "A"));
+        album.VALUE.setHundredths(9999999);
+        album.BUYPRICE.setHundredths(-9999999);
+    }
+    runReport("JUSTVALUEREPORT");
+    ASSERT_FALSE(host.previewed.empty());
+    const platform::PageImage& last = host.previewed.back();
+    EXPECT_EQ(stepsWith(last, "$11,999,998.80").size(), 1u);
+    EXPECT_EQ(stepsWith(last, "-$11,999,998.80").size(), 1u);
+    // The totals' captions end before the totals begin.
+    const auto caption = stepsWith(last, "Total Purchase Price of Collection:");
+    ASSERT_EQ(caption.size(), 1u);
+    EXPECT_LE(caption[0].rect.right(), stepsWith(last, "-$11,999,998.80")[0].rect.left());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <map>
 
 #include "catalog/browse_context.h"
 #include "tests/ui/main_window_fixture.h"
@@ -207,6 +208,19 @@ TEST_F(MainWindowTest, ListKeysActAsNewAndDelete) {
     EXPECT_EQ(nextControlEvent(), (Event{EventKind::Accepted, kMenuNew, platform::kNoKey}));
     deliver(Event{EventKind::AlertKey, kAlbumList, platform::kDeleteKey});
     EXPECT_EQ(nextControlEvent(), (Event{EventKind::Accepted, kMenuDelete, platform::kNoKey}));
+}
+
+// Control numbers are how every handler finds its control; two controls
+// with one number would send one's events to the other's handler.
+TEST(MainWindowDefinition, EveryControlNumberIsUsedOnce) {
+    ProgramState state;
+    const platform::WindowDef def = mainWindowDefinition(state);
+    std::map<int, std::string> seen;
+    for (const platform::ControlDef& control : def.controls) {
+        if (control.number == 0) continue;  // rules and other anonymous controls
+        const auto [at, added] = seen.emplace(control.number, control.text);
+        EXPECT_TRUE(added) << control.number << " is both \"" << at->second << "\" and \"" << control.text << "\"";
+    }
 }
 
 }  // namespace

@@ -239,5 +239,37 @@ TEST(TpsPreparedCommitTest, AbandonedPrepareLeavesThePreviousState) {
     }
 }
 
+
+// A delete frees its page's slot at once: the last page of the region moves
+// into it and the region's end drops, in memory. A prepared commit that is
+// then abandoned must leave the committed region table at offset 0, not the
+// one the delete had already changed, or the page the committed tree still
+// has at the region's end lies outside every region.
+TEST(TpsPreparedCommitTest, AbandonedPrepareAfterADeleteKeepsTheCommittedRegions) {
+    gl::testing::TempDir dir;
+    const std::string path = dir.file("d.grv");
+    Model before;
+    {
+        Opened o(path);
+        // Five records of one size, each alone in a leaf of one class.
+        for (int i = 0; i < 5; ++i) {
+            const std::string key = "k" + std::to_string(i);
+            const TpsRecord r = makeRecord(key, 9000, static_cast<std::uint8_t>('a' + i));
+            ASSERT_TRUE(o.file->insert(r).isOk());
+            before[bytesOf(key)] = r;
+        }
+        ASSERT_TRUE(o.file->commit().isOk());
+        bool erased = false;
+        ASSERT_TRUE(o.file->erase(bytesOf("k1"), erased).isOk());
+        ASSERT_TRUE(erased);
+        ASSERT_TRUE(o.file->prepareCommit().isOk());
+        ASSERT_TRUE(o.file->abandonCommit().isOk());
+    }
+    Opened again(path);
+    ASSERT_TRUE(again.status.isOk());
+    EXPECT_EQ(stateOf(*again.file), modelRecords(before));
+    expectSound(*again.file);
+}
+
 }  // namespace
 }  // namespace gl::tps

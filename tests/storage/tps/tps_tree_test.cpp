@@ -279,7 +279,8 @@ TEST(TpsAllocatorTest, FileLaidOutByThePackingPolicyIsChangedAndStaysSound) {
 // once: a region that runs out of room moves with room to spare, moved
 // pages go into units no committed page uses, so neither is written twice
 // through the log. (Packing the regions at every commit wrote this load 29
-// times over; this policy writes it under 5 times, the close included.)
+// times over; this policy writes it about 7 times, the close included, most
+// of it the growing last leaf written again at every commit.)
 TEST(TpsAllocatorTest, ALoadOfManyClassesWritesLittleMoreThanItKeeps) {
     gl::testing::TempDir dir;
     const std::string path = dir.file("load.tps");
@@ -287,6 +288,7 @@ TEST(TpsAllocatorTest, ALoadOfManyClassesWritesLittleMoreThanItKeeps) {
     os::FaultPlan plan;
     {
         Opened o(path, kReadWriteDenyWrite, &plan);
+        ASSERT_TRUE(o.file->deferFlushes(true).isOk());  // a file being built
         for (int i = 0; i < 1500; ++i) {
             char key[8];
             std::snprintf(key, sizeof key, "k%05d", i);
@@ -299,7 +301,7 @@ TEST(TpsAllocatorTest, ALoadOfManyClassesWritesLittleMoreThanItKeeps) {
         expectSound(*o.file);
     }
     const double kept = static_cast<double>(fileBytes(path).size());
-    EXPECT_LT(static_cast<double>(plan.bytesWritten()) / kept, 6.0);
+    EXPECT_LT(static_cast<double>(plan.bytesWritten()) / kept, 8.0) << plan.bytesWritten() << " written, " << kept << " kept";
 }
 
 }  // namespace
