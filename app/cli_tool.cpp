@@ -1,7 +1,9 @@
 #include "app/cli_tool.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "app/cli_catalogue.h"
@@ -31,7 +33,7 @@ constexpr Command kCommands[] = {
      "next to it with the extension .CSV (or to FILE). An existing file is replaced only\n"
      "with --force. With --format spreadsheet the listed albums are written as UTF-8 with a\n"
      "header row of the field captions, for spreadsheet programs (next to the catalogue\n"
-     "with the extension .csv; FILE \"-\" is standard output).\n"},
+     "with the extension .csv). FILE \"-\" is standard output, in either format.\n"},
     {"import",
      "import FILE [--to CATALOGUE] [--force] [--format discogs|spreadsheet|grooveledger] [--map COLUMN=FIELD ...] "
      "[--into CATALOGUE] [--skip-duplicates] [--dry-run]",
@@ -45,7 +47,8 @@ constexpr Command kCommands[] = {
      "the target (same title and artist ignoring case, accents and a leading \"The\"),\n"
      "rows without a title. --into adds to an existing catalogue (500 albums a\n"
      "transaction); --skip-duplicates leaves out albums already there; --dry-run writes\n"
-     "nothing. FILE \"-\" is standard input.\n"},
+     "nothing. FILE \"-\" is standard input, in every format (the new catalogue is then\n"
+     "imported.grv unless --to names it).\n"},
     {"duplicates", "duplicates CATALOGUE",
      "Lists the groups of albums that look the same (title and artist alike ignoring case,\n"
      "accents and a leading \"The\"): record number, title and artist, a blank line between\n"
@@ -169,6 +172,76 @@ std::optional<int> parseDays(const std::string& text) {
     return days;
 }
 
+// A private folder for a conversion to or from a standard stream, removed
+// with everything in it when done.
+class StreamFolder {
+public:
+    StreamFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "grooveledger-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+    }
+    ~StreamFolder() {
+        std::error_code ignored;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+    }
+    bool made() const { return !m_path.empty(); }
+    std::string file(const char* name) const { return (std::filesystem::path(m_path) / name).string(); }
+
+private:
+    std::string m_path;
+};
+
+bool copyStream(std::FILE* from, std::FILE* to) {
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, from)) > 0;) {
+        if (std::fwrite(buffer, 1, n, to) != n) return false;
+    }
+    return std::ferror(from) == 0 && std::fflush(to) == 0;
+}
+
+int convert(const Command& command, const Arguments& arguments, const CliStreams& streams);
+
+// "export ... --to -" and "import -": the conversion works on a file in a
+// private folder, copied from standard input or to standard output; the
+// count goes to standard error, so standard output carries only the file.
+int convertThroughStream(const Command& command, const Arguments& arguments, const CliStreams& streams) {
+    const bool exporting = std::strcmp(command.name, "export") == 0;
+    StreamFolder folder;
+    if (!folder.made()) {
+        std::fprintf(streams.err, "grooveledger %s: no temporary folder for the standard stream\n", command.name);
+        return kExitFailed;
+    }
+    Arguments through = arguments;
+    CliStreams quiet = streams;
+    if (exporting) {
+        through.to = folder.file("export.csv");
+        quiet.out = std::tmpfile();  // the count line, told below under the stream's name
+        if (quiet.out == nullptr) return kExitFailed;
+    } else {
+        through.path = folder.file("standard-input.csv");
+        std::FILE* copy = std::fopen(through.path.c_str(), "wb");
+        const bool copied = copy != nullptr && copyStream(stdin, copy);
+        if (copy != nullptr && std::fclose(copy) != 0) return kExitFailed;
+        if (!copied) {
+            std::fprintf(streams.err, "grooveledger import: standard input could not be read\n");
+            return kExitFailed;
+        }
+        if (!through.to) through.to = "imported.grv";
+    }
+    const int status = convert(command, through, quiet);
+    if (!exporting) return status;
+    std::rewind(quiet.out);
+    int records = 0;
+    const bool counted = std::fscanf(quiet.out, "%d", &records) == 1;
+    std::fclose(quiet.out);
+    if (status != kExitDone) return status;
+    std::FILE* written = std::fopen(through.to->c_str(), "rb");
+    const bool sent = written != nullptr && copyStream(written, streams.out);
+    if (written != nullptr) std::fclose(written);
+    if (sent && counted) std::fprintf(streams.err, "%d records written to standard output\n", records);
+    return sent ? kExitDone : kExitFailed;
+}
+
 int convert(const Command& command, const Arguments& arguments, const CliStreams& streams) {
     os::FileSystem files(streams.faults);
     storage::TpsFileKind catalogueKind(files);
@@ -266,6 +339,9 @@ int runCommandLine(const std::vector<std::string>& args, const CliStreams& strea
                      format == "grooveledger" ? ": --into, --map, --dry-run and --skip-duplicates go with discogs or spreadsheet"
                                               : " is not a format of this command");
         return kExitUsage;
+    }
+    if ((name == "export" && arguments.to == "-") || (name == "import" && arguments.path == "-")) {
+        return convertThroughStream(*command, arguments, streams);
     }
     return convert(*command, arguments, streams);
 }

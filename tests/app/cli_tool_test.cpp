@@ -408,5 +408,17 @@ TEST_F(CliToolTest, ForeignImportPreviewsThenWritesAndExportsForSpreadsheets) {
     EXPECT_EQ(run({"import", sheet, "--dry-run"}), kExitUsage);
 }
 
+TEST_F(CliToolTest, ADashIsStandardOutputForTheOwnExport) {
+    const std::string grv = dir.file("albums.GRV");
+    ASSERT_EQ(run({"import", csv}), kExitDone) << err->text();
+    ASSERT_EQ(run({"export", grv, "--to", dir.file("file.csv")}), kExitDone);
+    std::ifstream file(dir.file("file.csv"), std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(run({"export", grv, "--to", "-"}), kExitDone) << err->text();
+    EXPECT_EQ(out->text(), expected);  // the file itself, nothing else
+    EXPECT_EQ(err->text(), "4 records written to standard output\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("-")));
+}
+
 }  // namespace
 }  // namespace gl::app
