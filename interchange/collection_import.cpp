@@ -59,7 +59,7 @@ void setText(AlbumRecord& album, int index, std::string_view text) {
     const catalog::AlbumField& f = kAlbumFields[static_cast<std::size_t>(index)];
     char* at = reinterpret_cast<char*>(album.bytes().data()) + f.offset;
     const std::size_t n = std::min<std::size_t>(text.size(), f.size);
-    std::memcpy(at, text.data(), n);
+    if (n != 0) std::memcpy(at, text.data(), n);  // an empty view may have no data pointer
     std::memset(at + n, ' ', f.size - n);
 }
 

@@ -708,7 +708,8 @@ void addBytes(Fingerprint& f, tps::ByteView bytes) {
         mix(v);
     }
     std::uint64_t tail = 0;
-    std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+    // An empty view may have no data pointer at all.
+    if (i < bytes.size()) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
     mix(tail ^ (static_cast<std::uint64_t>(bytes.size()) << 56));
 }
 
