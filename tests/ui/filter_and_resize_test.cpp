@@ -112,7 +112,11 @@ TEST_F(FilterAndResizeTest, TheListGrowsWithTheWindowAndTheSizeIsRemembered) {
     const QRect letterBefore = letterA->geometry();
     const QSize frameBefore = w.widget()->size();
     w.widget()->resize(frameBefore + QSize(200, 150));
-    QApplication::processEvents();
+    // Under a window manager the resize arrives when the manager has made
+    // it: wait for it (up to 5 s) rather than for one round of events.
+    for (int waited = 0; waited < 250 && list->geometry().size() != listBefore.size() + QSize(200, 150); ++waited) {
+        QTest::qWait(20);
+    }
     EXPECT_EQ(list->geometry().size(), listBefore.size() + QSize(200, 150));
     EXPECT_EQ(panel->geometry().topLeft(), panelBefore.topLeft() + QPoint(200, 0));
     EXPECT_EQ(panel->geometry().size(), panelBefore.size());  // the form keeps its layout
