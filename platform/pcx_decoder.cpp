@@ -18,6 +18,7 @@ namespace {
 constexpr int kHeaderSize = 128;
 constexpr int kLargestSide = 16384;
 constexpr qint64 kLargestArea = 64LL * 1024 * 1024;
+constexpr qint64 kLargestShortStream = 1024 * 1024;  // decoded bytes a short stream may still fill with zeros
 
 int u16(const QByteArray& bytes, int at) {
     return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
@@ -79,6 +80,12 @@ QImage decodePcx(const QByteArray& bytes) {
     const bool planar = bits == 1 && planes >= 1 && planes <= 4;
     if (!(packed || truecolour || planar)) return {};
     if (static_cast<qint64>(bytesPerLine) * 8 < static_cast<qint64>(width) * bits) return {};
+    // One run-length byte pair gives at most 63 bytes, so a file far shorter
+    // than that allows cannot hold the large image its header declares: a
+    // tiny damaged file would otherwise decode a huge blank picture. (A short
+    // stream of a small image still reads as zeros.)
+    const qint64 decoded = static_cast<qint64>(planes) * bytesPerLine * height;
+    if (decoded > kLargestShortStream && decoded > static_cast<qint64>(bytes.size() - kHeaderSize) * 63) return {};
 
     RunLengthReader reader(bytes, encoded);
     std::vector<unsigned char> line(static_cast<std::size_t>(planes) * static_cast<std::size_t>(bytesPerLine));
