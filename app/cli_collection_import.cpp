@@ -100,9 +100,9 @@ int importForeign(const ForeignImportRequest& request, std::FILE* in, std::FILE*
     }
     const interchange::DelimitedText text = interchange::readDelimitedText(bytes);
     interchange::ColumnMap map = interchange::guessColumns(text.header);
-    for (const std::string& spec : request.mappings) {
+    for (const std::string& mapping : request.mappings) {
         std::string problem;
-        if (!interchange::applyMapping(map, text.header, spec, problem)) {
+        if (!interchange::applyMapping(map, text.header, mapping, problem)) {
             std::fprintf(err, "grooveledger import: %s\n", problem.c_str());
             return kExitUsage;
         }

@@ -219,14 +219,14 @@ ColumnMap guessColumns(const std::vector<std::string>& header) {
     return map;
 }
 
-bool applyMapping(ColumnMap& map, const std::vector<std::string>& header, std::string_view spec, std::string& problem) {
-    const std::size_t equals = spec.rfind('=');
+bool applyMapping(ColumnMap& map, const std::vector<std::string>& header, std::string_view mapping, std::string& problem) {
+    const std::size_t equals = mapping.rfind('=');
     if (equals == std::string_view::npos) {
-        problem = "--map takes COLUMN=FIELD, not " + std::string(spec);
+        problem = "--map wants a column, an equals sign and a field (Album=TITLE), not " + std::string(mapping);
         return false;
     }
-    const std::string_view columnName = trimmed(spec.substr(0, equals));
-    const std::string_view fieldName = trimmed(spec.substr(equals + 1));
+    const std::string_view columnName = trimmed(mapping.substr(0, equals));
+    const std::string_view fieldName = trimmed(mapping.substr(equals + 1));
     int column = columnOf(header, columnName);
     if (column < 0 && !columnName.empty() &&
         std::all_of(columnName.begin(), columnName.end(), [](char c) { return c >= '0' && c <= '9'; })) {

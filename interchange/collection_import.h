@@ -47,7 +47,7 @@ int guessField(std::string_view header);
 ColumnMap guessColumns(const std::vector<std::string>& header);
 // Applies "COLUMN=FIELD" (a column by its header, ignoring case, or its number
 // from 1; FIELD a field name or "skip"); false with the problem otherwise.
-bool applyMapping(ColumnMap& map, const std::vector<std::string>& header, std::string_view spec, std::string& problem);
+bool applyMapping(ColumnMap& map, const std::vector<std::string>& header, std::string_view mapping, std::string& problem);
 
 // The text two albums must share to count as the same: title and artist with
 // case and accents folded, a leading "The " dropped and runs of blanks as one.
