@@ -4,7 +4,6 @@
 // stored; both are saves that Undo takes back.
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QChartView>
 #include <QDialog>
@@ -18,16 +17,15 @@
 #include <fstream>
 
 #include "catalog/browse_context.h"
-#include "catalog/catalogue_scan.h"
 #include "platform/code_page.h"
 #include "platform/os/date_serial.h"
-#include "tests/ui/main_window_fixture.h"
+#include "tests/ui/person_fixture.h"
+#include "ui/main_window_layout.h"
 
 namespace gl::ui {
 namespace {
 
 using namespace gl::catalog;
-using platform::EventKind;
 
 // Types the text a key at a time, letters the keyboard has no key code for
 // (Ł, ë) as the text of the key event, as an input method delivers them.
@@ -35,48 +33,22 @@ void typeText(QWidget* widget, const QString& text) {
     for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-class CollectionWindowsTest : public testing::MainWindowFixture {
+class CollectionWindowsTest : public testing::PersonFixture {
 protected:
     void SetUp() override {
         today = os::nowStamp().date;
-        writeCatalogue(catalogue, {{"Kind of Grey", "Miles Dahl", "Jazz", "Priscilla", std::to_string(today - 90)},
-                                   {"Blue Train", "Coltrane", "Jazz"},
-                                   {"Fjord Lights", "Bj\xF6rna Lund", "M\xFAsica", "Jonas", std::to_string(today - 3)}});
-        platform::SettingsFiles(folders.settings)
-            .writeEntry("CurrentFile", "ShelfwrightFile", catalogue.string(), "grooveledger.ini");
-        start();
+        startOn({{"Kind of Grey", "Miles Dahl", "Jazz", "Priscilla", std::to_string(today - 90)},
+                 {"Blue Train", "Coltrane", "Jazz"},
+                 {"Fjord Lights", "Bj\xF6rna Lund", "M\xFAsica", "Jonas", std::to_string(today - 3)}});
     }
 
-    // Clicks the menu item and runs the loop until its command has run.
-    void chooseMenuItem(int control) {
-        auto* action = main->window().widget()->findChild<QAction*>(QString("ctl_%1").arg(control));
-        ASSERT_NE(action, nullptr) << control;
-        action->trigger();
-        while (const auto event = main->window().waitEvent()) {
-            main->handle(*event);
-            if (event->control == control && event->kind == EventKind::Accepted) return;
-        }
-        ADD_FAILURE() << "the loop ended before the menu item ran";
-    }
-
-    // The stored (live) albums after the main window closed the file.
-    std::map<std::string, AlbumRecord> storedAlbums() {
-        main->finish();
-        ProgramState state;
-        state.SHELFWRIGHTFILE.set(catalogue.string());
-        storage::FileDeclaration file = makeShelfwright(state, &kind);
-        storage::FileOps ops;
-        ops.OPEN(file, storage::kProgramOpenMode);
-        EXPECT_EQ(ops.ERRORCODE(), 0) << ops.ERROR();
+    // The stored live albums by title.
+    std::map<std::string, AlbumRecord> storedByTitle() {
         std::map<std::string, AlbumRecord> albums;
-        EXPECT_EQ(forEachListedAlbum(ops, file, state.MOV,
-                                     [&](std::int32_t, const AlbumRecord& a) { albums[a.TITLE.str()] = a; }),
-                  0);
-        ops.CLOSE(file);
+        for (const AlbumRecord& album : storedAlbums(catalogue)) albums[album.TITLE.str()] = album;
         return albums;
     }
 
-    std::filesystem::path catalogue = dir.path() / "lent.grv";
     std::int32_t today = 0;
 };
 
@@ -102,14 +74,14 @@ TEST_F(CollectionWindowsTest, ReturnedTakesTheChosenAlbumBackAndUndoLendsItAgain
         EXPECT_EQ(dialog.findChild<QTreeWidget*>("loanList")->topLevelItemCount(), 1);
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
-    chooseMenuItem(kMenuLoans);
+    chooseMenu(kMenuAlbum, kMenuLoans);
     EXPECT_EQ(shown, (std::vector<std::string>{"Kind of Grey|Priscilla|90|Overdue", "Fjord Lights|Jonas|3|"}));
     EXPECT_TRUE(script.finished()) << script.leftOver();
     EXPECT_EQ(main->state().MOV.TITLE.str(), "Fjord Lights");
     EXPECT_TRUE(main->state().MOV.LENTTO.blank());
 
-    chooseMenuItem(kMenuUndo);
-    auto albums = storedAlbums();
+    chooseMenu(kMenuAlbum, kMenuUndo);
+    auto albums = storedByTitle();
     EXPECT_EQ(albums.at("Fjord Lights").LENTTO.str(), "Jonas");
     EXPECT_EQ(albums.at("Fjord Lights").LENDDATE.str(), std::to_string(today - 3));
     EXPECT_EQ(albums.size(), 3u);
@@ -120,24 +92,19 @@ TEST_F(CollectionWindowsTest, ReturnedIsStoredAsANewVersion) {
         QTest::mouseClick(dialog.findChild<QPushButton*>("returnedButton"), Qt::LeftButton);  // the oldest loan
     });
     script.driveModal([](QDialog& dialog) { dialog.reject(); });
-    chooseMenuItem(kMenuLoans);
-    const auto albums = storedAlbums();
+    chooseMenu(kMenuAlbum, kMenuLoans);
+    const auto albums = storedByTitle();
     EXPECT_TRUE(albums.at("Kind of Grey").LENTTO.blank());
     EXPECT_TRUE(albums.at("Kind of Grey").LENDDATE.blank());
     EXPECT_EQ(albums.at("Fjord Lights").LENTTO.str(), "Jonas");
 }
 
 TEST_F(CollectionWindowsTest, LendTypesTheBorrowerAndRefusesWhatTheCodePageLacks) {
-    // Blue Train is shown after a click on its row; a note typed into Label
-    // is still being typed when Album > Lend... is chosen.
-    main->window().selectRow(kAlbumList, 1);
-    deliver(platform::Event{EventKind::NewSelection, kAlbumList});
-    ASSERT_EQ(main->state().MOV.TITLE.str(), "Blue Train");
-    auto* label = qobject_cast<QLineEdit*>(main->window().controlWidget(615));  // the Label field
-    ASSERT_NE(label, nullptr);
-    QApplication::setActiveWindow(main->window().widget());
-    label->setFocus();
-    QTest::keyClicks(label, "Blue Note");
+    // Blue Train is shown after a click on its row; a label typed into its
+    // field is still being typed when Album > Lend... is chosen.
+    clickRow(1);
+    ASSERT_EQ(state().MOV.TITLE.str(), "Blue Train");
+    typeInto(615, "Blue Note");  // the Label field
     script.driveModal([](QDialog& dialog) {
         auto* name = dialog.findChild<QLineEdit*>("borrowerField");
         auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
@@ -150,8 +117,8 @@ TEST_F(CollectionWindowsTest, LendTypesTheBorrowerAndRefusesWhatTheCodePageLacks
         EXPECT_TRUE(ok->isEnabled());
         QTest::keyClick(name, Qt::Key_Return);
     });
-    chooseMenuItem(kMenuLend);
-    const auto albums = storedAlbums();
+    chooseMenu(kMenuAlbum, kMenuLend);
+    const auto albums = storedByTitle();
     EXPECT_EQ(albums.at("Blue Train").LENTTO.str(), "Zo\xEB");
     EXPECT_EQ(albums.at("Blue Train").LENDDATE.str(), std::to_string(today));
     EXPECT_EQ(albums.at("Blue Train").LABEL.str(), "Blue Note");
@@ -170,7 +137,7 @@ TEST_F(CollectionWindowsTest, StatisticsShowTotalsAndOneChartPerGroupingAndSaveA
         QTest::mouseClick(dialog.findChild<QPushButton*>("saveChartButton"), Qt::LeftButton);
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
-    chooseMenuItem(kMenuStatistics);
+    chooseMenu(kMenuReports, kMenuStatistics);
     EXPECT_EQ(tabs, (std::vector<std::string>{"Category", "Media", "Decade", "Rating", "Value by Category"}));
     ASSERT_TRUE(std::filesystem::exists(png));
     std::ifstream file(png, std::ios::binary);
