@@ -308,11 +308,6 @@ int listCatalogue(const ListRequest& request, std::FILE* out, std::FILE* err) {
     return kExitDone;
 }
 
-namespace {
-
-// One pass over the listed albums of one committed state of the catalogue.
-// A pass is repeated when a writer committed during it, so `begin` starts
-// every pass afresh. The exit status; a failure is told on `err`.
 int scanListedAlbums(const std::string& path, const std::function<void()>& begin, const catalog::AlbumVisitor& visit,
                      std::FILE* err) {
     std::string failure;
@@ -334,8 +329,6 @@ int scanListedAlbums(const std::string& path, const std::function<void()>& begin
     }
     return kExitDone;
 }
-
-}  // namespace
 
 int statsCatalogue(const std::string& path, bool json, std::FILE* out, std::FILE* err) {
     catalog::StatisticsTally tally;

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "catalog/catalogue_scan.h"
 
 namespace gl::app {
 
@@ -25,6 +28,12 @@ struct ListRequest {
 };
 
 int listCatalogue(const ListRequest& request, std::FILE* out, std::FILE* err);
+
+// One pass over the listed albums of one committed state of the catalogue.
+// A pass is repeated when a writer committed during it, so `begin` starts
+// every pass afresh. The exit status; a failure is told on `err`.
+int scanListedAlbums(const std::string& path, const std::function<void()>& begin, const catalog::AlbumVisitor& visit,
+                     std::FILE* err);
 
 // `stats`: totals and the albums per category, media and decade of the live
 // albums, as text or (json) as one JSON object.

@@ -1,12 +1,14 @@
 #include "app/cli_collection_import.h"
 
+#include <cerrno>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "app/cli_catalogue.h"
 #include "app/cli_tool.h"
 #include "catalog/catalogue_declaration.h"
-#include "catalog/catalogue_scan.h"
+#include "catalog/collection_stats.h"
 #include "catalog/file_commands.h"
 #include "catalog/startup_captions.h"
 #include "interchange/conversion.h"
@@ -160,8 +162,6 @@ int importForeign(const ForeignImportRequest& request, std::FILE* in, std::FILE*
 
 int exportSpreadsheet(const std::string& path, const std::optional<std::string>& to, bool force, std::FILE* out,
                       std::FILE* err) {
-    Catalogue catalogue(path);
-    if (!catalogue.open(storage::kAccessRead | storage::kDenyNone, err, path)) return kExitFailed;
     catalog::ProgramState captions;
     catalog::fillDefaultCaptions(captions);
     catalog::readCaptions(captions, platform::SettingsFiles());
@@ -175,20 +175,36 @@ int exportSpreadsheet(const std::string& path, const std::optional<std::string>&
     for (const auto& [slot, name] : kColumns) header.push_back(captions.FIELD[static_cast<std::size_t>(slot)]);
     header.push_back("Notes");
     header.push_back("Songs");
-    std::string text = interchange::delimitedUtf8Line(header);
+
+    const std::string target = to.value_or(interchange::conversionTarget(path, ".csv"));
+    os::FileSystem files;
+    if (files.exists(target) && !force) {
+        std::fprintf(err, "grooveledger: %s exists; give --force to replace it\n", target.c_str());
+        return kExitFailed;
+    }
+    // Written beside the target, one album at a time, and renamed over it
+    // only when complete.
+    os::FileReplacement replacement(files);
+    if (const os::OsStatus begun = replacement.begin(target); !begun.isOk()) {
+        std::fprintf(err, "grooveledger: %s: cannot be written (%d); the file was left as it was\n", target.c_str(),
+                     begun.code());
+        return kExitFailed;
+    }
+    std::ofstream file;
     std::size_t albums = 0;
-    const int read = catalog::forEachListedAlbum(catalogue.ops, catalogue.file, catalogue.MOV,
-                                                 [&](std::int32_t, const catalog::AlbumRecord& album) {
+    const auto begin = [&] {
+        file.close();
+        file.open(replacement.temporaryPath(), std::ios::binary | std::ios::trunc);
+        file << interchange::delimitedUtf8Line(header);
+        albums = 0;
+    };
+    const auto writeAlbum = [&](std::int32_t, const catalog::AlbumRecord& album) {
         std::vector<std::string> row;
         for (const auto& [slot, name] : kColumns) {
             const catalog::AlbumField& f = catalog::kAlbumFields[static_cast<std::size_t>(catalog::albumFieldIndex(name))];
             if (f.type == catalog::AlbumFieldType::Decimal) {
-                const auto* d = reinterpret_cast<const catalog::Decimal*>(album.bytes().data() + f.offset);
-                const std::int64_t h = d->hundredths();
-                char money[32];
-                std::snprintf(money, sizeof money, "%s%lld.%02lld", h < 0 ? "-" : "", static_cast<long long>((h < 0 ? -h : h) / 100),
-                              static_cast<long long>((h < 0 ? -h : h) % 100));
-                row.push_back(money);
+                row.push_back(catalog::amountText(
+                    reinterpret_cast<const catalog::Decimal*>(album.bytes().data() + f.offset)->hundredths()));
             } else {
                 std::string_view raw(reinterpret_cast<const char*>(album.bytes().data()) + f.offset, f.size);
                 while (!raw.empty() && raw.back() == ' ') raw.remove_suffix(1);
@@ -197,25 +213,16 @@ int exportSpreadsheet(const std::string& path, const std::optional<std::string>&
         }
         row.push_back(album.CONTENTS.str());
         row.push_back(album.SONGS.str());
-        text += interchange::delimitedUtf8Line(row);
+        file << interchange::delimitedUtf8Line(row);
         ++albums;
-    });
-    if (read != 0) {
-        std::fprintf(err, "grooveledger: %s: %s (%d)\n", path.c_str(), storage::errorMessage(catalogue.ops.errors()).c_str(), read);
-        return kExitFailed;
-    }
-    const std::string target = to.value_or(interchange::conversionTarget(path, ".csv"));
-    if (target == "-") {
-        std::fwrite(text.data(), 1, text.size(), out);
-        return std::fflush(out) == 0 ? kExitDone : kExitFailed;
-    }
-    os::FileSystem files;
-    if (files.exists(target) && !force) {
-        std::fprintf(err, "grooveledger: %s exists; give --force to replace it\n", target.c_str());
-        return kExitFailed;
-    }
-    if (!platform::writeFileAtomically(target, text)) {
-        std::fprintf(err, "grooveledger: %s: could not be written; the file was left as it was\n", target.c_str());
+    };
+    const int status = scanListedAlbums(path, begin, writeAlbum, err);
+    file.close();
+    if (status != kExitDone) return status;
+    const os::OsStatus finished = file ? replacement.finish() : os::OsStatus::fromErrno(EIO);
+    if (!finished.isOk()) {
+        std::fprintf(err, "grooveledger: %s: could not be written (%d); the file was left as it was\n", target.c_str(),
+                     finished.code());
         return kExitFailed;
     }
     std::fprintf(out, "%zu albums written to %s\n", albums, target.c_str());
@@ -223,18 +230,15 @@ int exportSpreadsheet(const std::string& path, const std::optional<std::string>&
 }
 
 int listDuplicates(const std::string& path, std::FILE* out, std::FILE* err) {
-    Catalogue catalogue(path);
-    if (!catalogue.open(storage::kAccessRead | storage::kDenyNone, err, path)) return kExitFailed;
     std::map<std::string, std::vector<std::string>> groups;
-    const int read = catalog::forEachListedAlbum(catalogue.ops, catalogue.file, catalogue.MOV,
-                                                 [&](std::int32_t pointer, const catalog::AlbumRecord& album) {
-        groups[interchange::duplicateKey(album.TITLE.raw(), album.ARTIST.raw())].push_back(
-            std::to_string(pointer) + "\t" + album.TITLE.str() + "\t" + album.ARTIST.str());
-    });
-    if (read != 0) {
-        std::fprintf(err, "grooveledger: %s: %s (%d)\n", path.c_str(), storage::errorMessage(catalogue.ops.errors()).c_str(), read);
-        return kExitFailed;
-    }
+    const int status = scanListedAlbums(
+        path, [&groups] { groups.clear(); },
+        [&groups](std::int32_t pointer, const catalog::AlbumRecord& album) {
+            groups[interchange::duplicateKey(album.TITLE.raw(), album.ARTIST.raw())].push_back(
+                std::to_string(pointer) + "\t" + album.TITLE.str() + "\t" + album.ARTIST.str());
+        },
+        err);
+    if (status != kExitDone) return status;
     std::string text;
     std::size_t found = 0;
     for (const auto& [key, albums] : groups) {

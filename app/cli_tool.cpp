@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "app/cli_catalogue.h"
@@ -199,12 +200,15 @@ bool copyStream(std::FILE* from, std::FILE* to) {
     return std::ferror(from) == 0 && std::fflush(to) == 0;
 }
 
-int convert(const Command& command, const Arguments& arguments, const CliStreams& streams);
+// A conversion between the files its arguments name.
+using Conversion = std::function<int(const Arguments&, const CliStreams&)>;
 
 // "export ... --to -" and "import -": the conversion works on a file in a
-// private folder, copied from standard input or to standard output; the
-// count goes to standard error, so standard output carries only the file.
-int convertThroughStream(const Command& command, const Arguments& arguments, const CliStreams& streams) {
+// private folder, copied from standard input or to standard output; what it
+// says it wrote goes to standard error under the stream's name, so standard
+// output carries only the file.
+int convertThroughStream(const Command& command, const Arguments& arguments, const CliStreams& streams,
+                         const Conversion& run) {
     const bool exporting = std::strcmp(command.name, "export") == 0;
     StreamFolder folder;
     if (!folder.made()) {
@@ -215,7 +219,7 @@ int convertThroughStream(const Command& command, const Arguments& arguments, con
     CliStreams quiet = streams;
     if (exporting) {
         through.to = folder.file("export.csv");
-        quiet.out = std::tmpfile();  // the count line, told below under the stream's name
+        quiet.out = std::tmpfile();  // what it wrote, told below under the stream's name
         if (quiet.out == nullptr) return kExitFailed;
     } else {
         through.path = folder.file("standard-input.csv");
@@ -228,18 +232,22 @@ int convertThroughStream(const Command& command, const Arguments& arguments, con
         }
         if (!through.to) through.to = "imported.grv";
     }
-    const int status = convert(command, through, quiet);
+    const int status = run(through, quiet);
     if (!exporting) return status;
     std::rewind(quiet.out);
-    int records = 0;
-    const bool counted = std::fscanf(quiet.out, "%d", &records) == 1;
+    std::string said;
+    for (int c = std::fgetc(quiet.out); c != EOF; c = std::fgetc(quiet.out)) said.push_back(static_cast<char>(c));
     std::fclose(quiet.out);
     if (status != kExitDone) return status;
     std::FILE* written = std::fopen(through.to->c_str(), "rb");
     const bool sent = written != nullptr && copyStream(written, streams.out);
     if (written != nullptr) std::fclose(written);
-    if (sent && counted) std::fprintf(streams.err, "%d records written to standard output\n", records);
-    return sent ? kExitDone : kExitFailed;
+    if (!sent) return kExitFailed;
+    if (const std::size_t at = said.find(*through.to); at != std::string::npos) {
+        said.replace(at, through.to->size(), "standard output");
+    }
+    std::fputs(said.c_str(), streams.err);
+    return kExitDone;
 }
 
 int convert(const Command& command, const Arguments& arguments, const CliStreams& streams) {
@@ -318,9 +326,7 @@ int runCommandLine(const std::vector<std::string>& args, const CliStreams& strea
     }
     if (name == "duplicates") return listDuplicates(arguments.path, streams.out, streams.err);
     const std::string format = arguments.format.value_or("grooveledger");
-    if (name == "export" && format == "spreadsheet") {
-        return exportSpreadsheet(arguments.path, arguments.to, arguments.force, streams.out, streams.err);
-    }
+    const bool spreadsheetExport = name == "export" && format == "spreadsheet";
     if (name == "import" && (format == "discogs" || format == "spreadsheet")) {
         ForeignImportRequest request;
         request.source = arguments.path;
@@ -333,17 +339,21 @@ int runCommandLine(const std::vector<std::string>& args, const CliStreams& strea
         request.force = arguments.force;
         return importForeign(request, stdin, streams.out, streams.err);
     }
-    if (format != "grooveledger" || arguments.into || !arguments.mappings.empty() || arguments.dryRun ||
-        arguments.skipDuplicates) {
+    if ((format != "grooveledger" && !spreadsheetExport) || arguments.into || !arguments.mappings.empty() ||
+        arguments.dryRun || arguments.skipDuplicates) {
         std::fprintf(streams.err, "grooveledger %s: --format %s%s\n", name.c_str(), format.c_str(),
                      format == "grooveledger" ? ": --into, --map, --dry-run and --skip-duplicates go with discogs or spreadsheet"
                                               : " is not a format of this command");
         return kExitUsage;
     }
+    const Conversion run = [&](const Arguments& files, const CliStreams& to) {
+        return spreadsheetExport ? exportSpreadsheet(files.path, files.to, files.force, to.out, to.err)
+                                 : convert(*command, files, to);
+    };
     if ((name == "export" && arguments.to == "-") || (name == "import" && arguments.path == "-")) {
-        return convertThroughStream(*command, arguments, streams);
+        return convertThroughStream(*command, arguments, streams, run);
     }
-    return convert(*command, arguments, streams);
+    return run(arguments, streams);
 }
 
 }  // namespace gl::app

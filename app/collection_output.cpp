@@ -7,15 +7,6 @@ namespace gl::app {
 
 namespace {
 
-// 1234.56 as a JSON number.
-std::string jsonMoney(std::int64_t hundredths) {
-    const std::uint64_t magnitude = static_cast<std::uint64_t>(hundredths < 0 ? -hundredths : hundredths);
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%llu.%02u", hundredths < 0 ? "-" : "",
-                  static_cast<unsigned long long>(magnitude / 100), static_cast<unsigned>(magnitude % 100));
-    return text;
-}
-
 std::string jsonString(const std::string& text) {
     std::string out = "\"";
     for (const char c : text) {
@@ -48,7 +39,7 @@ std::string jsonGroups(const std::map<std::string, catalog::GroupTotals>& groups
     for (const auto& [name, totals] : groups) {
         if (out.size() > 1) out += ",";
         out += "{\"name\":" + jsonString(name) + ",\"albums\":" + std::to_string(totals.albums) +
-               ",\"value\":" + jsonMoney(totals.valueHundredths) + "}";
+               ",\"value\":" + catalog::amountText(totals.valueHundredths) + "}";
     }
     return out + "]";
 }
@@ -77,9 +68,9 @@ std::string statisticsJson(const catalog::CollectionStatistics& s) {
     out += "\"albums\":" + std::to_string(s.albums);
     out += ",\"categories\":" + std::to_string(s.namedCategories());
     out += ",\"artists\":" + std::to_string(s.artists);
-    out += ",\"totalValue\":" + jsonMoney(s.valueHundredths);
-    out += ",\"totalBuyPrice\":" + jsonMoney(s.buyPriceHundredths);
-    out += ",\"averageValue\":" + jsonMoney(s.averageValueHundredths());
+    out += ",\"totalValue\":" + catalog::amountText(s.valueHundredths);
+    out += ",\"totalBuyPrice\":" + catalog::amountText(s.buyPriceHundredths);
+    out += ",\"averageValue\":" + catalog::amountText(s.averageValueHundredths());
     out += ",\"perCategory\":" + jsonGroups(s.categories);
     out += ",\"perMedia\":" + jsonGroups(s.media);
     out += ",\"perDecade\":[";

@@ -47,6 +47,13 @@ std::string moneyText(std::int64_t hundredths) {
            static_cast<char>('0' + cents % 10);
 }
 
+std::string amountText(std::int64_t hundredths) {
+    const std::uint64_t magnitude = hundredths < 0 ? 0 - static_cast<std::uint64_t>(hundredths) : static_cast<std::uint64_t>(hundredths);
+    const unsigned cents = static_cast<unsigned>(magnitude % 100);
+    return (hundredths < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." + static_cast<char>('0' + cents / 10) +
+           static_cast<char>('0' + cents % 10);
+}
+
 std::string groupLabel(const std::string& name) { return name.empty() ? "(none)" : name; }
 
 std::vector<StatisticsChart> statisticsCharts(const CollectionStatistics& stats,

@@ -65,6 +65,8 @@ private:
 
 // Money as a user reads it: "$1,234.56", "-$5.00"; never cut.
 std::string moneyText(std::int64_t hundredths);
+// An amount as other programs read numbers: "1234.56", "-5.00".
+std::string amountText(std::int64_t hundredths);
 
 // How a group is named on screen and paper: its text, "(none)" for the blank group.
 std::string groupLabel(const std::string& name);
