@@ -75,6 +75,10 @@ std::optional<Loan> loanOf(const AlbumRecord& album, std::int32_t pointer, std::
     return loan;
 }
 
+std::size_t overdueCount(const std::vector<Loan>& loans) {
+    return static_cast<std::size_t>(std::count_if(loans.begin(), loans.end(), [](const Loan& l) { return l.overdue; }));
+}
+
 void sortOldestFirst(std::vector<Loan>& loans) {
     std::stable_sort(loans.begin(), loans.end(), [](const Loan& a, const Loan& b) {
         const bool aDated = a.date.kind == LendDate::Kind::Date;

@@ -45,6 +45,8 @@ struct Loan {
 // overdue when it has been out longer than `overdueDays` days on `today`.
 std::optional<Loan> loanOf(const AlbumRecord& album, std::int32_t pointer, std::int32_t today, int overdueDays);
 
+std::size_t overdueCount(const std::vector<Loan>& loans);
+
 // Oldest loan first; loans without a readable date after the dated ones, by title.
 void sortOldestFirst(std::vector<Loan>& loans);
 

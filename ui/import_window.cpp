@@ -63,7 +63,7 @@ QString planText(const interchange::DelimitedText& text, const interchange::Impo
 
 // The mapping window. True when the user chose Import; `map` and
 // `skipDuplicates` then hold the choices.
-bool chooseMapping(platform::Desktop& desktop, const catalog::MainContext& ctx, const std::string& name,
+bool chooseMapping(platform::Desktop& desktop, const std::string& name,
                    const interchange::DelimitedText& text, ImportFormat format,
                    const std::set<std::string>& existing, interchange::ColumnMap& map, bool& skipDuplicates) {
     QDialog dialog;
@@ -138,7 +138,6 @@ bool chooseMapping(platform::Desktop& desktop, const catalog::MainContext& ctx, 
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    (void)ctx;
     const bool accepted = desktop.interaction().runModal(dialog) == QDialog::Accepted;
     skipDuplicates = skip->isChecked();
     return accepted;
@@ -172,7 +171,7 @@ void IMPORTFROMSPREADSHEET(platform::Desktop& desktop, catalog::MainContext& ctx
         return;
     }
     bool skipDuplicates = true;
-    if (!chooseMapping(desktop, ctx, fileNameOf(path), text, format, existing, map, skipDuplicates)) return;
+    if (!chooseMapping(desktop, fileNameOf(path), text, format, existing, map, skipDuplicates)) return;
     const interchange::ImportPlan plan = interchange::planImport(text, format, map, existing);
     std::vector<std::int32_t> added;
     const interchange::ImportWrite written = interchange::addToCatalogue(ctx.ops, ctx.SHELFWRIGHT, s.MOV, text, format,

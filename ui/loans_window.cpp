@@ -20,7 +20,7 @@ namespace {
 enum LoanColumn { kTitleColumn, kArtistColumn, kBorrowerColumn, kDateColumn, kDaysColumn, kStateColumn };
 
 QString summary(const std::vector<catalog::Loan>& loans, int overdueDays) {
-    const auto overdue = std::count_if(loans.begin(), loans.end(), [](const catalog::Loan& l) { return l.overdue; });
+    const std::size_t overdue = catalog::overdueCount(loans);
     return QStringLiteral("%1 lent, %2 overdue (out more than %3 days)")
         .arg(loans.size() == 1 ? QStringLiteral("1 album") : QStringLiteral("%1 albums").arg(loans.size()))
         .arg(overdue)
@@ -147,7 +147,7 @@ void showOverdueCount(catalog::MainContext& ctx, std::int32_t today) {
     const int overdueDays = catalog::overdueDaysSetting(ctx.settings);
     std::vector<catalog::Loan> loans;
     if (catalog::gatherLoans(ctx, today, overdueDays, loans) != 0) return;  // the open reported its own errors
-    const auto overdue = std::count_if(loans.begin(), loans.end(), [](const catalog::Loan& l) { return l.overdue; });
+    const std::size_t overdue = catalog::overdueCount(loans);
     if (overdue == 0) return;
     ctx.window.setStatusText(1, (overdue == 1 ? std::string("1 album is") : std::to_string(overdue) + " albums are") +
                                     " overdue (out more than " + std::to_string(overdueDays) + " days)");
