@@ -5,32 +5,11 @@
 #include <filesystem>
 
 #include "platform/os/os_file.h"
+#include "platform/os/share_modes.h"
 
 namespace gl::os {
 
 namespace {
-
-struct Rights {
-    bool read = false;
-    bool write = false;
-};
-
-Rights accessRights(unsigned mode) {
-    switch (mode & kAccessMask) {
-    case kAccessRead: return {true, false};
-    case kAccessWrite: return {false, true};
-    default: return {true, true};
-    }
-}
-
-Rights deniedRights(unsigned mode) {
-    switch (mode & kShareMask) {
-    case kShareDenyAll: return {true, true};
-    case kShareDenyWrite: return {false, true};
-    case kShareDenyRead: return {true, false};
-    default: return {false, false};
-    }
-}
 
 // The sharing rules of an open against one already there.
 bool conflicts(unsigned mode, unsigned other) {

@@ -10,6 +10,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/os/share_modes.h"
+
 namespace gl::os {
 
 namespace {
@@ -18,28 +20,6 @@ namespace {
 // never meet the byte ranges a file format might lock for its own use.
 constexpr off_t kLockBase = off_t{1} << 62;
 enum LockByte : off_t { kHasRead = 0, kHasWrite = 1, kDeniesRead = 2, kDeniesWrite = 3 };
-
-struct Rights {
-    bool read = false;
-    bool write = false;
-};
-
-Rights accessRights(unsigned mode) {
-    switch (mode & kAccessMask) {
-    case kAccessRead: return {true, false};
-    case kAccessWrite: return {false, true};
-    default: return {true, true};
-    }
-}
-
-Rights deniedRights(unsigned mode) {
-    switch (mode & kShareMask) {
-    case kShareDenyAll: return {true, true};
-    case kShareDenyWrite: return {false, true};
-    case kShareDenyRead: return {true, false};
-    default: return {false, false};
-    }
-}
 
 // Sets (F_RDLCK, F_WRLCK) or clears (F_UNLCK) this open file description's
 // lock on one byte without waiting; errno tells why it failed.

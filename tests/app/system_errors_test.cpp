@@ -21,28 +21,14 @@
 #include "storage/file_ops.h"
 #include "storage/tps_kind.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/captured_stream.h"
 
 namespace gl::app {
 namespace {
 
 using os::FaultPlan;
 
-class Capture {
-public:
-    Capture() : m_file(std::tmpfile()) {}
-    ~Capture() { std::fclose(m_file); }
-    std::FILE* file() { return m_file; }
-    std::string text() {
-        std::fflush(m_file);
-        std::rewind(m_file);
-        std::string all;
-        for (int c = std::fgetc(m_file); c != EOF; c = std::fgetc(m_file)) all.push_back(static_cast<char>(c));
-        return all;
-    }
-
-private:
-    std::FILE* m_file;
-};
+using gl::testing::Capture;
 
 enum class Phase { Open, Read, Write, Flush, Rename };
 
