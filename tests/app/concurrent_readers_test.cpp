@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -118,6 +119,11 @@ TEST(ConcurrentReadersTest, EveryListingIsACommittedStateOrAFailure) {
     const pid_t writer = ::fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
+        // The writer goes with the test on every way out, a failed assertion
+        // or a sanitizer stop included; left running, it would hold the test
+        // runner's output open for ever.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() == 1) ::_exit(0);
         ::close(pipeEnds[0]);
         writeForever(path, pipeEnds[1]);
     }
