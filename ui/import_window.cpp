@@ -61,11 +61,12 @@ QString planText(const interchange::DelimitedText& text, const interchange::Impo
     return out;
 }
 
-// The mapping window. True when the user chose Import; `map` and
-// `skipDuplicates` then hold the choices.
+// The mapping window. True when the user chose Import; `map`, the `plan`
+// made with it and `skipDuplicates` then hold the choices.
 bool chooseMapping(platform::Desktop& desktop, const std::string& name,
                    const interchange::DelimitedText& text, ImportFormat format,
-                   const std::set<std::string>& existing, interchange::ColumnMap& map, bool& skipDuplicates) {
+                   const std::set<std::string>& existing, interchange::ColumnMap& map, interchange::ImportPlan& plan,
+                   bool& skipDuplicates) {
     QDialog dialog;
     dialog.setObjectName("IMPORTFROMSPREADSHEET");
     dialog.setWindowTitle(kImportTitle);
@@ -129,7 +130,7 @@ bool chooseMapping(platform::Desktop& desktop, const std::string& name,
         for (int column = 0; column < columns; ++column) {
             map[static_cast<std::size_t>(column)] = choices[static_cast<std::size_t>(column)]->currentData().toInt();
         }
-        const interchange::ImportPlan plan = interchange::planImport(text, format, map, existing);
+        plan = interchange::planImport(text, format, map, existing);
         summary->setText(planText(text, plan));
         import->setEnabled(plan.albums != 0);
     };
@@ -171,8 +172,8 @@ void IMPORTFROMSPREADSHEET(platform::Desktop& desktop, catalog::MainContext& ctx
         return;
     }
     bool skipDuplicates = true;
-    if (!chooseMapping(desktop, fileNameOf(path), text, format, existing, map, skipDuplicates)) return;
-    const interchange::ImportPlan plan = interchange::planImport(text, format, map, existing);
+    interchange::ImportPlan plan;
+    if (!chooseMapping(desktop, fileNameOf(path), text, format, existing, map, plan, skipDuplicates)) return;
     std::vector<std::int32_t> added;
     const interchange::ImportWrite written = interchange::addToCatalogue(ctx.ops, ctx.SHELFWRIGHT, s.MOV, text, format,
                                                                          map, plan, skipDuplicates, added);
