@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "storage/tps_kind.h"
 #include "ui/about.h"
+#include "ui/duplicates_window.h"
 #include "ui/import_window.h"
 #include "ui/loans_window.h"
 #include "ui/main_window.h"
@@ -89,6 +90,14 @@ void addMainWindowScreenshots(ScreenshotCatalogue& catalogue) {
     catalogue.add("loans", "the loans window on the example catalogue",
                   mainScene(true, scaled, [](Desktop& desktop, MainWindow& window) {
                       LOANSWINDOW(desktop, window.context(), os::nowStamp().date);
+                  }));
+    catalogue.add("lend", "the lend window on the album shown in the example catalogue",
+                  mainScene(true, scaled, [](Desktop& desktop, MainWindow& window) {
+                      LENDWINDOW(desktop, window.context(), os::nowStamp().date);
+                  }));
+    catalogue.add("duplicates", "the find duplicates window on the example catalogue",
+                  mainScene(true, scaled, [](Desktop& desktop, MainWindow& window) {
+                      FINDDUPLICATES(desktop, window.context());
                   }));
     catalogue.add("import", "the import from spreadsheet window on a small file, over the example catalogue",
                   mainScene(true, scaled, [](Desktop& desktop, MainWindow& window) {
