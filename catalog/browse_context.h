@@ -1,7 +1,8 @@
 // The context every routine of the main window works in: the program state,
-// the file operation frame, the catalogue's declaration, the main window, the
-// settings files, and the list sources the window's list box and drop-downs
-// show. One per main window; tests build their own over a small window.
+// the file operation frame, the catalogue's declaration, the main window's
+// view (main_view.h), the settings files, and the list sources the window's
+// list box and drop-downs show. One per main window; tests build their own
+// over a view double.
 //
 // Routines that other units provide (editing, the small windows) are reached
 // through `routines`: each is empty until its unit installs it, and an empty
@@ -11,9 +12,9 @@
 #include <functional>
 #include <string>
 
+#include "catalog/main_view.h"
 #include "catalog/program_state.h"
 #include "platform/settings.h"
-#include "platform/window.h"
 #include "platform/window_definition.h"
 #include "storage/file_declaration.h"
 #include "storage/file_ops.h"
@@ -128,15 +129,17 @@ struct MainRoutines {
 
 struct MainContext {
     MainContext(ProgramState& programState, storage::FileOps& fileOps, storage::FileDeclaration& catalogue,
-                platform::Window& mainWindow, const platform::SettingsFiles& settingsFiles)
+                MainView& mainView, const platform::SettingsFiles& settingsFiles)
         : state(programState),
           ops(fileOps),
           SHELFWRIGHT(catalogue),
-          window(mainWindow),
+          view(mainView),
           settings(settingsFiles),
           actList(programState),
           categories(programState.CATEGORYQUEUE),
-          artists(programState.ARTISTQUEUE) {}
+          artists(programState.ARTISTQUEUE) {
+        state.SELECTEDTAB = kAllTab;  // the sheet starts on ALL
+    }
     MainContext(const MainContext&) = delete;
     MainContext& operator=(const MainContext&) = delete;
 
@@ -150,10 +153,19 @@ struct MainContext {
     // ten blanks and the engine's message; nothing after a success.
     void CHECKERROR(const std::string& caption);
 
+    // What the window selects, kept in the state as the window answers it.
+    void selectRow(int row) { state.SELECTEDROW = view.selectRow(row); }
+    void showRowsAgain() { state.SELECTEDROW = view.showRowsAgain(); }
+    void selectTab(int tab) {
+        view.selectTab(tab);
+        state.SELECTEDTAB = static_cast<std::int16_t>(tab);
+    }
+    void removeTab(int tab) { state.SELECTEDTAB = static_cast<std::int16_t>(view.removeTab(tab)); }
+
     ProgramState& state;
     storage::FileOps& ops;
     storage::FileDeclaration& SHELFWRIGHT;
-    platform::Window& window;
+    MainView& view;
     const platform::SettingsFiles& settings;
     MainRoutines routines;
 

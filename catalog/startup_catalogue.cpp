@@ -30,8 +30,8 @@ void createEmptyCatalogue(MainContext& ctx) {
     header.CHANGEDTIME = header.CREATEDTIME;
     if (ops.ADD(ctx.SHELFWRIGHT) != 0) ctx.CHECKERROR("Can't Add First Record");
     if ((ctx.SHELFWRIGHT.state & storage::kOpen) && ops.CLOSE(ctx.SHELFWRIGHT) != 0) ctx.CHECKERROR("Can't Create File");
-    ctx.window.enable(kMenuNew, kMenuDuplicate);
-    ctx.window.enable(kNewButton, kDuplicateButton);
+    ctx.view.enable(kMenuNew, kMenuDuplicate);
+    ctx.view.enable(kNewButton, kDuplicateButton);
 }
 
 CheckOpenWarnings standardWarnings(platform::Desktop& desktop, const storage::ErrorState& errors) {

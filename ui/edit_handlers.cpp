@@ -50,15 +50,15 @@ void installEditHandlers(MainWindow& mw) {
     MainRoutines& r = ctx.routines;
     r.SAVERECORD = [](MainContext& c) { return SAVERECORD(c); };
     r.DELETEPENDINGADD = [](MainContext& c) { DELETEPENDINGADD(c); };
-    r.FINDHIGHLIGHT = [](MainContext& c) { FINDHIGHLIGHT(c.state, c.window); };
+    r.FINDHIGHLIGHT = [](MainContext& c) { FINDHIGHLIGHT(c.state, c.view); };
     r.GETFINDSTRING = [&desktop](MainContext& c) { GETFINDSTRING(desktop, c.state); };
     r.PRESSADD = [&desktop](MainContext&) { PRESSADD(desktop); };
     r.NEWFILEOPENED = [&desktop](MainContext&) { NEWFILEOPENED(desktop); };
-    r.FIELDPRINTMENU = [](MainContext& c) { FIELDPRINTMENU(c.state, c.window); };
+    r.FIELDPRINTMENU = [](MainContext& c) { FIELDPRINTMENU(c.state, c.view); };
     r.BUILDFIELDQUEUE = [](MainContext& c) { BUILDFIELDQUEUE(c.state); };
     r.FIELDCOMMA = [](MainContext& c) {
         FIELDCOMMA(c.state);
-        c.window.redraw();
+        c.view.redraw();
     };
 
     const auto on = [&d](std::initializer_list<int> controls, const std::function<void()>& action) {
@@ -104,7 +104,7 @@ void installEditHandlers(MainWindow& mw) {
         const ConversionSetup setup{ctx.ops, *ctx.SHELFWRIGHT.kind, kinds->csv, kinds->files};
         const interchange::ConversionOutcome outcome =
             exporting ? convertToCsv(desktop, setup) : convertFromCsv(desktop, setup);
-        ctx.window.setStatusText(1, conversionMessage(outcome));
+        ctx.view.setStatusText(conversionMessage(outcome));
     };
     on({kMenuToCsv}, [convert] { convert(true); });
     on({kMenuFromCsv}, [convert] { convert(false); });

@@ -16,8 +16,8 @@ TEST_F(EditTest, NewThenSaveWithTitleLeavesFlaggedPlaceholderAndOneLiveAlbum) {
     const std::int32_t placeholder = s.PENDINGADD;
     ASSERT_NE(placeholder, 0);
     EXPECT_EQ(storedAlbum(table(), placeholder).DELETED, 1);
-    EXPECT_FALSE(window->isEnabled(kNewButton));
-    EXPECT_FALSE(window->isEnabled(kMenuDuplicate));
+    EXPECT_FALSE(view.isEnabled(kNewButton));
+    EXPECT_FALSE(view.isEnabled(kMenuDuplicate));
     EXPECT_EQ(rows(), (std::vector<std::string>{"Abbey Road (The Beatles)", ""}));
 
     s.MOV.TITLE.set("Revolver");
@@ -30,8 +30,8 @@ TEST_F(EditTest, NewThenSaveWithTitleLeavesFlaggedPlaceholderAndOneLiveAlbum) {
     EXPECT_EQ(saved.CREATEDDATE.get(), storedAlbum(table(), placeholder).CREATEDDATE.get());
     EXPECT_EQ(rows(), (std::vector<std::string>{"Abbey Road (The Beatles)", "Revolver ()"}));
     EXPECT_EQ(s.UNDOQUEUE.RECORDS(), 2u);
-    EXPECT_TRUE(window->isEnabled(kMenuUndo));
-    EXPECT_TRUE(window->isEnabled(kNewButton));
+    EXPECT_TRUE(view.isEnabled(kMenuUndo));
+    EXPECT_TRUE(view.isEnabled(kNewButton));
     EXPECT_FALSE(ops.inTransaction());
 }
 
@@ -44,7 +44,7 @@ TEST_F(EditTest, NewThenSaveWithBlankTitleRemovesThePlaceholder) {
     EXPECT_TRUE(s.ALLQUEUE.empty());
     EXPECT_EQ(s.UNDOQUEUE.RECORDS(), 1u);  // only New's own entry
     EXPECT_EQ(s.UNDOQUEUE.at(1).ACTION, kUndoAdd);
-    EXPECT_TRUE(window->isEnabled(kNewButton));
+    EXPECT_TRUE(view.isEnabled(kNewButton));
 }
 
 TEST_F(EditTest, NewOnACategoryTabTakesItsCategory) {
@@ -71,10 +71,10 @@ TEST_F(EditTest, DuplicateCopiesTheAlbumAndReenablesOnlyTheMenuItems) {
     EXPECT_EQ(copy.TITLE.str(), "Blue Train");
     EXPECT_EQ(copy.CATEGORY.str(), "Jazz");
     EXPECT_EQ(copy.DELETED, 1);
-    EXPECT_TRUE(window->isEnabled(kMenuNew));
-    EXPECT_TRUE(window->isEnabled(kMenuDuplicate));
-    EXPECT_FALSE(window->isEnabled(kNewButton));
-    EXPECT_FALSE(window->isEnabled(kDuplicateButton));
+    EXPECT_TRUE(view.isEnabled(kMenuNew));
+    EXPECT_TRUE(view.isEnabled(kMenuDuplicate));
+    EXPECT_FALSE(view.isEnabled(kNewButton));
+    EXPECT_FALSE(view.isEnabled(kDuplicateButton));
 }
 
 TEST_F(EditTest, SaveWithoutChangesStillWritesANewVersion) {
@@ -95,8 +95,8 @@ TEST_F(EditTest, SaveUnderANewCategoryBeforeTheSelectedOneKeepsThatCategorySelec
     showTab("Jazz");
     s.MOV.CATEGORY.set("Blues");
     ASSERT_TRUE(SAVERECORD(ctx));
-    EXPECT_EQ(window->text(window->tabAt(kSheet, 2)), "Blues");
-    EXPECT_EQ(selectedTabLabel(*window), "Jazz");
+    EXPECT_EQ(view.tabText(view.tabAt(2)), "Blues");
+    EXPECT_EQ(selectedTabLabel(s), "Jazz");
     EXPECT_EQ(s.CURRENTTAB, 49);
 }
 
@@ -147,7 +147,7 @@ TEST_F(EditTest, DeleteFlagsTheStoredVersionOfTheAlbumShown) {
     EXPECT_EQ(flagged.TITLE.str(), "Revolver");
     EXPECT_EQ(storedAlbum(table(), 1).DELETED, 0);  // the header record is untouched
     EXPECT_EQ(rows(), (std::vector<std::string>{"Abbey Road (The Beatles)"}));
-    EXPECT_EQ(window->selectedRow(kAlbumList), 1);
+    EXPECT_EQ(view.selectedRow(), 1);
     EXPECT_EQ(s.TOTALENTRIES, 1);
     EXPECT_EQ(s.UNDOQUEUE.at(1).POINTER, second);
 }
