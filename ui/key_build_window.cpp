@@ -33,17 +33,28 @@ platform::WindowDef keyBuildWindowDefinition() {
     WindowDef def;
     def.name = "KEYBUILD";
     def.caption = kKeyBuildTitle;
-    def.width = 200;
-    def.height = 56;
+    def.width = 300;
+    def.height = 62;
     def.centred = true;
     def.closeBox = false;
     def.controls = {
-        text(kKeyBuildIntro, 6, 5, "A change to this catalogue was interrupted; its keys are built again before it is listed:",
-             188, 18),
-        text(kKeyBuildKey, 6, 24, "", 188, 10),
-        progressBar(kKeyBuildBar, 6, 37, 188, 11, Binding{}),
+        text(kKeyBuildIntro, 6, 5, "A change to this catalogue was interrupted.", 288, 10),
+        text(kKeyBuildIntro2, 6, 15, "Its keys are built again before it is listed:", 288, 10),
+        text(kKeyBuildKey, 6, 29, "", 288, 10),
+        progressBar(kKeyBuildBar, 6, 43, 288, 11, Binding{}),
     };
     return def;
+}
+
+KeyBuildProgress::KeyBuildProgress(platform::Desktop& desktop) : m_window(desktop, keyBuildWindowDefinition()) {}
+
+void KeyBuildProgress::show(const std::string& keysText) {
+    m_window.setText(kKeyBuildKey, keysText);
+    m_window.setRange(kKeyBuildBar, 0, 0);  // busy: one build does every key
+    m_window.centre();
+    m_window.widget()->show();
+    m_window.redraw();
+    m_window.widget()->repaint();
 }
 
 void BUILDUNBUILTKEYS(platform::Desktop& desktop, catalog::MainContext& ctx) {
@@ -51,15 +62,10 @@ void BUILDUNBUILTKEYS(platform::Desktop& desktop, catalog::MainContext& ctx) {
     std::vector<int> keys;
     if (file.kind == nullptr || !file.kind->keysToBuild(file, keys) || keys.empty()) return;
     const std::int32_t albums = std::max(0, ctx.ops.RECORDS(file) - 1);  // the header record is no album
-    platform::Window window(desktop, keyBuildWindowDefinition());
-    window.setText(kKeyBuildKey, keysBeingBuiltText(file, keys, albums));
-    window.setRange(kKeyBuildBar, 0, 0);  // busy: one build does every key
-    window.centre();
-    window.widget()->show();
-    window.redraw();
-    window.widget()->repaint();
+    KeyBuildProgress progress(desktop);
+    progress.show(keysBeingBuiltText(file, keys, albums));
     const int failed = ctx.ops.BUILD(file);
-    window.close();
+    progress.window().close();
     if (failed != 0) ctx.CHECKERROR(kKeyBuildFailedCaption);
 }
 
