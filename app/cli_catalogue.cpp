@@ -219,6 +219,7 @@ int backupCatalogue(const std::string& path, const std::optional<std::string>& t
     catalog::BackupRequest request;
     request.catalogue = physicalPath(files, path);
     request.folder = to ? std::filesystem::path(*to) : catalog::defaultBackupFolder(catalog::startupFolders().working);
+    request.keep = catalog::backupsToKeep(platform::SettingsFiles{});
     if (!files.exists(request.catalogue)) {
         std::fprintf(err, "grooveledger: %s: %s (%d)\n", path.c_str(), storage::errorText(os::kFileNotFound).c_str(),
                      os::kFileNotFound);

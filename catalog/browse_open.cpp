@@ -111,6 +111,7 @@ void OPENSHELFWRIGHT(MainContext& ctx) {
         w.disable(kNewButton, kDuplicateButton);
     }
     ctx.settings.writeEntry("CurrentFile", "ShelfwrightFile", s.SHELFWRIGHTFILE.str(), "Grooveledger.ini");
+    if (ctx.SHELFWRIGHT.state & storage::kOpen) ctx.run(ctx.routines.CATALOGUEOPENED);
 
     s.ALLQUEUE.FREE();
     s.TABQUEUE.FREE();
