@@ -25,7 +25,7 @@ int runDesktop(int argc, char** argv, const std::string& catalogue) {
     application.setApplicationName("GrooveLedger");
     ui::MainWindowSetup setup;
     setup.folders = catalog::startupFolders();
-    if (!catalogue.empty()) setup.catalogue = std::filesystem::absolute(catalogue);
+    if (!catalogue.empty()) setup.catalogue = std::filesystem::absolute(catalogue).lexically_normal();
     // A program already running on this catalogue comes forward instead.
     const std::string wanted = !setup.catalogue.empty()
                                    ? setup.catalogue.string()
