@@ -1,9 +1,9 @@
 // Laying out a long report and printing it to PDF, two ways: keeping every
-// page as a page image file and replaying the files into the PDF (what the
+// page as a page image in the spool file and replaying them into the PDF (what the
 // preview and the printer path do), against drawing each page straight into
 // the PDF as it is finished (the command-line path, no images). Reports pages
 // per second and how far the resident memory grew during the run: with page
-// images in files it should stay flat however many pages there are.
+// images spooled it should stay flat however many pages there are.
 #include <benchmark/benchmark.h>
 
 #include "bench/resident_memory.h"

@@ -55,10 +55,10 @@ PrintResult drawAll(const PageImageList& pages, QPagedPaintDevice& device, Print
                     const QString& destination) {
     PrintResult result{success, 0, destination, {}};
     PagedOutput output(device);
-    for (const std::string& name : pages) {
-        const std::optional<PageImage> page = PageImage::load(fromOsPath(name));
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        const std::optional<PageImage> page = pages.page(index);
         if (!page) {
-            result.error = QStringLiteral("page image %1 cannot be read").arg(fromOsPath(name));
+            result.error = QStringLiteral("kept page %1 cannot be read back").arg(index + 1);
         } else if (output.add(*page, &result.error)) {
             continue;
         }

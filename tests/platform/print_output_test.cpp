@@ -95,7 +95,8 @@ TEST_F(PrintOutputTest, EmptyListPrintsNothingAndAsksNothing) {
 
 TEST_F(PrintOutputTest, UnreadablePageImageFails) {
     layOut(2);
-    QFile::remove(QString::fromStdString(list[1]));
+    QFile spool(list.spoolPath());
+    ASSERT_TRUE(spool.resize(spool.size() - 10));  // the second page cut short
     const PrintResult result = writePageImagesToPdf(list, path("broken.pdf"));
     EXPECT_EQ(result.status, PrintStatus::Failed);
     EXPECT_EQ(result.pages, 1);
