@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/print_output.h"
+#include "platform/code_page.h"
 #include "platform/report_demo.h"
 
 namespace {
@@ -75,7 +76,8 @@ void BM_StraightToPdf(benchmark::State& state) {
     for (auto _ : state) {
         QTemporaryDir dir;
         start = residentKilobytes();
-        PdfPageSink pdf(dir.filePath("direct.pdf"));
+        const gl::os::FileSystem files;
+        PdfPageSink pdf(files, toOsPath(dir.filePath("direct.pdf")));
         SamplingSink sink(pdf);
         Report report(demoReportLayout());
         report.keepPagesIn(sink);
