@@ -4,6 +4,8 @@
 
 #include "catalog/browse_lists.h"
 #include "catalog/browse_open.h"
+#include "catalog/edit_commands.h"
+#include "catalog/find_commands.h"
 #include "catalog/pick_lists.h"
 
 namespace gl::catalog {
@@ -43,7 +45,7 @@ void showSelectedAlbum(MainContext& ctx, bool withFindHighlight) {
     // Everything the album shows, but not the list, whose rows stay as they are.
     ctx.view.redraw(kLetterGroup, kAddGraphicButton);
     ctx.view.redraw(kFormPanel, kLastField);
-    if (withFindHighlight && s.PENDINGFIND != 0) ctx.run(ctx.routines.FINDHIGHLIGHT);
+    if (withFindHighlight && s.PENDINGFIND != 0) FINDHIGHLIGHT(s, ctx.view);
     showCoverPicture(ctx);
 }
 
@@ -65,13 +67,13 @@ bool leaveShownAlbum(MainContext& ctx, LeaveRule rule) {
     const bool unchanged = formUnchanged(s);
     if (s.PENDINGADD != 0) {
         if (s.MOV.TITLE.blank() || unchanged) {
-            ctx.run(ctx.routines.DELETEPENDINGADD);
+            DELETEPENDINGADD(ctx);
             return true;
         }
         s.RECORDCHANGED = 1;  // filled in: it becomes an album
     }
     if (!s.RECORDCHANGED || (rule == LeaveRule::SaveIfChanged && unchanged && s.PENDINGADD == 0)) return true;
-    return ctx.save();
+    return SAVERECORD(ctx);
 }
 
 void reselectShownAlbum(MainContext& ctx) {

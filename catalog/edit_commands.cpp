@@ -79,7 +79,7 @@ void abandonSave(MainContext& c, bool leftList) {
 bool ADDRECORD(MainContext& c) {
     ProgramState& s = c.state;
     MainView& view = c.view;
-    const os::Stamp now = os::nowStamp();
+    const os::Stamp now = c.clock();
     s.MOV.DELETED = 1;
     s.MOV.CREATEDDATE.set(now.date);
     s.MOV.CREATEDTIME.set(now.time);
@@ -169,7 +169,7 @@ bool SAVERECORD(MainContext& c) {
     s.MOV = s.CHG;
     s.MOV.BUILDKEYS();
     s.MOV.DELETED = 0;
-    const os::Stamp now = os::nowStamp();
+    const os::Stamp now = c.clock();
     s.MOV.CHANGEDDATE.set(now.date);
     s.MOV.CHANGEDTIME.set(now.time);
     if (c.ops.ADD(c.SHELFWRIGHT) != 0) {

@@ -23,7 +23,7 @@ void createEmptyCatalogue(MainContext& ctx) {
     if (ops.OPEN(ctx.SHELFWRIGHT, storage::kProgramOpenMode) != 0) ctx.CHECKERROR("Can't Open New File");
     AlbumRecord& header = ctx.state.MOV;
     header.clear();
-    const os::Stamp now = os::nowStamp();
+    const os::Stamp now = ctx.clock();
     header.CREATEDDATE.set(now.date);
     header.CREATEDTIME.set(now.time);
     header.CHANGEDDATE = header.CREATEDDATE;

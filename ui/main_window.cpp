@@ -6,6 +6,7 @@
 #include "catalog/browse_lists.h"
 #include "catalog/browse_open.h"
 #include "catalog/browse_selection.h"
+#include "catalog/captions_names.h"
 #include "catalog/file_commands.h"
 #include "catalog/pick_lists.h"
 #include "catalog/startup_captions.h"
@@ -101,9 +102,10 @@ void MainWindow::start() {
 
     w.disable(kMenuUndo);
     w.disable(kUndoButton);
-    ctx.run(ctx.routines.FIELDPRINTMENU);
-    ctx.run(ctx.routines.BUILDFIELDQUEUE);
-    ctx.run(ctx.routines.FIELDCOMMA);
+    FIELDPRINTMENU(m_state, *m_view);
+    BUILDFIELDQUEUE(m_state);
+    FIELDCOMMA(m_state);
+    w.redraw();
     ctx.selectTab(kAllTab);
 
     bool newFile = false;

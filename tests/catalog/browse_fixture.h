@@ -49,6 +49,7 @@ protected:
         script.setReporter([](const std::string& problem) { ADD_FAILURE() << problem; });
         state.SHELFWRIGHTFILE.set(catalogueName);
         ctx = std::make_unique<catalog::MainContext>(state, ops, shelfwright, view, settings);
+        installNoWindows(ctx->routines);
     }
 
     // A catalogue of a header record and these albums; their record numbers.

@@ -247,5 +247,16 @@ TEST_F(BrowseTest, CoverPictureIsLimitedTo80By100) {
     EXPECT_EQ(view.coverTip(), dir.file("moved.png"));
 }
 
+#ifndef NDEBUG
+// A window routine ui/ did not install stops a debug build at once (it was
+// skipped without a word, so one wiring slip could silently stop a step).
+TEST_F(BrowseTest, AnEmptyRoutineStopsADebugBuild) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    makeCatalogue({{"One", "", ""}});
+    ctx->routines.CATALOGUEOPENED = nullptr;
+    EXPECT_DEATH(OPENSHELFWRIGHT(*ctx), "before ui/ installed it");
+}
+#endif
+
 }  // namespace
 }  // namespace gl::catalog

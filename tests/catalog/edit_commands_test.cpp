@@ -35,6 +35,40 @@ TEST_F(EditTest, NewThenSaveWithTitleLeavesFlaggedPlaceholderAndOneLiveAlbum) {
     EXPECT_FALSE(ops.inTransaction());
 }
 
+// New stamps the placeholder's creation and change with the clock; the save
+// keeps the creation and renews the change.
+TEST_F(EditTest, SaveRenewsTheChangeStampAndKeepsTheCreation) {
+    const os::Stamp added{81000, 360000};
+    const os::Stamp saved{81002, 720000};
+    ctx.clock = [&added] { return added; };
+    newAlbum(ctx);
+    const AlbumRecord placeholder = storedAlbum(table(), s.PENDINGADD);
+    EXPECT_EQ(placeholder.CREATEDDATE.get(), added.date);
+    EXPECT_EQ(placeholder.CREATEDTIME.get(), added.time);
+    EXPECT_EQ(placeholder.CHANGEDDATE.get(), added.date);
+    EXPECT_EQ(placeholder.CHANGEDTIME.get(), added.time);
+
+    ctx.clock = [&saved] { return saved; };
+    s.MOV.TITLE.set("Revolver");
+    ASSERT_TRUE(saveAlbum(ctx));
+    const AlbumRecord stored = storedAlbum(table(), s.CURRENTPOINTER);
+    EXPECT_EQ(stored.CREATEDDATE.get(), added.date);
+    EXPECT_EQ(stored.CREATEDTIME.get(), added.time);
+    EXPECT_EQ(stored.CHANGEDDATE.get(), saved.date);
+    EXPECT_EQ(stored.CHANGEDTIME.get(), saved.time);
+
+    // A later save of the same album renews it again.
+    const os::Stamp edited{81010, 100};
+    ctx.clock = [&edited] { return edited; };
+    s.MOV.LABEL.set("Parlophone");
+    s.RECORDCHANGED = 1;
+    ASSERT_TRUE(saveAlbum(ctx));
+    const AlbumRecord again = storedAlbum(table(), s.CURRENTPOINTER);
+    EXPECT_EQ(again.CREATEDDATE.get(), added.date);
+    EXPECT_EQ(again.CHANGEDDATE.get(), edited.date);
+    EXPECT_EQ(again.CHANGEDTIME.get(), edited.time);
+}
+
 TEST_F(EditTest, NewThenSaveWithBlankTitleRemovesThePlaceholder) {
     newAlbum(ctx);
     const std::int32_t placeholder = s.PENDINGADD;

@@ -32,9 +32,7 @@ protected:
     EditTest() {
         script.setReporter([this](const std::string& problem) { problems.push_back(problem); });
         s.SHELFWRIGHTFILE.set("test.grv");
-        ctx.routines.FINDHIGHLIGHT = [](MainContext& c) { FINDHIGHLIGHT(c.state, c.view); };
-        ctx.routines.DELETEPENDINGADD = [](MainContext& c) { DELETEPENDINGADD(c); };
-        ctx.routines.SAVERECORD = [](MainContext& c) { return SAVERECORD(c); };
+        gl::testing::installNoWindows(ctx.routines);
         createCatalogue("test.grv");
         reopen();
     }

@@ -162,4 +162,11 @@ private:
     std::string m_coverTip;
 };
 
+// The windows ui/ would install, as nothing (the catalogue's tests open none).
+inline void installNoWindows(catalog::MainRoutines& routines) {
+    for (catalog::Routine* routine : {&routines.PRESSADD, &routines.NEWFILEOPENED, &routines.CATALOGUEOPENED}) {
+        *routine = [](catalog::MainContext&) {};
+    }
+}
+
 }  // namespace gl::testing
