@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void namesIn(const std::string& text, std::vector<std::string>& sections, std::v
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 16384) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const gl::platform::SettingsFiles settings(folder());
+    const gl::os::SettingsFiles settings(folder());
     const std::string file = "fuzz.ini";
     std::ofstream(settings.pathOf(file), std::ios::binary | std::ios::trunc) << text;
     std::vector<std::string> sections{"Captions", "Fields"}, entries{"Title", "x"};

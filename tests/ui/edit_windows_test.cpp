@@ -154,7 +154,7 @@ TEST_F(EditWindowsTest, GraphicDialogEditsThePicturePath) {
 
 TEST_F(EditWindowsTest, RenamingSlot17AndPressingOkWritesTheSettings) {
     gl::testing::TempDir dir;
-    platform::SettingsFiles settings(dir.path());
+    os::SettingsFiles settings(dir.path());
     script.onWindow("CUSTOMNAMES", [](Window& w) {
         EXPECT_EQ(w.caption(), "Set Field Names");
         EXPECT_EQ(w.text(kFirstDefaultText + 17), "Custom1");
@@ -171,7 +171,7 @@ TEST_F(EditWindowsTest, RenamingSlot17AndPressingOkWritesTheSettings) {
 
 TEST_F(EditWindowsTest, ResetThenCancelKeepsDefaultsForTheRunOnly) {
     gl::testing::TempDir dir;
-    platform::SettingsFiles settings(dir.path());
+    os::SettingsFiles settings(dir.path());
     s.FIELD[17] = "Composer";
     catalog::writeCaptions(s, settings);
     script.onWindow("CUSTOMNAMES", [](Window& w) {

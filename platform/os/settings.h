@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-namespace gl::platform {
+namespace gl::os {
 
 class SettingsFiles {
 public:
@@ -51,4 +51,4 @@ std::filesystem::path defaultWorkingFolder();
 // rename over the target, fsync of the folder. Creates missing folders.
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& contents);
 
-}  // namespace gl::platform
+}  // namespace gl::os

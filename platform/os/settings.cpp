@@ -1,4 +1,4 @@
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace gl::platform {
+namespace gl::os {
 
 namespace {
 
@@ -202,4 +202,4 @@ bool SettingsFiles::writeEntry(const std::string& section, const std::string& en
     return writeFileAtomically(path, contents);
 }
 
-}  // namespace gl::platform
+}  // namespace gl::os
