@@ -36,7 +36,7 @@ bool sameName(std::string a, std::string b) {
 // before = at the start of a line.
 void namesIn(const std::string& text, std::vector<std::string>& sections, std::vector<std::string>& entries) {
     std::size_t line = 0;
-    while (line < text.size() && sections.size() + entries.size() < 16) {
+    while (line < text.size() && sections.size() + entries.size() < 10) {
         std::size_t end = text.find('\n', line);
         if (end == std::string::npos) end = text.size();
         const std::string l = text.substr(line, end - line);
