@@ -20,6 +20,18 @@
 
 namespace gl::app {
 
+namespace {
+
+// One font for every window: the stock ones (menus, message boxes, file
+// dialogs, the lists of loans and statistics) as well as those built from
+// definitions, which name it themselves.
+void useProgramFont() {
+    platform::installFontSubstitutions();
+    QApplication::setFont(platform::qtFont(platform::FontSpec{}));
+}
+
+}  // namespace
+
 int runDesktop(int argc, char** argv, const std::string& catalogue) {
     QApplication application(argc, argv);
     application.setApplicationName("GrooveLedger");
@@ -35,7 +47,7 @@ int runDesktop(int argc, char** argv, const std::string& catalogue) {
                      wanted.c_str());
         return 0;
     }
-    platform::installFontSubstitutions();
+    useProgramFont();
     platform::Desktop desktop;
     os::FileSystem files;
     storage::TpsFileKind kind(files);
@@ -58,7 +70,7 @@ void addAllScreenshots(platform::ScreenshotCatalogue& catalogue) {
 int runScreenshots(int argc, char** argv, const std::vector<std::string>& arguments) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    platform::installFontSubstitutions();
+    useProgramFont();
     platform::ScreenshotCatalogue catalogue;
     addAllScreenshots(catalogue);
     return platform::runScreenshotCommand(catalogue, arguments);
