@@ -19,7 +19,7 @@
 #include "catalog/main_view.h"
 #include "catalog/program_state.h"
 #include "platform/os/date_serial.h"
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 #include "platform/window_definition.h"
 #include "storage/file_declaration.h"
 #include "storage/file_ops.h"
@@ -132,7 +132,7 @@ using Clock = std::function<os::Stamp()>;
 
 struct MainContext {
     MainContext(ProgramState& programState, storage::FileOps& fileOps, storage::FileDeclaration& catalogue,
-                MainView& mainView, const platform::SettingsFiles& settingsFiles)
+                MainView& mainView, const os::SettingsFiles& settingsFiles)
         : state(programState),
           ops(fileOps),
           SHELFWRIGHT(catalogue),
@@ -168,7 +168,7 @@ struct MainContext {
     storage::FileOps& ops;
     storage::FileDeclaration& SHELFWRIGHT;
     MainView& view;
-    const platform::SettingsFiles& settings;
+    const os::SettingsFiles& settings;
     MainRoutines routines;
     Clock clock = os::nowStamp;
 

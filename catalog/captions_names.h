@@ -8,7 +8,7 @@
 
 #include "catalog/main_view.h"
 #include "catalog/program_state.h"
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 
 namespace gl::catalog {
 
@@ -30,6 +30,6 @@ void FIELDPRINTMENU(const ProgramState& state, MainView& view);
 void resetCaptions(ProgramState& state);
 // Writes caption n to section "field" + n, entry "f" + n, for n = 1 ... 18.
 // False when a write failed.
-bool writeCaptions(const ProgramState& state, const platform::SettingsFiles& settings);
+bool writeCaptions(const ProgramState& state, const os::SettingsFiles& settings);
 
 }  // namespace gl::catalog
