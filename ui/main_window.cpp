@@ -13,6 +13,7 @@
 #include "catalog/startup_choice.h"
 #include "catalog/text_search.h"
 #include "ui/about.h"
+#include "ui/backup_window.h"
 #include "ui/collection_handlers.h"
 #include "ui/edit_handlers.h"
 #include "ui/main_window_layout.h"
@@ -140,7 +141,7 @@ bool leavesShownAlbum(const Event& event) {
     return (c >= kMenuNewFile && c <= kMenuFromCsv) || c == kMenuNew || c == kMenuDuplicate || c == kMenuFind ||
            (c >= kMenuFirstLabel && c <= kMenuLastReport) || c == kNewButton || c == kDuplicateButton ||
            c == kFindButton || c == kMenuStatistics || c == kMenuLoans || c == kMenuLend ||
-           c == kMenuImportSpreadsheet || c == kMenuFindDuplicates;
+           c == kMenuImportSpreadsheet || c == kMenuFindDuplicates || c == kMenuRestoreBackup;
 }
 
 }  // namespace
@@ -207,6 +208,7 @@ void MainWindow::installHandlers() {
     installReportHandlers(*this);
     installDesktopCommands(*this, m_recent);
     installCollectionHandlers(*this);
+    installBackupCommands(*this, m_setup.folders.working);
     m_dispatch.afterEach([this] { refreshDesktopCommands(*this, m_recent); });
 }
 
