@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "catalog/browse_lists.h"
@@ -16,8 +17,10 @@ namespace {
 
 struct Scan {
     std::vector<AllEntry> albums;
-    std::vector<std::string> categories;
-    std::vector<std::string> artists;
+    // Each name once: the pick lists keep each once, and 100,000 copies of
+    // a few hundred names would only add to the memory of the open.
+    std::unordered_set<std::string> categories;
+    std::unordered_set<std::string> artists;
 };
 
 // Reads every record after the header in record order, deleting those that
@@ -44,8 +47,8 @@ Scan readAndPurge(MainContext& ctx) {
                 (void)ops.DELETE(file);
                 continue;
             }
-            if (!album.CATEGORY.blank()) scan.categories.push_back(album.CATEGORY.str());
-            if (!album.ARTIST.blank()) scan.artists.push_back(album.ARTIST.str());
+            if (!album.CATEGORY.blank()) scan.categories.insert(album.CATEGORY.str());
+            if (!album.ARTIST.blank()) scan.artists.insert(album.ARTIST.str());
             scan.albums.push_back(allEntryOf(album, ops.POINTER(file)));
         }
     }
@@ -135,8 +138,8 @@ void OPENSHELFWRIGHT(MainContext& ctx) {
     s.TABQUEUE.FREE();
     Scan scan = readAndPurge(ctx);
     fillAllQueue(s, std::move(scan.albums));
-    fillCategories(s, std::move(scan.categories));
-    fillArtists(s, std::move(scan.artists));
+    fillCategories(s, {scan.categories.begin(), scan.categories.end()});
+    fillArtists(s, {scan.artists.begin(), scan.artists.end()});
     // With no album to show, the form must not keep the last record read,
     // which may be one just purged or one of the previous catalogue.
     if (s.ALLQUEUE.empty()) s.MOV.clear();
