@@ -35,17 +35,12 @@ struct IniLine {
     std::string ending;
 };
 
-std::optional<std::vector<IniLine>> readLines(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream all;
-    all << in.rdbuf();
-    const std::string contents = all.str();
+std::vector<IniLine> splitLines(std::string_view contents) {
     std::vector<IniLine> lines;
     std::size_t start = 0;
     while (start < contents.size()) {
         const auto newline = contents.find('\n', start);
-        std::string text = contents.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
+        std::string text(contents.substr(start, newline == std::string::npos ? std::string::npos : newline - start));
         std::string ending = newline == std::string::npos ? "" : "\n";
         if (!text.empty() && text.back() == '\r') {
             text.pop_back();
@@ -56,6 +51,14 @@ std::optional<std::vector<IniLine>> readLines(const std::filesystem::path& path)
         start = newline + 1;
     }
     return lines;
+}
+
+std::optional<std::string> readContents(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
 }
 
 // The section name of a "[name]" line.
@@ -146,10 +149,20 @@ std::filesystem::path SettingsFiles::pathOf(const std::string& fileName) const {
 
 std::string SettingsFiles::readEntry(const std::string& section, const std::string& entry,
                                      const std::string& defaultValue, const std::string& fileName) const {
-    const auto lines = readLines(pathOf(fileName));
-    if (!lines) return defaultValue;
+    const std::optional<std::string> contents = readContents(pathOf(fileName));
+    return contents ? readEntryIn(*contents, section, entry, defaultValue) : defaultValue;
+}
+
+bool SettingsFiles::writeEntry(const std::string& section, const std::string& entry, const std::string& value,
+                               const std::string& fileName) const {
+    const std::filesystem::path path = pathOf(fileName);
+    return writeFileAtomically(path, withEntry(readContents(path).value_or(""), section, entry, value));
+}
+
+std::string readEntryIn(std::string_view contents, const std::string& section, const std::string& entry,
+                        const std::string& defaultValue) {
     bool inSection = false;
-    for (const auto& line : *lines) {
+    for (const auto& line : splitLines(contents)) {
         if (const auto name = sectionOf(line.text)) {
             inSection = sameName(*name, section);
         } else if (inSection) {
@@ -159,10 +172,9 @@ std::string SettingsFiles::readEntry(const std::string& section, const std::stri
     return defaultValue;
 }
 
-bool SettingsFiles::writeEntry(const std::string& section, const std::string& entry, const std::string& value,
-                               const std::string& fileName) const {
-    const std::filesystem::path path = pathOf(fileName);
-    std::vector<IniLine> lines = readLines(path).value_or(std::vector<IniLine>{});
+std::string withEntry(std::string_view contents, const std::string& section, const std::string& entry,
+                      const std::string& value) {
+    std::vector<IniLine> lines = splitLines(contents);
     // New lines end as the file's lines do. Only an ending with a line feed
     // ends a line: the last line may have none (nothing, or a lone carriage
     // return), and anything written after it needs a whole line end.
@@ -197,9 +209,15 @@ bool SettingsFiles::writeEntry(const std::string& section, const std::string& en
         lines.push_back({"[" + section + "]", ending});
         lines.push_back({entry + "=" + value, ending});
     }
-    std::string contents;
-    for (const auto& line : lines) contents += line.text + line.ending;
-    return writeFileAtomically(path, contents);
+    // A line whose text itself ends in a carriage return (the last line of
+    // "x=1\r\r", say) needs CR LF after it: a bare line feed would make that
+    // carriage return part of the line end, and the value would lose it.
+    std::string written;
+    for (const auto& line : lines) {
+        const bool textEndsInReturn = !line.text.empty() && line.text.back() == '\r';
+        written += line.text + (textEndsInReturn && line.ending == "\n" ? std::string("\r\n") : line.ending);
+    }
+    return written;
 }
 
 }  // namespace gl::platform

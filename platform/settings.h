@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace gl::platform {
 
@@ -39,6 +40,13 @@ public:
 private:
     std::filesystem::path m_folder;
 };
+
+// The same two on a file's contents, as the file functions use them: the
+// entry's value (or the default), and the contents with the entry written.
+std::string readEntryIn(std::string_view contents, const std::string& section, const std::string& entry,
+                        const std::string& defaultValue);
+std::string withEntry(std::string_view contents, const std::string& section, const std::string& entry,
+                      const std::string& value);
 
 // The settings folder the environment names (see above).
 std::filesystem::path defaultSettingsFolder();

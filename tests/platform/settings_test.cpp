@@ -93,6 +93,30 @@ TEST_F(SettingsTest, AnEntryAddedAfterALastLineEndingInACarriageReturnStartsItsO
     EXPECT_EQ(slurp(dir.path() / "one.ini"), "; note\n\n[field1]\nf1=Title\n");
 }
 
+TEST_F(SettingsTest, AValueEndingInACarriageReturnKeepsItWhenAnotherEntryIsWritten) {
+    // The last line ends in two carriage returns and no line feed: one ends
+    // the line, the other is part of the value. Writing another entry gives
+    // that line a whole line end and must not swallow the value's.
+    struct Case {
+        const char* file;
+        const char* section;
+        const char* entry;
+    };
+    for (const Case& c : {Case{"[field2]\nf2=Artist\r\r", "field2", "f2"},
+                          Case{"[field2]\r\nf2=Artist\r\r", "field2", "f2"},
+                          Case{"[Fields]\nTitle=\xe0\r\r\r\r\r", "Fields", "Title"}}) {
+        SCOPED_TRACE(c.file);
+        spill(dir.path() / "cr.ini", c.file);
+        const std::string before = settings.readEntry(c.section, c.entry, "", "cr.ini");
+        ASSERT_EQ(before.back(), '\r');
+        ASSERT_TRUE(settings.writeEntry("other", "f3", "Category", "cr.ini"));
+        EXPECT_EQ(settings.readEntry(c.section, c.entry, "", "cr.ini"), before);
+        EXPECT_EQ(settings.readEntry("other", "f3", "", "cr.ini"), "Category");
+        ASSERT_TRUE(settings.writeEntry(c.section, "f9", "Label", "cr.ini"));
+        EXPECT_EQ(settings.readEntry(c.section, c.entry, "", "cr.ini"), before);
+    }
+}
+
 TEST_F(SettingsTest, EntriesOfOtherSectionsAndCommentsAreNotRead) {
     spill(dir.path() / "s.ini", "f1=outside\n[field1]\n;f1=comment\n[field2]\nf1=wrong section\n");
     EXPECT_EQ(settings.readEntry("field1", "f1", "default", "s.ini"), "default");
