@@ -452,8 +452,8 @@ TpsStatus TpsTable::createTable(FileDeclaration& file) {
 
 TpsStatus TpsTable::readCounts(std::uint8_t k, std::optional<tps::Counts>& out) {
     out.reset();
-    std::optional<TpsRecord> record;
-    if (TpsStatus s = m_file->findExact(tps::countsKey(m_table, k), record); !s.isOk()) return s;
+    const TpsRecord* record = nullptr;
+    if (TpsStatus s = m_file->peekExact(tps::countsKey(m_table, k), record); !s.isOk()) return s;
     if (record) out = tps::Counts::fromRecordData(record->data());
     return TpsStatus::success();
 }
@@ -600,18 +600,21 @@ TpsStatus TpsTable::maintainKeys(tps::RecordNumber record, const Bytes* oldImage
     for (std::size_t i = 0; i < m_keys.size(); ++i) {
         if (isDynamic(static_cast<int>(i))) continue;
         const tps::KeyLayout& key = m_keys[i];
-        const auto oldEntry = oldImage ? entryFor(key, *oldImage, record) : std::nullopt;
-        const auto newEntry = newImage ? entryFor(key, *newImage, record) : std::nullopt;
-        const bool same = oldEntry.has_value() == newEntry.has_value() && (!oldEntry || oldEntry->key == newEntry->key);
         std::optional<tps::Counts> stored;
         if (TpsStatus s = readCounts(key.number, stored); !s.isOk()) return s;
         tps::Counts counts = stored.value_or(tps::Counts{});
         KeyChange change{key.number, std::nullopt, std::nullopt, counts};
+        const bool onDemand = key.index() || appending;
+        // A key already incomplete from before this record needs no entry.
+        if (onDemand && counts.mark != 0 && record >= counts.mark) continue;
+        const auto oldEntry = oldImage ? entryFor(key, *oldImage, record) : std::nullopt;
+        const auto newEntry = newImage ? entryFor(key, *newImage, record) : std::nullopt;
+        const bool same = oldEntry.has_value() == newEntry.has_value() && (!oldEntry || oldEntry->key == newEntry->key);
 
-        if (key.index() || appending) {
+        if (onDemand) {
             // Keys built on demand only remember from which record on they
             // are incomplete.
-            if ((counts.mark != 0 && record >= counts.mark) || same) continue;
+            if (same) continue;
             counts.mark = record;
             if (TpsStatus s = writeCounts(key.number, counts); !s.isOk()) return s;
             done.push_back(change);

@@ -227,10 +227,10 @@ TpsStatus TpsTable::collectEntries(std::vector<KeyBuild>& builds) {
     for (const KeyBuild& build : builds) from = std::min(from, build.start);
     const Bytes dataPrefix = tps::kindPrefix(m_table, tps::kDataKind);
     Bytes at = tps::dataKey(m_table, from);
-    std::optional<TpsRecord> next;
-    if (TpsStatus s = m_file->findExact(at, next); !s.isOk()) return s;
+    const TpsRecord* next = nullptr;
+    if (TpsStatus s = m_file->peekExact(at, next); !s.isOk()) return s;
     if (!next) {
-        if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
+        if (TpsStatus s = m_file->peekNext(at, next); !s.isOk()) return s;
     }
     Bytes image(m_recordLength);
     while (next && tps::hasPrefix(next->key(), dataPrefix)) {
@@ -242,7 +242,7 @@ TpsStatus TpsTable::collectEntries(std::vector<KeyBuild>& builds) {
                 if (auto entry = entryFor(layoutOf(build.key), image, *record)) build.entries.add(entry->key, *record);
             }
         }
-        if (TpsStatus s = m_file->findNext(at, next); !s.isOk()) return s;
+        if (TpsStatus s = m_file->peekNext(at, next); !s.isOk()) return s;
     }
     for (KeyBuild& build : builds) build.entries.sort();
     return TpsStatus::success();
@@ -271,8 +271,8 @@ TpsStatus TpsTable::insertEntries(KeyBuild& build) {
             continue;
         }
         if (!build.startedEmpty) {
-            std::optional<TpsRecord> existing;
-            if (TpsStatus s = m_file->findExact(entryKey, existing); !s.isOk()) return s;
+            const TpsRecord* existing = nullptr;
+            if (TpsStatus s = m_file->peekExact(entryKey, existing); !s.isOk()) return s;
             if (existing) {
                 if (!key.dup() && tps::keyEntryRecord(existing->key(), existing->data(), false) != record) {
                     remember(record);
@@ -280,7 +280,8 @@ TpsStatus TpsTable::insertEntries(KeyBuild& build) {
                 continue;
             }
         }
-        if (TpsStatus s = m_file->insert(tps::makeRecord(entryKey, data)); !s.isOk()) return s;
+        // In key order, each entry goes just after the one before it.
+        if (TpsStatus s = m_file->append(tps::makeRecord(entryKey, data)); !s.isOk()) return s;
         ++build.count;
         if (m_file->dirtyPageCount() >= kBuildCommitPages) {
             const tps::RecordNumber interim = build.remembered == 0 ? build.start : std::min(build.start, build.remembered);
