@@ -15,6 +15,7 @@
 #include "catalog/catalogue_scan.h"
 #include "catalog/collection_stats.h"
 #include "catalog/loans.h"
+#include "catalog/open_problem.h"
 #include "catalog/startup_paths.h"
 #include "platform/code_page.h"
 #include "platform/os/date_serial.h"
@@ -69,13 +70,8 @@ private:
     // "File Not Found" of a file that is there: it holds no catalogue table,
     // because it is empty or its header or tree are damaged.
     std::string whatIsWrong() const {
-        if (m_ops.ERRORCODE() != os::kFileNotFound) return {};
-        const std::string path = physicalPath(m_files, m_name);
-        if (!m_files.exists(path) || m_files.isDirectory(path)) return {};
-        std::error_code unknown;
-        const auto size = std::filesystem::file_size(path, unknown);
-        if (!unknown && size == 0) return ": the file is empty (0 bytes) and holds no catalogue";
-        return ": the file is there but holds no catalogue table; its header or tree may be damaged";
+        const std::string detail = catalog::openProblemDetail(m_ops.ERRORCODE(), physicalPath(m_files, m_name));
+        return detail.empty() ? detail : ": " + detail;
     }
 
 public:
@@ -219,6 +215,7 @@ int backupCatalogue(const std::string& path, const std::optional<std::string>& t
     catalog::BackupRequest request;
     request.catalogue = physicalPath(files, path);
     request.folder = to ? std::filesystem::path(*to) : catalog::defaultBackupFolder(catalog::startupFolders().working);
+    request.keep = catalog::backupsToKeep(platform::SettingsFiles{});
     if (!files.exists(request.catalogue)) {
         std::fprintf(err, "grooveledger: %s: %s (%d)\n", path.c_str(), storage::errorText(os::kFileNotFound).c_str(),
                      os::kFileNotFound);

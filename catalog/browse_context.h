@@ -81,6 +81,7 @@ enum MainControl : int {
     kMenuLend = 902,
     kMenuImportSpreadsheet = 903,
     kMenuFindDuplicates = 904,
+    kMenuRestoreBackup = 905,
 };
 
 // The rows of the list box: the field ACT:SORTKEY names, of the list
@@ -120,6 +121,10 @@ struct MainRoutines {
     Routine GETFINDSTRING;     // the find window
     Routine PRESSADD;          // the how-to-add window
     Routine NEWFILEOPENED;     // the first-start new-file window
+    // What the desktop does with a catalogue just opened, before it is read:
+    // builds the keys a crash left unbuilt, and copies the catalogue to its
+    // backups before its first change.
+    Routine CATALOGUEOPENED;
     // The texts derived from the field captions, in the order start-up runs them.
     Routine FIELDPRINTMENU;    // report menu texts
     Routine BUILDFIELDQUEUE;   // the sorted caption list

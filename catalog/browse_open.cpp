@@ -7,6 +7,7 @@
 
 #include "catalog/browse_lists.h"
 #include "catalog/browse_selection.h"
+#include "catalog/open_problem.h"
 #include "catalog/pick_lists.h"
 
 namespace gl::catalog {
@@ -69,6 +70,11 @@ std::string inUseText(const std::string& path) {
            "file, or No to create a new one.";
 }
 
+std::string notOpenedText(const std::string& path, const std::string& problem) {
+    return "The GrooveLedger file " + path + " cannot be opened: " + problem +
+           ". Choose Yes to open a different GrooveLedger file, or No to create a new one.";
+}
+
 void OPENSHELFWRIGHT(MainContext& ctx) {
     ProgramState& s = ctx.state;
     platform::Window& w = ctx.window;
@@ -102,7 +108,14 @@ void OPENSHELFWRIGHT(MainContext& ctx) {
 
     // A catalogue that cannot be opened shows as an empty list; one that
     // another program holds is said so.
-    s.SHELFWRIGHTINUSE = heldElsewhere(ctx, ctx.ops.OPEN(ctx.SHELFWRIGHT, storage::kProgramOpenMode));
+    const int openError = ctx.ops.OPEN(ctx.SHELFWRIGHT, storage::kProgramOpenMode);
+    s.SHELFWRIGHTINUSE = heldElsewhere(ctx, openError);
+    s.SHELFWRIGHTPROBLEM.clear();
+    // An open refused because the catalogue is open already (the start-up's
+    // first choice opened it) leaves it open: nothing to say then.
+    if (openError != 0 && !s.SHELFWRIGHTINUSE && !(ctx.SHELFWRIGHT.state & storage::kOpen)) {
+        s.SHELFWRIGHTPROBLEM = openProblemText(ctx.ops.errors(), ctx.SHELFWRIGHT.name());
+    }
     if (s.SHELFWRIGHTINUSE) {
         // The window must not pretend to show that catalogue, and there is
         // nothing to add albums to.
@@ -111,6 +124,7 @@ void OPENSHELFWRIGHT(MainContext& ctx) {
         w.disable(kNewButton, kDuplicateButton);
     }
     ctx.settings.writeEntry("CurrentFile", "ShelfwrightFile", s.SHELFWRIGHTFILE.str(), "Grooveledger.ini");
+    if (ctx.SHELFWRIGHT.state & storage::kOpen) ctx.run(ctx.routines.CATALOGUEOPENED);
 
     s.ALLQUEUE.FREE();
     s.TABQUEUE.FREE();

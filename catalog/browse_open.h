@@ -13,7 +13,8 @@ namespace gl::catalog {
 // OPENSHELFWRIGHT: (re)opens the catalogue named by SHELFWRIGHTFILE, records
 // it in the settings file, purges it, fills the lists and tabs, selects
 // "ALL" and the first row and shows it. A file that cannot be opened gives
-// empty lists and no message.
+// empty lists; what kept it closed is left in SHELFWRIGHTPROBLEM for
+// offerAnotherCatalogue to say.
 void OPENSHELFWRIGHT(MainContext& ctx);
 
 // What the window's caption adds, and the question the program asks, when
@@ -21,6 +22,10 @@ void OPENSHELFWRIGHT(MainContext& ctx);
 inline constexpr const char* kInUseCaption = "in use by another program";
 inline constexpr const char* kInUseTitle = "GrooveLedger File In Use";
 std::string inUseText(const std::string& path);
+// What the program says when the catalogue could not be opened
+// (SHELFWRIGHTPROBLEM), with the same question.
+inline constexpr const char* kNotOpenedTitle = "GrooveLedger File Not Opened";
+std::string notOpenedText(const std::string& path, const std::string& problem);
 
 // Rereads ALLQUEUE in the order LISTBYSTARS now names, purging as the open
 // does; the pick lists stay as they are.

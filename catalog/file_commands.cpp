@@ -73,9 +73,12 @@ std::string withCatalogueExtension(const std::string& path) {
 }
 
 void offerAnotherCatalogue(MainContext& c) {
-    if (!c.state.SHELFWRIGHTINUSE) return;
+    const ProgramState& s = c.state;
+    if (!s.SHELFWRIGHTINUSE && s.SHELFWRIGHTPROBLEM.empty()) return;
+    const std::string path = platform::pathToCodePage(s.SHELFWRIGHTFILE.str());
     const int answer = c.window.desktop().messageBox(
-        inUseText(c.state.SHELFWRIGHTFILE.str()), kInUseTitle, platform::MessageIcon::Exclamation,
+        s.SHELFWRIGHTINUSE ? inUseText(path) : notOpenedText(path, s.SHELFWRIGHTPROBLEM),
+        s.SHELFWRIGHTINUSE ? kInUseTitle : kNotOpenedTitle, platform::MessageIcon::Exclamation,
         platform::kButtonYes + platform::kButtonNo + platform::kButtonCancel, platform::kButtonYes);
     if (answer == platform::kButtonYes) openCatalogue(c);
     if (answer == platform::kButtonNo) newCatalogue(c);

@@ -31,8 +31,9 @@ bool sameFile(const std::string& a, const std::string& b);
 // The name with ".grv" added when it has no extension.
 std::string withCatalogueExtension(const std::string& path);
 
-// When the catalogue just opened is held by another program: says so and
-// offers to open another catalogue (Yes) or create a new one (No).
+// When the catalogue just opened is held by another program, or could not be
+// opened: says so (and what is wrong with it) and offers to open another
+// catalogue (Yes) or create a new one (No).
 void offerAnotherCatalogue(MainContext& context);
 
 void newCatalogue(MainContext& context);

@@ -79,6 +79,9 @@ struct ProgramState {
     Text<100> SHELFWRIGHTFILE{};
     // The last OPENSHELFWRIGHT found the catalogue held by another program.
     bool SHELFWRIGHTINUSE = false;
+    // What kept the last OPENSHELFWRIGHT from opening the catalogue, in words
+    // (code-page text); empty when it opened or another program holds it.
+    std::string SHELFWRIGHTPROBLEM;
     Text<100> CHANGEFILE{};
     Text<40> TITLESTRING{};
     Text<100> CURRENTSORTKEY{};

@@ -49,6 +49,12 @@ constexpr const char* kControlProperty = "gl_control";
 QString qs(const std::string& text) { return fromCodePage(text); }
 std::string cp(const QString& text) { return toCodePage(text); }
 
+// A definition's shortcut ("Ctrl F") as Qt reads it ("Ctrl+F").
+QKeySequence shortcutOf(std::string keys) {
+    std::replace(keys.begin(), keys.end(), ' ', '+');
+    return QKeySequence(qs(keys));
+}
+
 // What an entry says when the user types or pastes a character the
 // catalogue cannot store.
 QString refusalText(char32_t character) {
@@ -315,9 +321,15 @@ protected:
         if (!m_owner.m_ended) m_owner.userClosed();
     }
     void keyPressEvent(QKeyEvent* event) override {
-        // Escape closes a dialog; the main window stays.
+        // Escape presses the window's Cancel button, or closes a dialog; the
+        // main window stays.
         if (event->key() == Qt::Key_Escape) {
-            if (m_owner.m_def.modal) m_owner.userClosed();
+            auto* cancel = qobject_cast<QPushButton*>(m_owner.controlWidget(m_owner.m_def.escapeButton));
+            if (cancel != nullptr && cancel->isEnabled()) {
+                cancel->click();
+            } else if (m_owner.m_def.modal) {
+                m_owner.userClosed();
+            }
             return;
         }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -479,13 +491,14 @@ void Window::build() {
     const QSize pixels = unitsToPixels(QSize(width, height), m_base);
     if (m_def.resizable) {
         m_frame->clientArea->setMinimumSize(QSize(40, 30));
-        m_frame->resize(pixels.width(), pixels.height() + (layout->menuBar() ? layout->menuBar()->sizeHint().height() : 0) +
-                                            (m_frame->status ? m_frame->status->sizeHint().height() : 0));
+        m_frame->adjustSize();
+        // adjustSize leaves a resizable window at its smallest: it opens at its defined size.
+        setSize(width, height);
     } else {
         m_frame->clientArea->setFixedSize(pixels);
         layout->setSizeConstraint(QLayout::SetFixedSize);
+        m_frame->adjustSize();
     }
-    m_frame->adjustSize();
     if (m_def.x && m_def.y) setPosition(*m_def.x, *m_def.y);
 
     m_timer = std::make_unique<QTimer>();
@@ -514,326 +527,366 @@ void Window::buildControl(const ControlDef& def) {
     int number = def.number;
     if (number == 0) number = m_nextAnonymous--;
     live->def.number = number;
-    QWidget* parent = client();
-    QWidget* widget = nullptr;
     LiveControl& c = *live;
-    const QFont font = def.font ? qtFont(*def.font) : m_frame->font();
-    const auto refusal = [this](QWidget* entry, char32_t character) { refuseCharacter(entry, character); };
+    QWidget* widget = nullptr;
 
     switch (def.kind) {
-        case ControlKind::Menu: {
-            auto* layout = static_cast<QVBoxLayout*>(m_frame->layout());
-            auto* bar = qobject_cast<QMenuBar*>(layout->menuBar());
-            if (bar == nullptr) {
-                bar = new QMenuBar(m_frame.get());
-                bar->setObjectName("menubar");
-                layout->setMenuBar(bar);
-            }
-            LiveControl* parentMenu = find(def.parent);
-            c.menu = parentMenu && parentMenu->menu ? parentMenu->menu->addMenu(qs(def.text)) : bar->addMenu(qs(def.text));
-            c.menu->setObjectName(QString("ctl_%1").arg(number));
-            // Two rules in a row stay two rules: the definition means a wider gap.
-            c.menu->setSeparatorsCollapsible(false);
-            c.action = c.menu->menuAction();
-            break;
-        }
+        case ControlKind::Menu: buildMenu(c); break;
         case ControlKind::MenuItem:
         case ControlKind::HelpContents:
         case ControlKind::HelpSearch:
-        case ControlKind::MenuSeparator: {
-            LiveControl* parentMenu = find(def.parent);
-            if (parentMenu == nullptr || parentMenu->menu == nullptr) return;
-            if (def.kind == ControlKind::MenuSeparator) {
-                c.action = parentMenu->menu->addSeparator();
-                break;
-            }
-            c.action = parentMenu->menu->addAction(qs(def.text));
-            c.action->setObjectName(QString("ctl_%1").arg(number));
-            if (!def.shortcut.empty()) {
-                std::string keys = def.shortcut;
-                std::replace(keys.begin(), keys.end(), ' ', '+');
-                c.action->setShortcut(QKeySequence(qs(keys)));
-                c.action->setShortcutContext(Qt::WindowShortcut);
-                m_frame->addAction(c.action);
-            }
-            if (!def.tip.empty()) c.action->setStatusTip(qs(def.tip));
-            c.action->setCheckable(def.checkable);
-            QObject::connect(c.action, &QAction::triggered, m_frame.get(), [this, number, kind = def.kind](bool) {
-                if (kind == ControlKind::HelpContents) return m_desktop.showHelp(HelpAction::Contents);
-                if (kind == ControlKind::HelpSearch) return m_desktop.showHelp(HelpAction::Search);
-                if (m_programChange != 0 || !commitEdits()) return;
-                if (LiveControl* item = find(number)) userAccepted(*item);
-            });
+        case ControlKind::MenuSeparator:
+            if (!buildMenuItem(c)) return;
             break;
-        }
-        case ControlKind::Sheet: {
-            auto* tabs = new QTabWidget(parent);
-            // More tabs than fit: scroll arrows, and every label whole.
-            tabs->setUsesScrollButtons(true);
-            tabs->setElideMode(Qt::ElideNone);
-            QObject::connect(tabs, &QTabWidget::currentChanged, m_frame.get(), [this, number](int) {
-                if (m_programChange == 0 && !m_ended && commitEdits()) post(EventKind::NewSelection, number);
-            });
-            widget = tabs;
-            break;
-        }
-        case ControlKind::Tab: {
-            LiveControl* sheetControl = find(def.parent);
-            auto* tabs = sheetControl ? qobject_cast<QTabWidget*>(sheetControl->widget.data()) : nullptr;
-            if (tabs == nullptr) return;
-            auto* page = new QWidget();
-            page->setProperty(kControlProperty, number);
-            ++m_programChange;
-            const int index = tabs->addTab(page, qs(def.text));
-            tabs->setTabVisible(index, !def.hidden);
-            --m_programChange;
-            c.widget = page;
-            m_controls[number] = std::move(live);
-            return;
-        }
-        case ControlKind::List: {
-            auto* list = new QListView(parent);
-            c.model = new SourceModel(list);
-            list->setModel(c.model);
-            list->setSelectionMode(QAbstractItemView::SingleSelection);
-            list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            list->setUniformItemSizes(true);
-            if (def.indent > 0) {
-                list->setStyleSheet(QString("QListView::item { padding-left: %1px; }")
-                                        .arg(unitsToPixelsX(def.indent, m_base)));
-            }
-            QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, m_frame.get(),
-                             [this, number](const QModelIndex&, const QModelIndex&) {
-                                 if (m_programChange == 0 && !m_ended && commitEdits()) {
-                                     post(EventKind::NewSelection, number);
-                                 }
-                             });
-            widget = list;
-            break;
-        }
-        case ControlKind::OptionGroup:
-            break;  // a logical group: its buttons stand where they are placed
-        case ControlKind::OptionButton: {
-            // An icon button (the letter bar), or a radio choice with its text.
-            QAbstractButton* tool = nullptr;
-            if (!def.icon.empty()) {
-                auto* iconButton = new QToolButton(parent);
-                iconButton->setAutoRaise(false);
-                iconButton->setIcon(iconOf(def.icon));
-                iconButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-                tool = iconButton;
-            } else {
-                auto* radio = new QRadioButton(parent);
-                radio->setAutoExclusive(false);  // the group's value decides which is checked
-                tool = radio;
-            }
-            tool->setCheckable(true);
-            if (!def.text.empty()) tool->setText(qs(def.text));
-            const int groupNumber = def.parent;
-            const int index = static_cast<int>(std::count_if(m_controls.begin(), m_controls.end(), [&](const auto& entry) {
-                                  return entry.second->def.kind == ControlKind::OptionButton &&
-                                         entry.second->def.parent == groupNumber;
-                              })) + 1;
-            c.optionValue = index;
-            QObject::connect(tool, &QAbstractButton::clicked, m_frame.get(), [this, groupNumber, index](bool) {
-                LiveControl* groupControl = find(groupNumber);
-                if (groupControl == nullptr || m_programChange != 0 || !commitEdits()) return;
-                if (groupControl->def.binding) groupControl->def.binding.set(Value{static_cast<double>(index)});
-                showValue(*groupControl, true);
-                post(EventKind::Accepted, groupNumber);
-            });
-            widget = tool;
-            break;
-        }
-        case ControlKind::Entry: {
-            if (def.filterBox) {
-                auto* filter = new FilterEdit(parent);
-                filter->setPlaceholderText(qs(def.text));
-                QObject::connect(filter, &QLineEdit::textChanged, m_frame.get(), [this, number](const QString&) {
-                    if (m_programChange == 0 && !m_ended) post(EventKind::NewSelection, number);
-                });
-                if (!def.shortcut.empty()) {
-                    std::string keys = def.shortcut;
-                    std::replace(keys.begin(), keys.end(), ' ', '+');
-                    auto* focusAction = new QAction(m_frame.get());
-                    focusAction->setShortcut(QKeySequence(qs(keys)));
-                    focusAction->setShortcutContext(Qt::WindowShortcut);
-                    QObject::connect(focusAction, &QAction::triggered, filter, [filter] {
-                        filter->setFocus(Qt::ShortcutFocusReason);
-                        filter->selectAll();
-                    });
-                    m_frame->addAction(focusAction);
-                }
-                widget = filter;
-                break;
-            }
-            auto* edit = new QLineEdit(parent);
-            edit->setValidator(new CodePageValidator(edit, refusal));
-            c.picture = parsePicture(def.picture.empty() ? "s255" : def.picture);
-            if (c.picture && c.picture->kind == EntryPicture::Kind::Text) edit->setMaxLength(c.picture->width);
-            if (c.picture && c.picture->kind == EntryPicture::Kind::Number) edit->setAlignment(Qt::AlignRight);
-            edit->setReadOnly(def.readOnly);
-            // Enter completes the entry even unchanged; leaving it completes it
-            // only when it was changed. Enter also ends the editing, so the
-            // completion is handled once, when editing finishes.
-            QObject::connect(edit, &QLineEdit::returnPressed, m_frame.get(),
-                             [edit] { edit->setProperty("gl_return", true); });
-            QObject::connect(edit, &QLineEdit::editingFinished, m_frame.get(), [this, number, edit] {
-                const bool returned = edit->property("gl_return").toBool();
-                edit->setProperty("gl_return", false);
-                LiveControl* control = find(number);
-                if (control == nullptr || m_programChange != 0 || m_ended) return;
-                if (returned || edit->isModified()) userAccepted(*control);
-            });
-            widget = edit;
-            break;
-        }
-        case ControlKind::Combo: {
-            auto* box = new QComboBox(parent);
-            box->setEditable(def.editable);
-            box->setInsertPolicy(QComboBox::NoInsert);
-            c.picture = parsePicture(def.picture.empty() ? "s255" : def.picture);
-            QObject::connect(box, &QComboBox::activated, m_frame.get(), [this, number, box](int) {
-                LiveControl* control = find(number);
-                if (control == nullptr || m_programChange != 0) return;
-                if (box->lineEdit() != nullptr && box->lineEdit()->isReadOnly()) return showValue(*control, true);
-                userAccepted(*control);
-            });
-            widget = box;
-            if (!def.editable) break;
-            box->lineEdit()->setValidator(new CodePageValidator(box, refusal));
-            if (c.picture && c.picture->kind == EntryPicture::Kind::Text) box->lineEdit()->setMaxLength(c.picture->width);
-            QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, m_frame.get(), [this, number] {
-                LiveControl* control = find(number);
-                auto* combo = control ? qobject_cast<QComboBox*>(control->widget.data()) : nullptr;
-                if (combo == nullptr || m_programChange != 0 || m_ended || !typedInto(*control)) return;
-                userAccepted(*control);
-            });
-            break;
-        }
-        case ControlKind::Check: {
-            auto* check = new QCheckBox(qs(def.text), parent);
-            QObject::connect(check, &QCheckBox::clicked, m_frame.get(), [this, number](bool) {
-                if (LiveControl* control = find(number); control && m_programChange == 0 && commitEdits()) {
-                    userAccepted(*control);
-                }
-            });
-            widget = check;
-            break;
-        }
-        case ControlKind::Button: {
-            auto* push = new QPushButton(qs(def.text), parent);
-            const std::string image = !def.icon.empty() ? def.icon : def.picture;
-            if (!image.empty()) {
-                push->setIcon(iconOf(image));
-                if (def.width > 0 && def.height > 0) {
-                    const QSize size = unitsToPixels(QSize(def.width, def.height), m_base);
-                    push->setIconSize(QSize(std::max(8, size.width() - 8), std::max(8, size.height() - 8)));
-                }
-            }
-            push->setAutoDefault(false);
-            push->setDefault(def.isDefault);
-            QObject::connect(push, &QPushButton::clicked, m_frame.get(), [this, number](bool) {
-                if (LiveControl* control = find(number); control && m_programChange == 0 && commitEdits()) {
-                    userAccepted(*control);
-                }
-            });
-            widget = push;
-            break;
-        }
-        case ControlKind::Text: {
-            auto* label = new QLabel(withoutMnemonics(def.text), parent);
-            label->setTextFormat(Qt::PlainText);
-            Qt::Alignment align = Qt::AlignVCenter;
-            align |= def.centred ? Qt::AlignHCenter : def.rightAligned ? Qt::AlignRight : Qt::AlignLeft;
-            label->setAlignment(align);
-            if (def.binding) c.picture = parsePicture(def.picture.empty() ? "s255" : def.picture);
-            widget = label;
-            break;
-        }
-        case ControlKind::Panel: {
-            // A plain box: all four edges show on any background (a sunken
-            // panel's light edges vanish on the window's own colour).
-            auto* frame = new QFrame(parent);
-            frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-            QPalette edges = frame->palette();
-            edges.setColor(QPalette::WindowText, edges.color(QPalette::Dark));
-            frame->setPalette(edges);
-            frame->setAttribute(Qt::WA_TransparentForMouseEvents);
-            widget = frame;
-            break;
-        }
-        case ControlKind::Group: {
-            auto* box = new QGroupBox(withoutMnemonics(def.text), parent);
-            box->setAttribute(Qt::WA_TransparentForMouseEvents);
-            widget = box;
-            break;
-        }
-        case ControlKind::Progress: {
-            auto* bar = new QProgressBar(parent);
-            bar->setRange(def.low, def.high);
-            bar->setTextVisible(false);
-            widget = bar;
-            break;
-        }
-        case ControlKind::Spin: {
-            auto* spin = new RangeSpinBox(parent, def.low, def.high);
-            spin->setSingleStep(std::max(1, def.step));
-            c.picture = parsePicture(def.picture.empty() ? "n9" : def.picture);
-            QObject::connect(spin, &QSpinBox::valueChanged, m_frame.get(), [this, number](int value) {
-                LiveControl* control = find(number);
-                auto* box = control ? static_cast<RangeSpinBox*>(control->widget.data()) : nullptr;
-                if (box == nullptr || m_programChange != 0 || m_ended) return;
-                if (!box->inRange(value)) return post(EventKind::Rejected, number);
-                writeBack(*control);
-                post(EventKind::NewSelection, number);
-            });
-            widget = spin;
-            break;
-        }
-        case ControlKind::Picture:
-            widget = new PictureLabel(parent);
-            break;
-        case ControlKind::TextBox: {
-            auto* edit = new CodePageTextEdit(parent, refusal);
-            edit->setReadOnly(def.readOnly);
-            QObject::connect(edit, &QPlainTextEdit::textChanged, m_frame.get(), [this, number] {
-                LiveControl* control = find(number);
-                if (control == nullptr || m_programChange != 0) return;
-                writeBack(*control);
-            });
-            widget = edit;
-            break;
-        }
+        case ControlKind::Tab: return buildTab(std::move(live));
+        case ControlKind::OptionGroup: break;  // a logical group: its buttons stand where they are placed
+        case ControlKind::Sheet: widget = makeSheet(c); break;
+        case ControlKind::List: widget = makeList(c); break;
+        case ControlKind::OptionButton: widget = makeOptionButton(c); break;
+        case ControlKind::Entry: widget = def.filterBox ? makeFilterBox(c) : makeEntry(c); break;
+        case ControlKind::Combo: widget = makeCombo(c); break;
+        case ControlKind::Check: widget = makeCheck(c); break;
+        case ControlKind::Button: widget = makeButton(c); break;
+        case ControlKind::Text: widget = makeText(c); break;
+        case ControlKind::Panel: widget = makePanel(c); break;
+        case ControlKind::Group: widget = makeGroup(c); break;
+        case ControlKind::Progress: widget = makeProgress(c); break;
+        case ControlKind::Spin: widget = makeSpin(c); break;
+        case ControlKind::Picture: widget = new PictureLabel(client()); break;
+        case ControlKind::TextBox: widget = makeTextBox(c); break;
     }
 
     if (widget != nullptr) {
-        c.widget = widget;
-        widget->setObjectName(QString("ctl_%1").arg(number));
-        widget->setProperty(kControlProperty, number);
-        widget->setFont(font);
-        if (def.colour) {
-            QPalette palette = widget->palette();
-            const QColor colour(def.colour->red, def.colour->green, def.colour->blue);
-            palette.setColor(QPalette::WindowText, colour);
-            palette.setColor(QPalette::ButtonText, colour);
-            palette.setColor(QPalette::Text, colour);
-            widget->setPalette(palette);
-        }
-        if (!def.tip.empty()) {
-            widget->setToolTip(qs(def.tip));
-            widget->setStatusTip(qs(def.tip));
-        }
-        if (auto* label = qobject_cast<QLabel*>(widget)) c.fullText = label->text();
-        place(c);
-        widget->setVisible(!c.hidden);
-        widget->setEnabled(!c.disabled);
+        dressWidget(c, widget);
     } else if (c.action != nullptr) {
         c.action->setVisible(!c.hidden);
         c.action->setEnabled(!c.disabled);
     }
     m_controls[number] = std::move(live);
     if (def.kind == ControlKind::Picture && !def.picture.empty()) setPicture(number, def.picture);
+}
+
+void Window::dressWidget(LiveControl& c, QWidget* widget) {
+    const ControlDef& def = c.def;
+    c.widget = widget;
+    widget->setObjectName(QString("ctl_%1").arg(def.number));
+    widget->setProperty(kControlProperty, def.number);
+    widget->setFont(def.font ? qtFont(*def.font) : m_frame->font());
+    if (def.colour) {
+        QPalette palette = widget->palette();
+        const QColor colour(def.colour->red, def.colour->green, def.colour->blue);
+        palette.setColor(QPalette::WindowText, colour);
+        palette.setColor(QPalette::ButtonText, colour);
+        palette.setColor(QPalette::Text, colour);
+        widget->setPalette(palette);
+    }
+    if (!def.tip.empty()) {
+        widget->setToolTip(qs(def.tip));
+        widget->setStatusTip(qs(def.tip));
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) c.fullText = label->text();
+    place(c);
+    widget->setVisible(!c.hidden);
+    widget->setEnabled(!c.disabled);
+}
+
+std::function<void(QWidget*, char32_t)> Window::refusal() {
+    return [this](QWidget* entry, char32_t character) { refuseCharacter(entry, character); };
+}
+
+void Window::buildMenu(LiveControl& c) {
+    const ControlDef& def = c.def;
+    auto* layout = static_cast<QVBoxLayout*>(m_frame->layout());
+    auto* bar = qobject_cast<QMenuBar*>(layout->menuBar());
+    if (bar == nullptr) {
+        bar = new QMenuBar(m_frame.get());
+        bar->setObjectName("menubar");
+        layout->setMenuBar(bar);
+    }
+    LiveControl* parentMenu = find(def.parent);
+    c.menu = parentMenu && parentMenu->menu ? parentMenu->menu->addMenu(qs(def.text)) : bar->addMenu(qs(def.text));
+    c.menu->setObjectName(QString("ctl_%1").arg(def.number));
+    // Two rules in a row stay two rules: the definition means a wider gap.
+    c.menu->setSeparatorsCollapsible(false);
+    c.action = c.menu->menuAction();
+}
+
+bool Window::buildMenuItem(LiveControl& c) {
+    const ControlDef& def = c.def;
+    const int number = def.number;
+    LiveControl* parentMenu = find(def.parent);
+    if (parentMenu == nullptr || parentMenu->menu == nullptr) return false;
+    if (def.kind == ControlKind::MenuSeparator) {
+        c.action = parentMenu->menu->addSeparator();
+        return true;
+    }
+    c.action = parentMenu->menu->addAction(qs(def.text));
+    c.action->setObjectName(QString("ctl_%1").arg(number));
+    if (!def.shortcut.empty()) {
+        c.action->setShortcut(shortcutOf(def.shortcut));
+        c.action->setShortcutContext(Qt::WindowShortcut);
+        m_frame->addAction(c.action);
+    }
+    if (!def.tip.empty()) c.action->setStatusTip(qs(def.tip));
+    c.action->setCheckable(def.checkable);
+    QObject::connect(c.action, &QAction::triggered, m_frame.get(), [this, number, kind = def.kind](bool) {
+        if (kind == ControlKind::HelpContents) return m_desktop.showHelp(HelpAction::Contents);
+        if (kind == ControlKind::HelpSearch) return m_desktop.showHelp(HelpAction::Search);
+        if (m_programChange != 0 || !commitEdits()) return;
+        if (LiveControl* item = find(number)) userAccepted(*item);
+    });
+    return true;
+}
+
+void Window::buildTab(std::unique_ptr<LiveControl> live) {
+    const ControlDef& def = live->def;
+    const int number = def.number;
+    LiveControl* sheetControl = find(def.parent);
+    auto* tabs = sheetControl ? qobject_cast<QTabWidget*>(sheetControl->widget.data()) : nullptr;
+    if (tabs == nullptr) return;
+    auto* page = new QWidget();
+    page->setProperty(kControlProperty, number);
+    ++m_programChange;
+    const int index = tabs->addTab(page, qs(def.text));
+    tabs->setTabVisible(index, !def.hidden);
+    --m_programChange;
+    live->widget = page;
+    m_controls[number] = std::move(live);
+}
+
+QWidget* Window::makeSheet(LiveControl& c) {
+    const int number = c.def.number;
+    auto* tabs = new QTabWidget(client());
+    // More tabs than fit: scroll arrows, and every label whole.
+    tabs->setUsesScrollButtons(true);
+    tabs->setElideMode(Qt::ElideNone);
+    QObject::connect(tabs, &QTabWidget::currentChanged, m_frame.get(), [this, number](int) {
+        if (m_programChange == 0 && !m_ended && commitEdits()) post(EventKind::NewSelection, number);
+    });
+    return tabs;
+}
+
+QWidget* Window::makeList(LiveControl& c) {
+    const ControlDef& def = c.def;
+    const int number = def.number;
+    auto* list = new QListView(client());
+    c.model = new SourceModel(list);
+    list->setModel(c.model);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setUniformItemSizes(true);
+    if (def.indent > 0) {
+        list->setStyleSheet(QString("QListView::item { padding-left: %1px; }")
+                                .arg(unitsToPixelsX(def.indent, m_base)));
+    }
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, m_frame.get(),
+                     [this, number](const QModelIndex&, const QModelIndex&) {
+                         if (m_programChange == 0 && !m_ended && commitEdits()) {
+                             post(EventKind::NewSelection, number);
+                         }
+                     });
+    return list;
+}
+
+QWidget* Window::makeOptionButton(LiveControl& c) {
+    const ControlDef& def = c.def;
+    QWidget* parent = client();
+    // An icon button (the letter bar), or a radio choice with its text.
+    QAbstractButton* tool = nullptr;
+    if (!def.icon.empty()) {
+        auto* iconButton = new QToolButton(parent);
+        iconButton->setAutoRaise(false);
+        iconButton->setIcon(iconOf(def.icon));
+        iconButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        tool = iconButton;
+    } else {
+        auto* radio = new QRadioButton(parent);
+        radio->setAutoExclusive(false);  // the group's value decides which is checked
+        tool = radio;
+    }
+    tool->setCheckable(true);
+    if (!def.text.empty()) tool->setText(qs(def.text));
+    const int groupNumber = def.parent;
+    const int index = static_cast<int>(std::count_if(m_controls.begin(), m_controls.end(), [&](const auto& entry) {
+                          return entry.second->def.kind == ControlKind::OptionButton &&
+                                 entry.second->def.parent == groupNumber;
+                      })) + 1;
+    c.optionValue = index;
+    QObject::connect(tool, &QAbstractButton::clicked, m_frame.get(), [this, groupNumber, index](bool) {
+        LiveControl* groupControl = find(groupNumber);
+        if (groupControl == nullptr || m_programChange != 0 || !commitEdits()) return;
+        if (groupControl->def.binding) groupControl->def.binding.set(Value{static_cast<double>(index)});
+        showValue(*groupControl, true);
+        post(EventKind::Accepted, groupNumber);
+    });
+    return tool;
+}
+
+QWidget* Window::makeFilterBox(LiveControl& c) {
+    const ControlDef& def = c.def;
+    const int number = def.number;
+    auto* filter = new FilterEdit(client());
+    filter->setPlaceholderText(qs(def.text));
+    QObject::connect(filter, &QLineEdit::textChanged, m_frame.get(), [this, number](const QString&) {
+        if (m_programChange == 0 && !m_ended) post(EventKind::NewSelection, number);
+    });
+    if (!def.shortcut.empty()) {
+        auto* focusAction = new QAction(m_frame.get());
+        focusAction->setShortcut(shortcutOf(def.shortcut));
+        focusAction->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(focusAction, &QAction::triggered, filter, [filter] {
+            filter->setFocus(Qt::ShortcutFocusReason);
+            filter->selectAll();
+        });
+        m_frame->addAction(focusAction);
+    }
+    return filter;
+}
+
+QWidget* Window::makeEntry(LiveControl& c) {
+    const ControlDef& def = c.def;
+    const int number = def.number;
+    auto* edit = new QLineEdit(client());
+    edit->setValidator(new CodePageValidator(edit, refusal()));
+    c.picture = parsePicture(def.picture.empty() ? "s255" : def.picture);
+    if (c.picture && c.picture->kind == EntryPicture::Kind::Text) edit->setMaxLength(c.picture->width);
+    if (c.picture && c.picture->kind == EntryPicture::Kind::Number) edit->setAlignment(Qt::AlignRight);
+    edit->setReadOnly(def.readOnly);
+    // Enter completes the entry even unchanged; leaving it completes it
+    // only when it was changed. Enter also ends the editing, so the
+    // completion is handled once, when editing finishes.
+    QObject::connect(edit, &QLineEdit::returnPressed, m_frame.get(),
+                     [edit] { edit->setProperty("gl_return", true); });
+    QObject::connect(edit, &QLineEdit::editingFinished, m_frame.get(), [this, number, edit] {
+        const bool returned = edit->property("gl_return").toBool();
+        edit->setProperty("gl_return", false);
+        LiveControl* control = find(number);
+        if (control == nullptr || m_programChange != 0 || m_ended) return;
+        if (returned || edit->isModified()) userAccepted(*control);
+    });
+    return edit;
+}
+
+QWidget* Window::makeCombo(LiveControl& c) {
+    const ControlDef& def = c.def;
+    const int number = def.number;
+    auto* box = new QComboBox(client());
+    box->setEditable(def.editable);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    c.picture = parsePicture(def.picture.empty() ? "s255" : def.picture);
+    QObject::connect(box, &QComboBox::activated, m_frame.get(), [this, number, box](int) {
+        LiveControl* control = find(number);
+        if (control == nullptr || m_programChange != 0) return;
+        if (box->lineEdit() != nullptr && box->lineEdit()->isReadOnly()) return showValue(*control, true);
+        userAccepted(*control);
+    });
+    if (!def.editable) return box;
+    box->lineEdit()->setValidator(new CodePageValidator(box, refusal()));
+    if (c.picture && c.picture->kind == EntryPicture::Kind::Text) box->lineEdit()->setMaxLength(c.picture->width);
+    QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, m_frame.get(), [this, number] {
+        LiveControl* control = find(number);
+        auto* combo = control ? qobject_cast<QComboBox*>(control->widget.data()) : nullptr;
+        if (combo == nullptr || m_programChange != 0 || m_ended || !typedInto(*control)) return;
+        userAccepted(*control);
+    });
+    return box;
+}
+
+// Check boxes and buttons report a click once the edits are taken.
+void Window::acceptOnClick(QAbstractButton* button, int number) {
+    QObject::connect(button, &QAbstractButton::clicked, m_frame.get(), [this, number](bool) {
+        if (LiveControl* control = find(number); control && m_programChange == 0 && commitEdits()) {
+            userAccepted(*control);
+        }
+    });
+}
+
+QWidget* Window::makeCheck(LiveControl& c) {
+    auto* check = new QCheckBox(qs(c.def.text), client());
+    acceptOnClick(check, c.def.number);
+    return check;
+}
+
+QWidget* Window::makeButton(LiveControl& c) {
+    const ControlDef& def = c.def;
+    auto* push = new QPushButton(qs(def.text), client());
+    const std::string image = !def.icon.empty() ? def.icon : def.picture;
+    if (!image.empty()) {
+        push->setIcon(iconOf(image));
+        if (def.width > 0 && def.height > 0) {
+            const QSize size = unitsToPixels(QSize(def.width, def.height), m_base);
+            push->setIconSize(QSize(std::max(8, size.width() - 8), std::max(8, size.height() - 8)));
+        }
+    }
+    push->setAutoDefault(false);
+    push->setDefault(def.isDefault);
+    acceptOnClick(push, def.number);
+    return push;
+}
+
+QWidget* Window::makeText(LiveControl& c) {
+    const ControlDef& def = c.def;
+    auto* label = new QLabel(withoutMnemonics(def.text), client());
+    label->setTextFormat(Qt::PlainText);
+    Qt::Alignment align = Qt::AlignVCenter;
+    align |= def.centred ? Qt::AlignHCenter : def.rightAligned ? Qt::AlignRight : Qt::AlignLeft;
+    label->setAlignment(align);
+    if (def.binding) c.picture = parsePicture(def.picture.empty() ? "s255" : def.picture);
+    return label;
+}
+
+QWidget* Window::makePanel(LiveControl&) {
+    // A plain box: all four edges show on any background (a sunken
+    // panel's light edges vanish on the window's own colour).
+    auto* frame = new QFrame(client());
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    QPalette edges = frame->palette();
+    edges.setColor(QPalette::WindowText, edges.color(QPalette::Dark));
+    frame->setPalette(edges);
+    frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return frame;
+}
+
+QWidget* Window::makeGroup(LiveControl& c) {
+    auto* box = new QGroupBox(withoutMnemonics(c.def.text), client());
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return box;
+}
+
+QWidget* Window::makeProgress(LiveControl& c) {
+    auto* bar = new QProgressBar(client());
+    bar->setRange(c.def.low, c.def.high);
+    bar->setTextVisible(false);
+    return bar;
+}
+
+QWidget* Window::makeSpin(LiveControl& c) {
+    const ControlDef& def = c.def;
+    const int number = def.number;
+    auto* spin = new RangeSpinBox(client(), def.low, def.high);
+    spin->setSingleStep(std::max(1, def.step));
+    c.picture = parsePicture(def.picture.empty() ? "n9" : def.picture);
+    QObject::connect(spin, &QSpinBox::valueChanged, m_frame.get(), [this, number](int value) {
+        LiveControl* control = find(number);
+        auto* box = control ? static_cast<RangeSpinBox*>(control->widget.data()) : nullptr;
+        if (box == nullptr || m_programChange != 0 || m_ended) return;
+        if (!box->inRange(value)) return post(EventKind::Rejected, number);
+        writeBack(*control);
+        post(EventKind::NewSelection, number);
+    });
+    return spin;
+}
+
+QWidget* Window::makeTextBox(LiveControl& c) {
+    const int number = c.def.number;
+    auto* edit = new CodePageTextEdit(client(), refusal());
+    edit->setReadOnly(c.def.readOnly);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, m_frame.get(), [this, number] {
+        LiveControl* control = find(number);
+        if (control == nullptr || m_programChange != 0) return;
+        writeBack(*control);
+    });
+    return edit;
 }
 
 LiveControl* Window::find(int control) {
@@ -860,7 +913,8 @@ void Window::place(LiveControl& control) {
     const int height = control.units.height() >= 0 ? unitsToPixelsY(control.units.height(), m_base) : hint.height();
     const QPoint offset = anchorOffset(control);
     const unsigned anchors = control.anchors;
-    const QPoint at(unitsToPixelsX(control.units.x(), m_base) + ((anchors & kFollowRight) ? offset.x() : 0) + m_contentShift.x(),
+    const int shiftRight = (anchors & kFollowRight) ? offset.x() : (anchors & kFollowCentre) ? offset.x() / 2 : 0;
+    const QPoint at(unitsToPixelsX(control.units.x(), m_base) + shiftRight + m_contentShift.x(),
                     unitsToPixelsY(control.units.y(), m_base) + ((anchors & kFollowBottom) ? offset.y() : 0));
     control.widget->setGeometry(at.x(), at.y(), width + ((anchors & kGrowWidth) ? offset.x() : 0),
                                 height + ((anchors & kGrowHeight) ? offset.y() : 0));
@@ -989,6 +1043,18 @@ void Window::processUntilEvent() {
     m_loop = nullptr;
 }
 
+void Window::comeForward() {
+    if (!m_frame || m_ended) return;
+    if (m_frame->isMinimized()) m_frame->setWindowState(m_frame->windowState() & ~Qt::WindowMinimized);
+    m_frame->show();
+    m_frame->raise();
+    m_frame->activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != m_frame.get()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 void Window::close() {
     m_ended = true;
     m_queue.clear();
@@ -1078,13 +1144,18 @@ bool Window::commitEdits() {
     return accepted || m_def.modal;
 }
 
+// The window's own shortcuts count as well: the filter box's (Ctrl+F) is an
+// action of the window, not a menu item.
 bool Window::isMenuShortcut(const QKeyEvent& key) const {
     const QKeySequence pressed(key.keyCombination());
-    return std::any_of(m_controls.begin(), m_controls.end(), [&pressed](const auto& entry) {
-        const LiveControl& control = *entry.second;
-        return control.def.kind == ControlKind::MenuItem && control.action != nullptr &&
-               !control.action->shortcut().isEmpty() && control.action->shortcut() == pressed;
-    });
+    const auto bound = [&pressed](const QAction* action) {
+        return action != nullptr && !action->shortcut().isEmpty() && action->shortcut() == pressed;
+    };
+    const QList<QAction*> own = m_frame->actions();
+    return std::any_of(own.begin(), own.end(), bound) ||
+           std::any_of(m_controls.begin(), m_controls.end(), [&bound](const auto& entry) {
+               return entry.second->def.kind == ControlKind::MenuItem && bound(entry.second->action);
+           });
 }
 
 void Window::keepOpen() { m_endAfterQueue = false; }
@@ -1251,6 +1322,8 @@ void Window::setSize(int width, int height) {
         client()->setFixedSize(pixels);
         m_frame->adjustSize();
     }
+    // A window on show stays wholly on its screen whatever size it is given.
+    if (m_shown) placeOnScreen();
     --m_programChange;
 }
 

@@ -36,6 +36,7 @@
 #include "platform/events.h"
 #include "platform/window_definition.h"
 
+class QAbstractButton;
 class QEventLoop;
 class QKeyEvent;
 class QTimer;
@@ -65,6 +66,9 @@ public:
     // Shows the window and paints it now, without waiting for an event
     // (for a window that stays up while the program works).
     void present();
+    // Brings the window (or the modal window open over it) to the front,
+    // out of its minimised state, and asks for the focus.
+    void comeForward();
     void post(Event event);
     void post(EventKind kind, int control = 0, int key = kNoKey) { post(Event{kind, control, key}); }
     // Ends the loop: the window is hidden and waitEvent returns nullopt.
@@ -182,6 +186,31 @@ private:
     friend class WindowFrame;
     void build();
     void buildControl(const ControlDef& def);
+    // One function per control kind. Menus and menu items make an action
+    // (false: the menu it belongs in is missing, so the item is not made);
+    // the others make the control's widget, which dressWidget then names,
+    // colours and places.
+    void buildMenu(LiveControl& c);
+    bool buildMenuItem(LiveControl& c);
+    void buildTab(std::unique_ptr<LiveControl> live);
+    QWidget* makeSheet(LiveControl& c);
+    QWidget* makeList(LiveControl& c);
+    QWidget* makeOptionButton(LiveControl& c);
+    QWidget* makeFilterBox(LiveControl& c);
+    QWidget* makeEntry(LiveControl& c);
+    QWidget* makeCombo(LiveControl& c);
+    QWidget* makeCheck(LiveControl& c);
+    QWidget* makeButton(LiveControl& c);
+    QWidget* makeText(LiveControl& c);
+    QWidget* makePanel(LiveControl& c);
+    QWidget* makeGroup(LiveControl& c);
+    QWidget* makeProgress(LiveControl& c);
+    QWidget* makeSpin(LiveControl& c);
+    QWidget* makeTextBox(LiveControl& c);
+    void dressWidget(LiveControl& c, QWidget* widget);
+    void acceptOnClick(QAbstractButton* button, int number);
+    // Tells the window which character an entry refused.
+    std::function<void(QWidget*, char32_t)> refusal();
     LiveControl* find(int control);
     const LiveControl* find(int control) const;
     void forRange(int first, int last, const std::function<void(LiveControl&)>& action);

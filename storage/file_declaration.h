@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -103,6 +104,11 @@ struct FileDeclaration {
     FileState state = 0;
     std::vector<FileState> keyBuilt;      // one word per key; only kBuilt is used
     std::unique_ptr<FileKindState> kindState;
+
+    // Run once, and then emptied, just before the next operation that changes
+    // the file (ADD, APPEND, PUT, DELETE, EMPTY, a key or file build, PACK):
+    // the desktop copies the catalogue to its backups there.
+    std::function<void()> beforeChange;
 
     // The name variable's text with trailing blanks removed.
     std::string name() const;

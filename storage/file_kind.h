@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "storage/file_declaration.h"
 
@@ -133,6 +134,15 @@ public:
     // full path names, matched as the kind resolves names (a CREATE there
     // would re-create that open file).
     virtual bool holdsOpen(const std::string& /*fullPath*/) const { return false; }
+
+    // The keys of an open file that a build must complete before they list
+    // every record (an import killed before its key build leaves them so);
+    // false when the kind could not tell. Kinds whose keys are always
+    // complete have none.
+    virtual bool keysToBuild(FileDeclaration& /*file*/, std::vector<int>& keys) {
+        keys.clear();
+        return true;
+    }
 };
 
 }  // namespace gl::storage

@@ -96,6 +96,23 @@ Rule ruleFor(int code) {
     return kRules[static_cast<std::size_t>(code)];
 }
 
+// The operations that change a file's records or keys.
+bool changesFile(int code) {
+    switch (static_cast<Op>(code)) {
+    case Op::ADD:
+    case Op::APPEND:
+    case Op::PUT:
+    case Op::DELETE:
+    case Op::EMPTY:
+    case Op::BUILDfile:
+    case Op::BUILDkey:
+    case Op::PACK:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isOpenCode(int code) { return code == static_cast<int>(Op::OPEN) || code == static_cast<int>(Op::SHARE); }
 
 // Failures after which the kind's state for the declaration is rebuilt.
@@ -213,6 +230,11 @@ int FileOps::callCode(int code, FileDeclaration& file, const OpArgs& args, OpAns
         if (const int error = file.kind->createState(file); error != 0) return fail(error);
     }
 
+    if (file.beforeChange && changesFile(code)) {
+        const std::function<void()> hook = std::move(file.beforeChange);
+        file.beforeChange = nullptr;
+        hook();
+    }
     const KindOutcome outcome = file.kind->perform(static_cast<Op>(code), file, args, out);
     if (outcome.code != 0) {
         if (outcome.postsFileError) m_errors.postFileError(outcome.fileErrorCode, outcome.fileError);

@@ -36,6 +36,7 @@ public:
     TransactionAbilities abilities() const override { return TransactionAbilities{true, true, true, true, true}; }
     // Names are matched without regard to case.
     bool holdsOpen(const std::string& fullPath) const override { return m_engine.find(fullPath) != nullptr; }
+    bool keysToBuild(FileDeclaration& file, std::vector<int>& keys) override { return unbuiltKeys(file, keys).isOk(); }
 
     tps::TpsEngine& engine() { return m_engine; }
     os::FileSystem& fileSystem() const { return m_engine.fileSystem(); }

@@ -56,12 +56,6 @@ bool isSupported(FieldType type) {
     }
 }
 
-bool isConvertedText(FieldType type) {
-    return type == FieldType::STRING || type == FieldType::CSTRING || type == FieldType::PSTRING;
-}
-
-bool dynamicIndex(const KeyDeclaration& key) { return (key.attributes & kKeyIndex) && key.components.empty(); }
-
 tps::TableDescription describe(const FileDeclaration& file) {
     return tps::TableDescription{file.recordLength, file.fields, file.keys, file.memos};
 }
@@ -133,25 +127,16 @@ int TpsTable::create(TpsFileKind& kind, FileDeclaration& file) {
 
 TpsTable::TpsTable(TpsFileKind& kind, const FileDeclaration& file)
     : m_kind(kind),
-      m_recordLength(file.recordLength),
-      m_textBytes(file.recordLength, false),
-      m_declaredOem((file.attributes & kFileOem) != 0),
-      m_memoCount(file.memos.size()),
-      m_collation(tps::Collation::builtIn(m_declaredOem)),
-      m_saved(file.recordLength, 0) {
-    for (std::size_t i = 0; i < file.keys.size(); ++i) {
-        m_keys.push_back(tps::keyLayout(file.fields, file.keys[i], static_cast<std::uint8_t>(i)));
-        if (dynamicIndex(file.keys[i])) m_dynamic[static_cast<int>(i)].layout = m_keys.back();
-    }
-    for (const FieldDeclaration& field : file.fields) {
-        if (!isConvertedText(field.type)) continue;
-        std::fill_n(m_textBytes.begin() + field.offset, field.size, true);
-    }
-}
+      m_records(kind, file),
+      m_locks(m_records),
+      m_memos(m_records, file.memos.size()),
+      m_cursor(m_records, m_locks, m_memos),
+      m_writer(m_records, m_locks, m_memos),
+      m_builder(m_records) {}
 
 TpsTable::~TpsTable() {
     m_kind.leaveTransaction(*this);
-    if (m_file != nullptr) m_kind.engine().release(m_file);
+    if (m_records.file != nullptr) m_kind.engine().release(m_records.file);
 }
 
 bool TpsTable::inTransaction() const { return m_kind.inTransaction(*this); }
@@ -161,8 +146,8 @@ TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, Op
     if (readsRecord(op)) {
         // A read ends the hold of the record read before it and takes the
         // requests made for it, whatever its outcome.
-        if (TpsStatus s = releaseHold(); !s.isOk()) return s;
-        m_reading = std::exchange(m_requested, ReadRequests{});
+        if (TpsStatus s = m_locks.releaseHold(); !s.isOk()) return s;
+        m_cursor.beginRead();
     }
     TpsStatus status;
     switch (op) {
@@ -171,23 +156,26 @@ TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, Op
     case Op::CREATE: status = createTable(file); break;
     case Op::CLOSE: return close();
     case Op::NAME: answer.text = isOpen() ? m_fullName : file.name(); return TpsStatus::success();
-    case Op::ADD: status = add(file, false); break;
-    case Op::APPEND: status = add(file, true); break;
-    case Op::PUT: status = put(file); break;
-    case Op::DELETE: status = erase(); break;
-    case Op::EMPTY: status = empty(file); break;
+    case Op::ADD: status = m_writer.add(file, false); break;
+    case Op::APPEND: status = m_writer.add(file, true); break;
+    case Op::PUT: status = m_writer.put(file); break;
+    case Op::DELETE: status = m_writer.erase(); break;
+    case Op::EMPTY:
+        status = m_writer.empty(file);
+        if (status.isOk()) m_cursor.endSequence();
+        break;
     case Op::GETfileptr:
     case Op::GETkeyptr: {
         bool found = false;
-        status = args.pointer > 0 ? readRecord(file, static_cast<tps::RecordNumber>(args.pointer), nullptr, found)
+        status = args.pointer > 0 ? m_cursor.readRecord(file, static_cast<tps::RecordNumber>(args.pointer), nullptr, found)
                                   : TpsStatus::success();
         if (status.isOk() && !found) status = TpsStatus::error(35);
-        if (!found) m_current = 0;
+        if (!found) m_records.current = 0;
         break;
     }
-    case Op::GETfilekey: status = getByKey(file, args.key); break;
-    case Op::REGETfile: status = reget(file, -1, args.text); break;
-    case Op::REGETkey: status = reget(file, args.key, args.text); break;
+    case Op::GETfilekey: status = m_cursor.getByKey(file, args.key); break;
+    case Op::REGETfile: status = m_cursor.reget(file, -1, args.text); break;
+    case Op::REGETkey: status = m_cursor.reget(file, args.key, args.text); break;
     case Op::SETfile:
     case Op::SETfileptr:
     case Op::SETfilekey:
@@ -196,49 +184,49 @@ TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, Op
     case Op::SETkeyptr:
     case Op::SETkeykeyptr:
     case Op::RESETfile:
-    case Op::RESETkey: status = setSequence(op, file, args); break;
-    case Op::NEXT: status = readSequential(file, true); break;
-    case Op::PREVIOUS: status = readSequential(file, false); break;
-    case Op::SKIP: status = skip(args.count); break;
+    case Op::RESETkey: status = m_cursor.setSequence(op, file, args); break;
+    case Op::NEXT: status = m_cursor.readSequential(file, true); break;
+    case Op::PREVIOUS: status = m_cursor.readSequential(file, false); break;
+    case Op::SKIP: status = m_cursor.skip(args.count); break;
     case Op::EOF_:
     case Op::BOF: {
         bool none = false;
-        status = atEnd(op == Op::EOF_, none);
+        status = m_cursor.atEnd(op == Op::EOF_, none);
         answer.flag = none;
         break;
     }
     case Op::POINTERfile:
     case Op::POINTERkey: {
         bool exists = false;
-        status = recordExists(m_current, exists);
+        status = m_records.recordExists(m_records.current, exists);
         if (status.isOk() && !exists) status = TpsStatus::error(33);
-        answer.number = static_cast<std::int32_t>(m_current);
+        answer.number = static_cast<std::int32_t>(m_records.current);
         break;
     }
-    case Op::POSITIONfile: status = positionText(-1, answer.text); break;
-    case Op::POSITIONkey: status = positionText(args.key, answer.text); break;
+    case Op::POSITIONfile: status = m_cursor.positionText(-1, answer.text); break;
+    case Op::POSITIONkey: status = m_cursor.positionText(args.key, answer.text); break;
     case Op::RECORDSfile:
     case Op::BYTES: {
         std::optional<tps::Counts> counts;
-        status = readCounts(tps::kTableCounts, counts);
+        status = m_records.readCounts(tps::kTableCounts, counts);
         const std::uint32_t records = counts ? counts->entries : 0;
-        answer.number = static_cast<std::int32_t>(op == Op::BYTES ? records * m_recordLength : records);
+        answer.number = static_cast<std::int32_t>(op == Op::BYTES ? records * m_records.recordLength : records);
         break;
     }
     case Op::RECORDSkey: {
-        if (isDynamic(args.key)) {
-            answer.number = static_cast<std::int32_t>(m_dynamic.at(args.key).entries.size());
+        if (m_records.isDynamic(args.key)) {
+            answer.number = static_cast<std::int32_t>(m_records.dynamic.at(args.key).entries.size());
             break;
         }
         std::optional<tps::Counts> counts;
-        status = readCounts(static_cast<std::uint8_t>(args.key), counts);
+        status = m_records.readCounts(static_cast<std::uint8_t>(args.key), counts);
         answer.number = counts ? static_cast<std::int32_t>(counts->entries) : 0;
         break;
     }
     case Op::BUILDfile: return buildFile(file, false);
     case Op::PACK: return buildFile(file, true);
-    case Op::BUILDkey: status = file.hasKey(args.key) ? buildKey(args.key) : TpsStatus::error(80); break;
-    case Op::BUILDdyn: status = buildDynamic(file, args.key, args.text); break;
+    case Op::BUILDkey: status = file.hasKey(args.key) ? m_builder.buildKey(args.key) : TpsStatus::error(80); break;
+    case Op::BUILDdyn: status = m_builder.buildDynamic(file, args.key, args.text); break;
     case Op::COPY: return copyOrRename(file, args.text, false);
     case Op::RENAME: return copyOrRename(file, args.text, true);
     case Op::REMOVE: return remove(file);
@@ -246,12 +234,12 @@ TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, Op
     case Op::STREAM: m_streaming = true; break;
     case Op::FLUSH:
         m_streaming = false;
-        status = m_file->commit();
+        status = m_records.file->commit();
         m_opsSinceCommit = 0;
         break;
     case Op::INVIEW: m_viewAccepted = !m_streaming; break;
     case Op::ENDVIEW:
-        if (m_viewAccepted) status = m_file->commit();
+        if (m_viewAccepted) status = m_records.file->commit();
         m_viewAccepted = false;
         break;
     // The first COMMIT or ROLLBACK of a joined table ends the transaction
@@ -263,13 +251,13 @@ TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, Op
     case Op::ROLLBACK:
         if (inTransaction()) m_kind.rollbackTransaction();
         break;
-    case Op::LOCKfilesec: status = lockTable(args.count); break;
-    case Op::UNLOCK: status = unlockTable(); break;
-    case Op::HOLD: m_requested.holdSeconds = 0; break;
-    case Op::HOLDsec: m_requested.holdSeconds = std::max(args.count, 0); break;
-    case Op::RELEASE: status = releaseHold(); break;
-    case Op::WATCH: m_requested.watch = true; break;
-    case Op::NOMEMO: m_requested.noMemo = true; break;
+    case Op::LOCKfilesec: status = m_locks.lockTable(args.count); break;
+    case Op::UNLOCK: status = m_locks.unlockTable(); break;
+    case Op::HOLD: m_cursor.requestHold(0); break;
+    case Op::HOLDsec: m_cursor.requestHold(std::max(args.count, 0)); break;
+    case Op::RELEASE: status = m_locks.releaseHold(); break;
+    case Op::WATCH: m_cursor.requestWatch(); break;
+    case Op::NOMEMO: m_cursor.requestNoMemo(); break;
     default: return TpsStatus::error(80);
     }
     if (status.isInternal()) return status;
@@ -279,17 +267,17 @@ TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, Op
 }
 
 TpsStatus TpsTable::settle(bool failed, bool keepPartial) {
-    if (m_file == nullptr || !m_file->hasUncommittedChanges()) return TpsStatus::success();
+    if (m_records.file == nullptr || !m_records.file->hasUncommittedChanges()) return TpsStatus::success();
     const bool deferred =
         inTransaction() ||
-        (m_streaming && m_file->dirtyPageCount() < kStreamDirtyPages && m_opsSinceCommit + 1 < kStreamOperations);
+        (m_streaming && m_records.file->dirtyPageCount() < kStreamDirtyPages && m_opsSinceCommit + 1 < kStreamOperations);
     if (failed && !keepPartial) {
         // The failed operation has undone its own changes; dropping the
         // cache also drops what it touched on the way (the number counter),
         // but only when nothing else can have changes waiting in it:
         // deferred operations, or another table open on the same file.
-        if (!deferred && m_file->useCount() == 1) {
-            m_file->rollback();
+        if (!deferred && m_records.file->useCount() == 1) {
+            m_records.file->rollback();
             return TpsStatus::success();
         }
     }
@@ -298,7 +286,7 @@ TpsStatus TpsTable::settle(bool failed, bool keepPartial) {
         return TpsStatus::success();
     }
     m_opsSinceCommit = 0;
-    return m_file->commit();
+    return m_records.file->commit();
 }
 
 // ---------------------------------------------------------------- opening
@@ -314,20 +302,12 @@ TpsStatus TpsTable::locate(const FileDeclaration& file, tps::TableName& name, st
 }
 
 void TpsTable::resetHandle() {
-    m_current = 0;
-    m_seenRecord = 0;
-    std::fill(m_saved.begin(), m_saved.end(), 0);
-    m_sequence.reset();
-    m_requested = m_reading = ReadRequests{};
-    m_watchActive = m_memosSkipped = false;
-    // Closing the lock descriptor gives up the table lock and the hold.
-    m_lockHandle.close();
-    m_tableLocked = false;
-    m_held = 0;
+    m_records.forgetRecords();
+    m_cursor.reset();
+    m_locks.close();
     m_streaming = m_viewAccepted = false;
     m_kind.leaveTransaction(*this);
     m_opsSinceCommit = 0;
-    for (auto& [key, index] : m_dynamic) index.entries.clear();
 }
 
 TpsStatus TpsTable::open(FileDeclaration& file, int mode) {
@@ -345,37 +325,37 @@ TpsStatus TpsTable::open(FileDeclaration& file, int mode) {
     if (!nameRecord || nameRecord->data().size() < tps::kTableIdSize) return fail(TpsStatus::error(2));
     const tps::TableId table = tps::readBigEndian32(nameRecord->data());
 
-    m_file = opened;
-    m_table = table;
+    m_records.file = opened;
+    m_records.table = table;
     Bytes stream;
     TpsStatus s = readDefinitionStream(stream);
     if (s.isOk() && tps::compareDefinition(describe(file), stream) == tps::DefinitionMatch::StructureDiffers) {
         s = TpsStatus::error(47);
     }
     std::optional<TpsRecord> collation;
-    if (s.isOk()) s = m_file->findExact(tps::collationKey(table), collation);
+    if (s.isOk()) s = m_records.file->findExact(tps::collationKey(table), collation);
     if (!s.isOk()) {
-        m_file = nullptr;
+        m_records.file = nullptr;
         return fail(s);
     }
     const auto stored = collation ? tps::Collation::fromRecordData(collation->data()) : std::nullopt;
-    m_collation = stored ? *stored : tps::Collation::builtIn(m_declaredOem);
-    for (auto& [key, index] : m_dynamic) index.layout = m_keys[static_cast<std::size_t>(key)];
+    m_records.collation = stored ? *stored : tps::Collation::builtIn(m_records.declaredOem);
+    for (auto& [key, index] : m_records.dynamic) index.layout = m_records.keys[static_cast<std::size_t>(key)];
     m_fullName = tps::fullTableName(path, name.tableName);
     resetHandle();
     // Opened now, while the path surely names the file: a PUT must be able
     // to ask about holds even after the file has been renamed or moved.
-    if (TpsStatus s = openLockHandle(); !s.isOk()) {
-        m_file = nullptr;
+    if (TpsStatus s = m_locks.open(); !s.isOk()) {
+        m_records.file = nullptr;
         return fail(s);
     }
     return TpsStatus::success();
 }
 
 TpsStatus TpsTable::readDefinitionStream(Bytes& stream) {
-    const Bytes prefix = tps::kindPrefix(m_table, tps::kDefinitionKind);
+    const Bytes prefix = tps::kindPrefix(m_records.table, tps::kDefinitionKind);
     std::vector<std::pair<std::uint16_t, Bytes>> chunks;
-    TpsStatus s = m_file->scanPrefix(prefix, [&](const TpsRecord& next, bool&) {
+    TpsStatus s = m_records.file->scanPrefix(prefix, [&](const TpsRecord& next, bool&) {
         const tps::ByteView at = next.key();
         if (at.size() != prefix.size() + 2) return TpsStatus::success();
         const auto chunk = static_cast<std::uint16_t>(at[prefix.size()] | (at[prefix.size() + 1] << 8));
@@ -391,29 +371,16 @@ TpsStatus TpsTable::close() {
     TpsStatus status;
     if (damaged()) {
         // What the failed operation left in the cache is not trusted.
-        m_file->rollback();
+        m_records.file->rollback();
     } else {
-        status = m_file->truncateToEnd();
+        status = m_records.file->truncateToEnd();
     }
-    m_kind.engine().release(m_file);
-    m_file = nullptr;
+    m_kind.engine().release(m_records.file);
+    m_records.file = nullptr;
     m_damagedStatus = 0;
     m_damagedRefusal = 0;
     resetHandle();
     return status;
-}
-
-TpsStatus TpsTable::writeTableDescription(const FileDeclaration& file) {
-    const std::vector<Bytes> chunks = tps::definitionChunks(tps::writeDefinition(describe(file)));
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        const TpsStatus s = m_file->insert(makeRecord(tps::definitionKey(m_table, static_cast<std::uint16_t>(i)), chunks[i]));
-        if (!s.isOk()) return s;
-    }
-    if (TpsStatus s = writeCounts(tps::kTableCounts, tps::Counts{}); !s.isOk()) return s;
-    for (const tps::KeyLayout& key : m_keys) {
-        if (TpsStatus s = writeCounts(key.number, tps::Counts{}); !s.isOk()) return s;
-    }
-    return TpsStatus::success();
 }
 
 TpsStatus TpsTable::createTable(FileDeclaration& file) {
@@ -423,257 +390,66 @@ TpsStatus TpsTable::createTable(FileDeclaration& file) {
     if (TpsStatus s = locate(file, name, path); !s.isOk()) return s;
     tps::TpsFile* opened = nullptr;
     if (TpsStatus s = m_kind.engine().openOrCreate(path, kCreateMode, opened); !s.isOk()) return s;
-    m_file = opened;
+    m_records.file = opened;
     auto body = [&]() -> TpsStatus {
         const Bytes nameKeyBytes = tps::nameKey(name.tableName);
         std::optional<TpsRecord> existing;
-        if (TpsStatus s = m_file->findExact(nameKeyBytes, existing); !s.isOk()) return s;
+        if (TpsStatus s = m_records.file->findExact(nameKeyBytes, existing); !s.isOk()) return s;
         if (existing && existing->data().size() >= tps::kTableIdSize) {
             std::size_t erased = 0;
-            if (TpsStatus s = erasePrefix(*m_file, tps::tablePrefix(tps::readBigEndian32(existing->data())), erased); !s.isOk()) {
+            if (TpsStatus s = TableRecords::erasePrefix(*m_records.file, tps::tablePrefix(tps::readBigEndian32(existing->data())), erased); !s.isOk()) {
                 return s;
             }
         }
-        if (TpsStatus s = m_file->issueNumber(m_table); !s.isOk()) return s;
-        if (TpsStatus s = m_file->insert(makeRecord(nameKeyBytes, tps::bigEndian32(m_table))); !s.isOk()) return s;
-        if (TpsStatus s = writeTableDescription(file); !s.isOk()) return s;
-        const Bytes collation = tps::Collation::builtIn(m_declaredOem).recordData();
-        if (TpsStatus s = m_file->insert(makeRecord(tps::collationKey(m_table), collation)); !s.isOk()) return s;
-        return m_file->truncateToEnd();
+        if (TpsStatus s = m_records.file->issueNumber(m_records.table); !s.isOk()) return s;
+        if (TpsStatus s = m_records.file->insert(makeRecord(nameKeyBytes, tps::bigEndian32(m_records.table))); !s.isOk()) return s;
+        if (TpsStatus s = m_records.writeTableDescription(file); !s.isOk()) return s;
+        const Bytes collation = tps::Collation::builtIn(m_records.declaredOem).recordData();
+        if (TpsStatus s = m_records.file->insert(makeRecord(tps::collationKey(m_records.table), collation)); !s.isOk()) return s;
+        return m_records.file->truncateToEnd();
     };
     const TpsStatus status = body();
-    if (!status.isOk()) m_file->rollback();
-    m_kind.engine().release(m_file);
-    m_file = nullptr;
+    if (!status.isOk()) m_records.file->rollback();
+    m_kind.engine().release(m_records.file);
+    m_records.file = nullptr;
     return status;
 }
 
-// ---------------------------------------------------------------- records
+// ---------------------------------------------------------------- building
 
-TpsStatus TpsTable::readCounts(std::uint8_t k, std::optional<tps::Counts>& out) {
-    out.reset();
-    const TpsRecord* record = nullptr;
-    if (TpsStatus s = m_file->peekExact(tps::countsKey(m_table, k), record); !s.isOk()) return s;
-    if (record) out = tps::Counts::fromRecordData(record->data());
-    return TpsStatus::success();
-}
-
-TpsStatus TpsTable::writeCounts(std::uint8_t k, const tps::Counts& counts) {
-    return m_file->insert(makeRecord(tps::countsKey(m_table, k), counts.recordData()));
-}
-
-TpsTable::Bytes TpsTable::toStored(std::span<const std::uint8_t> buffer) const {
-    Bytes data(buffer.begin(), buffer.begin() + m_recordLength);
-    if (m_collation.oem) {
-        for (std::size_t i = 0; i < data.size(); ++i) {
-            if (m_textBytes[i]) data[i] = tps::ansiToOem(data[i]);
-        }
+TpsStatus TpsTable::buildFile(FileDeclaration& file, bool pack) {
+    const bool openedHere = m_records.file == nullptr;
+    if (openedHere) {
+        if (TpsStatus s = open(file, kProgramOpenMode); !s.isOk()) return s;
     }
-    return data;
-}
-
-void TpsTable::fromStored(std::span<const std::uint8_t> data, std::span<std::uint8_t> out) const {
-    const std::size_t n = std::min<std::size_t>(data.size(), m_recordLength);
-    std::copy_n(data.begin(), n, out.begin());
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.begin() + m_recordLength, std::uint8_t{0});
-    if (m_collation.oem) {
-        for (std::size_t i = 0; i < m_recordLength; ++i) {
-            if (m_textBytes[i]) out[i] = tps::oemToAnsi(out[i]);
-        }
+    TpsStatus status;
+    if (m_builder.fullBuild()) status = m_builder.replaceCollation();
+    std::vector<int> keys;
+    for (std::size_t i = 0; i < file.keys.size(); ++i) {
+        if (!(file.keys[i].attributes & kKeyIndex)) keys.push_back(static_cast<int>(i));
     }
-}
-
-TpsStatus TpsTable::storedImage(tps::RecordNumber record, std::optional<Bytes>& image) {
-    image.reset();
-    if (record == 0) return TpsStatus::success();
-    std::optional<TpsRecord> found;
-    if (TpsStatus s = m_file->findExact(tps::dataKey(m_table, record), found); !s.isOk()) return s;
-    if (found) {
-        image.emplace(m_recordLength);
-        fromStored(found->data(), *image);
+    if (status.isOk()) status = m_builder.buildKeys(keys);
+    if (status.isOk() || status.errorCode() == 40) {
+        const TpsStatus committed = pack ? m_records.file->truncateToEnd() : m_records.file->commit();
+        if (!committed.isOk()) status = committed;
     }
-    return TpsStatus::success();
-}
-
-TpsStatus TpsTable::recordExists(tps::RecordNumber record, bool& exists) {
-    exists = false;
-    if (record == 0) return TpsStatus::success();
-    if (record == m_seenRecord && m_file->changeStamp() == m_seenStamp) {
-        exists = true;
-        return TpsStatus::success();
+    m_records.current = 0;
+    m_cursor.endSequence();
+    if (openedHere && !status.isInternal()) {
+        const TpsStatus closed = close();
+        if (status.isOk()) status = closed;
     }
-    const TpsRecord* found = nullptr;
-    const TpsStatus s = m_file->peekExact(tps::dataKey(m_table, record), found);
-    exists = found != nullptr;
-    if (exists) seen(record);
-    return s;
-}
-
-void TpsTable::seen(tps::RecordNumber record) {
-    m_seenRecord = record;
-    m_seenStamp = m_file->changeStamp();
-}
-
-TpsStatus TpsTable::erasePrefix(tps::TpsFile& file, const Bytes& prefix, std::size_t& erased) {
-    erased = 0;
-    return file.scanPrefix(prefix, [&](const TpsRecord& next, bool&) {
-        bool was = false;
-        if (TpsStatus s = file.erase(next.key(), was); !s.isOk()) return s;
-        // A record found but not erasable: the tree contradicts itself.
-        if (!was) return TpsStatus::internal(tps::kStatusEntriesMismatch);
-        ++erased;
-        return TpsStatus::success();
-    });
-}
-
-// ---------------------------------------------------------------- writing
-
-std::optional<tps::KeyEntry> TpsTable::entryFor(const tps::KeyLayout& key, const Bytes& image,
-                                                tps::RecordNumber record) const {
-    if (key.opt() && tps::isNullKey(key, image)) return std::nullopt;
-    return tps::keyEntry(m_table, key.number, tps::encodeKeyValue(key, image, m_collation), key.dup(), record);
-}
-
-TpsStatus TpsTable::add(FileDeclaration& file, bool appending) {
-    std::optional<tps::Counts> counts;
-    if (TpsStatus s = readCounts(tps::kTableCounts, counts); !s.isOk()) return s;
-    // Without the table's counts nothing is written at all.
-    if (!counts) return TpsStatus::error(5);
-    tps::RecordNumber record = 0;
-    if (TpsStatus s = m_file->issueNumber(record); !s.isOk()) return s;
-    const Bytes image(file.recordBuffer.begin(), file.recordBuffer.begin() + m_recordLength);
-    if (TpsStatus s = maintainKeys(record, nullptr, &image, appending); !s.isOk()) return s;
-    if (TpsStatus s = m_file->append(makeRecord(tps::dataKey(m_table, record), toStored(image))); !s.isOk()) return s;
-    ++counts->entries;
-    if (TpsStatus s = writeCounts(tps::kTableCounts, *counts); !s.isOk()) return s;
-    if (TpsStatus s = writeMemos(file, record); !s.isOk()) return s;
-    m_current = record;
-    m_saved = image;
-    m_watchActive = m_memosSkipped = false;
-    return TpsStatus::success();
-}
-
-TpsStatus TpsTable::put(FileDeclaration& file) {
-    const bool watched = m_watchActive;
-    m_watchActive = false;
-    std::optional<Bytes> stored;
-    if (TpsStatus s = storedImage(m_current, stored); !s.isOk()) return s;
-    if (!stored) return TpsStatus::error(33);
-    bool held = false;
-    if (TpsStatus s = heldElsewhere(m_current, held); !s.isOk()) return s;
-    if (held) return TpsStatus::error(5);
-    if (watched && *stored != m_saved) return TpsStatus::error(89);
-    const Bytes image(file.recordBuffer.begin(), file.recordBuffer.begin() + m_recordLength);
-    if (image != *stored) {
-        if (TpsStatus s = maintainKeys(m_current, &*stored, &image, false); !s.isOk()) return s;
-        const TpsStatus s = m_file->insert(makeRecord(tps::dataKey(m_table, m_current), toStored(image)));
-        if (!s.isOk()) return s;
-    }
-    m_saved = image;
-    // A record read without its memos must not have them blanked.
-    if (m_memosSkipped) return TpsStatus::success();
-    return writeMemos(file, m_current);
-}
-
-TpsStatus TpsTable::erase() {
-    std::optional<Bytes> stored;
-    if (TpsStatus s = storedImage(m_current, stored); !s.isOk()) return s;
-    if (!stored) return TpsStatus::error(33);
-    bool erased = false;
-    if (TpsStatus s = m_file->erase(tps::dataKey(m_table, m_current), erased); !s.isOk()) return s;
-    if (TpsStatus s = maintainKeys(m_current, &*stored, nullptr, false); !s.isOk()) return s;
-    std::optional<tps::Counts> counts;
-    if (TpsStatus s = readCounts(tps::kTableCounts, counts); !s.isOk()) return s;
-    if (counts && counts->entries > 0) {
-        --counts->entries;
-        if (TpsStatus s = writeCounts(tps::kTableCounts, *counts); !s.isOk()) return s;
-    }
-    std::size_t memoChunks = 0;
-    if (TpsStatus s = erasePrefix(*m_file, tps::memoPrefix(m_table, m_current), memoChunks); !s.isOk()) return s;
-    const tps::RecordNumber deleted = std::exchange(m_current, 0);
-    return m_held == deleted ? releaseHold() : TpsStatus::success();
-}
-
-TpsStatus TpsTable::maintainKeys(tps::RecordNumber record, const Bytes* oldImage, const Bytes* newImage,
-                                 bool appending) {
-    std::vector<KeyChange> done;
-    for (std::size_t i = 0; i < m_keys.size(); ++i) {
-        if (isDynamic(static_cast<int>(i))) continue;
-        const tps::KeyLayout& key = m_keys[i];
-        std::optional<tps::Counts> stored;
-        if (TpsStatus s = readCounts(key.number, stored); !s.isOk()) return s;
-        tps::Counts counts = stored.value_or(tps::Counts{});
-        KeyChange change{key.number, std::nullopt, std::nullopt, counts};
-        const bool onDemand = key.index() || appending;
-        // A key already incomplete from before this record needs no entry.
-        if (onDemand && counts.mark != 0 && record >= counts.mark) continue;
-        const auto oldEntry = oldImage ? entryFor(key, *oldImage, record) : std::nullopt;
-        const auto newEntry = newImage ? entryFor(key, *newImage, record) : std::nullopt;
-        const bool same = oldEntry.has_value() == newEntry.has_value() && (!oldEntry || oldEntry->key == newEntry->key);
-
-        if (onDemand) {
-            // Keys built on demand only remember from which record on they
-            // are incomplete.
-            if (same) continue;
-            counts.mark = record;
-            if (TpsStatus s = writeCounts(key.number, counts); !s.isOk()) return s;
-            done.push_back(change);
-            continue;
-        }
-        if (same) continue;
-        if (newEntry) {
-            if (!key.dup()) {
-                std::optional<TpsRecord> clash;
-                if (TpsStatus s = m_file->findExact(newEntry->key, clash); !s.isOk()) return s;
-                if (clash) {
-                    if (TpsStatus s = undoKeyChanges(done); !s.isOk()) return s;
-                    return TpsStatus::error(40);
-                }
-            }
-            if (TpsStatus s = m_file->insert(makeRecord(newEntry->key, newEntry->data)); !s.isOk()) return s;
-            change.inserted = newEntry;
-            ++counts.entries;
-        }
-        if (oldEntry) {
-            std::optional<TpsRecord> present;
-            if (TpsStatus s = m_file->findExact(oldEntry->key, present); !s.isOk()) return s;
-            if (present && tps::keyEntryRecord(present->key(), present->data(), key.dup()) == record) {
-                bool erased = false;
-                if (TpsStatus s = m_file->erase(oldEntry->key, erased); !s.isOk()) return s;
-                change.erased = oldEntry;
-                if (counts.entries > 0) --counts.entries;
-            }
-        }
-        if (counts.entries != change.before.entries || !stored) {
-            if (TpsStatus s = writeCounts(key.number, counts); !s.isOk()) return s;
-        }
-        done.push_back(change);
-    }
-    return TpsStatus::success();
-}
-
-TpsStatus TpsTable::undoKeyChanges(const std::vector<KeyChange>& changes) {
-    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
-        if (it->inserted) {
-            bool erased = false;
-            if (TpsStatus s = m_file->erase(it->inserted->key, erased); !s.isOk()) return s;
-        }
-        if (it->erased) {
-            if (TpsStatus s = m_file->insert(makeRecord(it->erased->key, it->erased->data)); !s.isOk()) return s;
-        }
-        if (TpsStatus s = writeCounts(it->k, it->before); !s.isOk()) return s;
-    }
-    return TpsStatus::success();
+    return status;
 }
 
 // ---------------------------------------------------------------- checking
 
 TpsStatus TpsTable::unbuiltKeys(std::vector<int>& out) {
     out.clear();
-    for (std::size_t i = 0; i < m_keys.size(); ++i) {
-        if (isDynamic(static_cast<int>(i)) || m_keys[i].index()) continue;
+    for (std::size_t i = 0; i < m_records.keys.size(); ++i) {
+        if (m_records.isDynamic(static_cast<int>(i)) || m_records.keys[i].index()) continue;
         std::optional<tps::Counts> counts;
-        if (TpsStatus s = readCounts(m_keys[i].number, counts); !s.isOk()) return s;
+        if (TpsStatus s = m_records.readCounts(m_records.keys[i].number, counts); !s.isOk()) return s;
         if (counts && counts->mark != 0) out.push_back(static_cast<int>(i));
     }
     return TpsStatus::success();
@@ -742,24 +518,24 @@ TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
     // The counts of every key first: records below a key's valid-below mark
     // must have their entry; records at or above it may have one (added
     // after the mark was set).
-    std::vector<std::optional<tps::Counts>> keyCounts(m_keys.size());
-    for (std::size_t i = 0; i < m_keys.size(); ++i) {
-        if (isDynamic(static_cast<int>(i))) continue;
-        if (TpsStatus s = readCounts(m_keys[i].number, keyCounts[i]); !s.isOk()) return s;
+    std::vector<std::optional<tps::Counts>> keyCounts(m_records.keys.size());
+    for (std::size_t i = 0; i < m_records.keys.size(); ++i) {
+        if (m_records.isDynamic(static_cast<int>(i))) continue;
+        if (TpsStatus s = m_records.readCounts(m_records.keys[i].number, keyCounts[i]); !s.isOk()) return s;
     }
     // One pass over the data records in record order gathers what every key
     // calls for.
-    std::vector<std::vector<ExpectedEntry>> expected(m_keys.size());
+    std::vector<std::vector<ExpectedEntry>> expected(m_records.keys.size());
     std::uint32_t records = 0;
-    Bytes image(m_recordLength);
-    TpsStatus scanned = m_file->scanPrefix(tps::kindPrefix(m_table, tps::kDataKind), [&](const TpsRecord& next, bool&) {
+    Bytes image(m_records.recordLength);
+    TpsStatus scanned = m_records.file->scanPrefix(tps::kindPrefix(m_records.table, tps::kDataKind), [&](const TpsRecord& next, bool&) {
         const auto record = tps::dataRecordNumber(next.key());
         if (!record) return TpsStatus::success();
         ++records;
-        fromStored(next.data(), image);
-        for (std::size_t i = 0; i < m_keys.size(); ++i) {
+        m_records.fromStored(next.data(), image);
+        for (std::size_t i = 0; i < m_records.keys.size(); ++i) {
             if (!keyCounts[i]) continue;
-            if (auto entry = entryFor(m_keys[i], image, *record)) {
+            if (auto entry = m_records.entryFor(m_records.keys[i], image, *record)) {
                 const bool required = keyCounts[i]->mark == 0 || *record < keyCounts[i]->mark;
                 expected[i].push_back({fingerprintOf(entry->key), fingerprintOf(entry->key, entry->data), required});
             }
@@ -768,15 +544,15 @@ TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
     });
     if (!scanned.isOk()) return scanned;
     std::optional<tps::Counts> tableCounts;
-    if (TpsStatus s = readCounts(tps::kTableCounts, tableCounts); !s.isOk()) return s;
+    if (TpsStatus s = m_records.readCounts(tps::kTableCounts, tableCounts); !s.isOk()) return s;
     if (!tableCounts) return violation("the table has no counts record");
     if (tableCounts->entries != records) {
         return violation("the table counts " + std::to_string(tableCounts->entries) + " records but holds " +
                          std::to_string(records));
     }
-    for (std::size_t i = 0; i < m_keys.size(); ++i) {
-        if (isDynamic(static_cast<int>(i))) continue;
-        const tps::KeyLayout& key = m_keys[i];
+    for (std::size_t i = 0; i < m_records.keys.size(); ++i) {
+        if (m_records.isDynamic(static_cast<int>(i))) continue;
+        const tps::KeyLayout& key = m_records.keys[i];
         const std::string name = "key " + std::to_string(i);
         if (!keyCounts[i]) return violation(name + " has no counts record");
         // Records whose entries share a key part: the first in record order
@@ -798,7 +574,7 @@ TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
         std::vector<ExpectedEntry>().swap(wanted);
         if (clash) return violation(name + " is unique but two complete records share a value");
         std::vector<Fingerprint> present;
-        TpsStatus s = m_file->scanPrefix(tps::kindPrefix(m_table, key.number), [&](const TpsRecord& next, bool&) {
+        TpsStatus s = m_records.file->scanPrefix(tps::kindPrefix(m_records.table, key.number), [&](const TpsRecord& next, bool&) {
             present.push_back(fingerprintOf(next.key(), next.data()));
             return TpsStatus::success();
         });
@@ -827,7 +603,7 @@ TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
                              std::to_string(entries));
         }
     }
-    if (TpsStatus s = checkMemos(report); !s.isOk() || !report.ok) return s;
+    if (TpsStatus s = m_memos.check(report); !s.isOk() || !report.ok) return s;
     return unbuiltKeys(report.unbuiltKeys);
 }
 

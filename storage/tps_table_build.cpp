@@ -1,12 +1,11 @@
-// Key builds (BUILDfile, BUILDkey, BUILDdyn, PACK) and EMPTY. A build reads
+// Key builds (BUILDfile, BUILDkey, BUILDdyn, PACK). A build reads
 // the table's data records once per key from the key's start record, sorts
 // the entries it makes and inserts them in key order, so the tree grows at
 // one end instead of at random places.
+#include "storage/tps_table_build.h"
+
 #include <algorithm>
 #include <cctype>
-
-#include "storage/tps_kind.h"
-#include "storage/tps_table.h"
 
 namespace gl::storage {
 
@@ -90,14 +89,14 @@ int fieldNamed(const FileDeclaration& file, std::string_view name) {
 
 }  // namespace
 
-TpsStatus TpsTable::replaceCollation() {
-    m_collation = tps::Collation::builtIn(m_collation.oem);
-    return m_file->insert(tps::makeRecord(tps::collationKey(m_table), m_collation.recordData()));
+TpsStatus TableBuilder::replaceCollation() {
+    m_records.collation = tps::Collation::builtIn(m_records.collation.oem);
+    return m_records.file->insert(tps::makeRecord(tps::collationKey(m_records.table), m_records.collation.recordData()));
 }
 
 // One key's build: where it starts, the count so far, the entries made
 // from the data records and the lowest record refused by a unique key.
-struct TpsTable::KeyBuild {
+struct TableBuilder::KeyBuild {
     int key = 0;
     tps::RecordNumber start = 0;
     std::uint32_t count = 0;
@@ -108,36 +107,9 @@ struct TpsTable::KeyBuild {
     bool startedEmpty = false;
 };
 
-TpsStatus TpsTable::buildFile(FileDeclaration& file, bool pack) {
-    const bool openedHere = m_file == nullptr;
-    if (openedHere) {
-        if (TpsStatus s = open(file, kProgramOpenMode); !s.isOk()) return s;
-    }
-    TpsStatus status;
-    if (m_fullBuild) status = replaceCollation();
-    std::vector<int> keys;
-    for (std::size_t i = 0; i < file.keys.size(); ++i) {
-        if (!(file.keys[i].attributes & kKeyIndex)) keys.push_back(static_cast<int>(i));
-    }
-    // A unique key that met equal values stays incomplete and fails the
-    // build with 40; the other keys are still built.
-    if (status.isOk()) status = buildKeys(keys);
-    if (status.isOk() || status.errorCode() == 40) {
-        const TpsStatus committed = pack ? m_file->truncateToEnd() : m_file->commit();
-        if (!committed.isOk()) status = committed;
-    }
-    m_current = 0;
-    m_sequence.reset();
-    if (openedHere && !status.isInternal()) {
-        const TpsStatus closed = close();
-        if (status.isOk()) status = closed;
-    }
-    return status;
-}
+TpsStatus TableBuilder::buildKey(int key) { return buildKeys({key}); }
 
-TpsStatus TpsTable::buildKey(int key) { return buildKeys({key}); }
-
-TpsStatus TpsTable::buildKeys(const std::vector<int>& keys) {
+TpsStatus TableBuilder::buildKeys(const std::vector<int>& keys) {
     std::vector<KeyBuild> pending;
     for (const int key : keys) {
         std::optional<KeyBuild> build;
@@ -145,7 +117,7 @@ TpsStatus TpsTable::buildKeys(const std::vector<int>& keys) {
         if (build) pending.push_back(std::move(*build));
     }
     std::optional<tps::Counts> table;
-    if (TpsStatus s = readCounts(tps::kTableCounts, table); !s.isOk()) return s;
+    if (TpsStatus s = m_records.readCounts(tps::kTableCounts, table); !s.isOk()) return s;
     const std::uint64_t records = table ? table->entries : 0;
     // Keys are built together in batches whose entries fit the memory
     // budget, so the data records are read once per batch, not per key.
@@ -154,12 +126,12 @@ TpsStatus TpsTable::buildKeys(const std::vector<int>& keys) {
         std::size_t last = first;
         std::uint64_t bytes = 0;
         do {
-            bytes += records * batchEntryBytes(layoutOf(pending[last].key));
+            bytes += records * batchEntryBytes(m_records.layoutOf(pending[last].key));
             ++last;
         } while (last < pending.size() &&
-                 bytes + records * batchEntryBytes(layoutOf(pending[last].key)) <= kBuildMemoryBudget);
+                 bytes + records * batchEntryBytes(m_records.layoutOf(pending[last].key)) <= kBuildMemoryBudget);
         for (std::size_t i = first; i < last; ++i) {
-            const tps::KeyLayout& key = layoutOf(pending[i].key);
+            const tps::KeyLayout& key = m_records.layoutOf(pending[i].key);
             pending[i].entries = EntryBatch(static_cast<std::size_t>(batchEntryBytes(key) - 8), records);
         }
         std::vector<KeyBuild> batch(std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(first)),
@@ -169,19 +141,19 @@ TpsStatus TpsTable::buildKeys(const std::vector<int>& keys) {
             if (TpsStatus s = insertEntries(build); !s.isOk()) return s;
             duplicate |= build.remembered != 0;
         }
-        if (TpsStatus s = m_file->commit(); !s.isOk()) return s;
+        if (TpsStatus s = m_records.file->commit(); !s.isOk()) return s;
         first = last;
     }
     return duplicate ? TpsStatus::error(40) : TpsStatus::success();
 }
 
-TpsStatus TpsTable::prepareBuild(int keyNumber, std::optional<KeyBuild>& out) {
+TpsStatus TableBuilder::prepareBuild(int keyNumber, std::optional<KeyBuild>& out) {
     out.reset();
-    const bool inMemory = isDynamic(keyNumber);
-    const tps::KeyLayout& key = layoutOf(keyNumber);
+    const bool inMemory = m_records.isDynamic(keyNumber);
+    const tps::KeyLayout& key = m_records.layoutOf(keyNumber);
     std::optional<tps::Counts> stored;
     if (!inMemory) {
-        if (TpsStatus s = readCounts(key.number, stored); !s.isOk()) return s;
+        if (TpsStatus s = m_records.readCounts(key.number, stored); !s.isOk()) return s;
     }
     const tps::Counts counts = stored.value_or(tps::Counts{});
     // A dynamic INDEX starts empty; FULLBUILD starts every key afresh; else
@@ -193,86 +165,86 @@ TpsStatus TpsTable::prepareBuild(int keyNumber, std::optional<KeyBuild>& out) {
     build.start = start;
     build.count = counts.entries;
     if (inMemory) {
-        m_dynamic.at(keyNumber).entries.clear();
+        m_records.dynamic.at(keyNumber).entries.clear();
         build.count = 0;
     } else if (key.index() || m_fullBuild) {
         // Entries of records from the start on are made again.
         build.count = 0;
-        TpsStatus s = m_file->scanPrefix(tps::kindPrefix(m_table, key.number), [&](const TpsRecord& next, bool&) {
+        TpsStatus s = m_records.file->scanPrefix(tps::kindPrefix(m_records.table, key.number), [&](const TpsRecord& next, bool&) {
             const auto record = tps::keyEntryRecord(next.key(), next.data(), key.dup());
             if (record && *record < start) {
                 ++build.count;
                 return TpsStatus::success();
             }
             bool erased = false;
-            return m_file->erase(next.key(), erased);
+            return m_records.file->erase(next.key(), erased);
         });
         if (!s.isOk()) return s;
     }
     if (inMemory) {
         build.startedEmpty = true;
     } else {
-        const Bytes prefix = tps::kindPrefix(m_table, key.number);
+        const tps::Bytes prefix = tps::kindPrefix(m_records.table, key.number);
         std::optional<TpsRecord> first;
-        if (TpsStatus s = m_file->findNext(prefix, first); !s.isOk()) return s;
+        if (TpsStatus s = m_records.file->findNext(prefix, first); !s.isOk()) return s;
         build.startedEmpty = !first || !tps::hasPrefix(first->key(), prefix);
     }
     out = std::move(build);
     return TpsStatus::success();
 }
 
-TpsStatus TpsTable::collectEntries(std::vector<KeyBuild>& builds) {
+TpsStatus TableBuilder::collectEntries(std::vector<KeyBuild>& builds) {
     if (builds.empty()) return TpsStatus::success();
     tps::RecordNumber from = builds.front().start;
     for (const KeyBuild& build : builds) from = std::min(from, build.start);
-    const Bytes dataPrefix = tps::kindPrefix(m_table, tps::kDataKind);
-    Bytes at = tps::dataKey(m_table, from);
+    const tps::Bytes dataPrefix = tps::kindPrefix(m_records.table, tps::kDataKind);
+    tps::Bytes at = tps::dataKey(m_records.table, from);
     const TpsRecord* next = nullptr;
-    if (TpsStatus s = m_file->peekExact(at, next); !s.isOk()) return s;
+    if (TpsStatus s = m_records.file->peekExact(at, next); !s.isOk()) return s;
     if (!next) {
-        if (TpsStatus s = m_file->peekNext(at, next); !s.isOk()) return s;
+        if (TpsStatus s = m_records.file->peekNext(at, next); !s.isOk()) return s;
     }
-    Bytes image(m_recordLength);
+    tps::Bytes image(m_records.recordLength);
     while (next && tps::hasPrefix(next->key(), dataPrefix)) {
         at.assign(next->key().begin(), next->key().end());
         if (const auto record = tps::dataRecordNumber(next->key())) {
-            fromStored(next->data(), image);
+            m_records.fromStored(next->data(), image);
             for (KeyBuild& build : builds) {
                 if (*record < build.start) continue;
-                if (auto entry = entryFor(layoutOf(build.key), image, *record)) build.entries.add(entry->key, *record);
+                if (auto entry = m_records.entryFor(m_records.layoutOf(build.key), image, *record)) build.entries.add(entry->key, *record);
             }
         }
-        if (TpsStatus s = m_file->peekNext(at, next); !s.isOk()) return s;
+        if (TpsStatus s = m_records.file->peekNext(at, next); !s.isOk()) return s;
     }
     for (KeyBuild& build : builds) build.entries.sort();
     return TpsStatus::success();
 }
 
-TpsStatus TpsTable::insertEntries(KeyBuild& build) {
-    const tps::KeyLayout& key = layoutOf(build.key);
-    const bool inMemory = isDynamic(build.key);
+TpsStatus TableBuilder::insertEntries(KeyBuild& build) {
+    const tps::KeyLayout& key = m_records.layoutOf(build.key);
+    const bool inMemory = m_records.isDynamic(build.key);
     auto remember = [&build](tps::RecordNumber record) {
         if (build.remembered == 0 || record < build.remembered) build.remembered = record;
     };
     const EntryBatch& entries = build.entries;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const tps::ByteView view = entries.key(i);
-        const Bytes entryKey(view.begin(), view.end());
+        const tps::Bytes entryKey(view.begin(), view.end());
         const tps::RecordNumber record = entries.record(i);
-        const Bytes data = key.dup() ? Bytes{} : tps::bigEndian32(record);
+        const tps::Bytes data = key.dup() ? tps::Bytes{} : tps::bigEndian32(record);
         // Sorted, a unique key's equal values come one after the other.
         if (i > 0 && !key.dup() && std::equal(view.begin(), view.end(), entries.key(i - 1).begin())) {
             remember(record);
             continue;
         }
         if (inMemory) {
-            m_dynamic.at(build.key).entries.emplace(entryKey, data);
+            m_records.dynamic.at(build.key).entries.emplace(entryKey, data);
             ++build.count;
             continue;
         }
         if (!build.startedEmpty) {
             const TpsRecord* existing = nullptr;
-            if (TpsStatus s = m_file->peekExact(entryKey, existing); !s.isOk()) return s;
+            if (TpsStatus s = m_records.file->peekExact(entryKey, existing); !s.isOk()) return s;
             if (existing) {
                 if (!key.dup() && tps::keyEntryRecord(existing->key(), existing->data(), false) != record) {
                     remember(record);
@@ -281,22 +253,22 @@ TpsStatus TpsTable::insertEntries(KeyBuild& build) {
             }
         }
         // In key order, each entry goes just after the one before it.
-        if (TpsStatus s = m_file->append(tps::makeRecord(entryKey, data)); !s.isOk()) return s;
+        if (TpsStatus s = m_records.file->append(tps::makeRecord(entryKey, data)); !s.isOk()) return s;
         ++build.count;
-        if (m_file->dirtyPageCount() >= kBuildCommitPages) {
+        if (m_records.file->dirtyPageCount() >= kBuildCommitPages) {
             const tps::RecordNumber interim = build.remembered == 0 ? build.start : std::min(build.start, build.remembered);
-            if (TpsStatus s = writeCounts(key.number, tps::Counts{build.count, interim}); !s.isOk()) return s;
-            if (TpsStatus s = m_file->commit(); !s.isOk()) return s;
+            if (TpsStatus s = m_records.writeCounts(key.number, tps::Counts{build.count, interim}); !s.isOk()) return s;
+            if (TpsStatus s = m_records.file->commit(); !s.isOk()) return s;
         }
     }
     build.entries = EntryBatch{};
     if (inMemory) return TpsStatus::success();
-    return writeCounts(key.number, tps::Counts{build.count, build.remembered});
+    return m_records.writeCounts(key.number, tps::Counts{build.count, build.remembered});
 }
 
-TpsStatus TpsTable::buildDynamic(FileDeclaration& file, int key, const std::string& text) {
-    if (!isDynamic(key)) return TpsStatus::error(80);
-    tps::KeyLayout layout = m_keys[static_cast<std::size_t>(key)];
+TpsStatus TableBuilder::buildDynamic(FileDeclaration& file, int key, const std::string& text) {
+    if (!m_records.isDynamic(key)) return TpsStatus::error(80);
+    tps::KeyLayout layout = m_records.keys[static_cast<std::size_t>(key)];
     layout.components.clear();
     std::size_t from = 0;
     while (from <= text.size()) {
@@ -314,18 +286,8 @@ TpsStatus TpsTable::buildDynamic(FileDeclaration& file, int key, const std::stri
         layout.components.push_back(tps::KeyComponentLayout{declared.type, declared.offset, declared.size, descending});
         from = comma + 1;
     }
-    m_dynamic.at(key).layout = std::move(layout);
+    m_records.dynamic.at(key).layout = std::move(layout);
     return buildKey(key);
-}
-
-TpsStatus TpsTable::empty(FileDeclaration& file) {
-    std::size_t erased = 0;
-    if (TpsStatus s = erasePrefix(*m_file, tps::tablePrefix(m_table), erased); !s.isOk()) return s;
-    if (TpsStatus s = writeTableDescription(file); !s.isOk()) return s;
-    m_current = 0;
-    m_sequence.reset();
-    for (auto& [key, index] : m_dynamic) index.entries.clear();
-    return TpsStatus::success();
 }
 
 }  // namespace gl::storage

@@ -111,7 +111,7 @@ TpsStatus TpsTable::copyTableRecords(const tps::TableName& from, const std::stri
         if (existing) {
             if (move) return TpsStatus::error(5);
             std::size_t erased = 0;
-            const TpsStatus s = erasePrefix(*target, tps::tablePrefix(tps::readBigEndian32(existing->data())), erased);
+            const TpsStatus s = TableRecords::erasePrefix(*target, tps::tablePrefix(tps::readBigEndian32(existing->data())), erased);
             if (!s.isOk()) return s;
         }
         tps::TableId newId = 0;
@@ -121,7 +121,7 @@ TpsStatus TpsTable::copyTableRecords(const tps::TableName& from, const std::stri
         if (TpsStatus s = target->insert(tps::makeRecord(targetNameKey, tps::bigEndian32(newId))); !s.isOk()) return s;
         tps::RecordNumber highest = 0;
         TpsStatus copied = source->scanPrefix(tps::tablePrefix(sourceId), [&](const TpsRecord& next, bool&) {
-            const TpsRecord copy = renumbered(next, newId, raise, m_keys);
+            const TpsRecord copy = renumbered(next, newId, raise, m_records.keys);
             if (const auto record = tps::dataRecordNumber(copy.key())) highest = std::max(highest, *record);
             return target->insert(copy);
         });
@@ -135,7 +135,7 @@ TpsStatus TpsTable::copyTableRecords(const tps::TableName& from, const std::stri
             bool erased = false;
             if (TpsStatus s = source->erase(tps::nameKey(from.tableName), erased); !s.isOk()) return s;
             std::size_t count = 0;
-            if (TpsStatus s = erasePrefix(*source, tps::tablePrefix(sourceId), count); !s.isOk()) return s;
+            if (TpsStatus s = TableRecords::erasePrefix(*source, tps::tablePrefix(sourceId), count); !s.isOk()) return s;
             if (TpsStatus c = source->commit(); !c.isOk()) return c;
         }
         if (TpsStatus s = target->truncateToEnd(); !s.isOk()) return s;
@@ -175,7 +175,7 @@ TpsStatus TpsTable::remove(FileDeclaration& file) {
             return TpsStatus::success();
         }
         std::size_t count = 0;
-        const TpsStatus s = erasePrefix(*opened, tps::tablePrefix(tps::readBigEndian32(nameRecord->data())), count);
+        const TpsStatus s = TableRecords::erasePrefix(*opened, tps::tablePrefix(tps::readBigEndian32(nameRecord->data())), count);
         if (!s.isOk()) return s;
         return opened->truncateToEnd();
     };
@@ -196,8 +196,10 @@ TpsStatus TpsTable::send(const std::string& option, std::string& answer) {
         return TpsStatus::success();
     }
     if (startsWithIgnoringCase(option, "FULLBUILD")) {
-        answer = m_fullBuild ? "ON" : "OFF";
-        if (const auto value = assignedValue(option, 9)) m_fullBuild = startsWithIgnoringCase(*value, "ON") && value->size() == 2;
+        answer = m_builder.fullBuild() ? "ON" : "OFF";
+        if (const auto value = assignedValue(option, 9)) {
+            m_builder.setFullBuild(startsWithIgnoringCase(*value, "ON") && value->size() == 2);
+        }
         return TpsStatus::success();
     }
     // DEFERFLUSH=ON: the file is being built under a temporary name and is
@@ -205,30 +207,30 @@ TpsStatus TpsTable::send(const std::string& option, std::string& answer) {
     // disk one by one (tps_file.h, deferFlushes).
     if (startsWithIgnoringCase(option, "DEFERFLUSH")) {
         if (!isOpen()) return TpsStatus::success();
-        answer = m_file->flushesDeferred() ? "ON" : "OFF";
+        answer = m_records.file->flushesDeferred() ? "ON" : "OFF";
         if (const auto value = assignedValue(option, 10)) {
-            return m_file->deferFlushes(startsWithIgnoringCase(*value, "ON") && value->size() == 2);
+            return m_records.file->deferFlushes(startsWithIgnoringCase(*value, "ON") && value->size() == 2);
         }
         return TpsStatus::success();
     }
     if (startsWithIgnoringCase(option, "FLAGS")) {
         if (!isOpen()) return TpsStatus::success();
         std::optional<tps::Counts> counts;
-        if (TpsStatus s = readCounts(tps::kTableCounts, counts); !s.isOk()) return s;
+        if (TpsStatus s = m_records.readCounts(tps::kTableCounts, counts); !s.isOk()) return s;
         if (!counts) return TpsStatus::success();
         answer = std::to_string(counts->mark);
         if (const auto value = assignedValue(option, 5)) {
             std::uint32_t flags = 0;
             std::from_chars(value->data(), value->data() + value->size(), flags);
             counts->mark = flags;
-            return writeCounts(tps::kTableCounts, *counts);
+            return m_records.writeCounts(tps::kTableCounts, *counts);
         }
         return TpsStatus::success();
     }
     if (const auto at = option.find("PNM="); at != std::string::npos) {
         if (!isOpen()) return TpsStatus::success();
         std::optional<TpsRecord> next;
-        if (TpsStatus s = m_file->findNext(tps::nameKey(tps::upperCase(option.substr(at + 4))), next); !s.isOk()) return s;
+        if (TpsStatus s = m_records.file->findNext(tps::nameKey(tps::upperCase(option.substr(at + 4))), next); !s.isOk()) return s;
         if (next && !next->key().empty() && next->key()[0] == tps::kNameKind) {
             answer.assign(next->key().begin() + 1, next->key().end());
         }

@@ -5,6 +5,8 @@
 // all filler stores no chunk. Reading fills the memo buffer with the filler
 // and then with the chunks' bytes in sequence order. BLOB memos are left
 // alone: this engine neither writes nor loads them.
+#include "storage/tps_table_memos.h"
+
 #include <algorithm>
 
 #include "storage/tps_table.h"
@@ -13,6 +15,7 @@ namespace gl::storage {
 
 namespace {
 
+using tps::Bytes;
 using tps::TpsRecord;
 using tps::TpsStatus;
 
@@ -27,7 +30,7 @@ std::uint16_t sequenceOf(tps::ByteView key) {
 
 }  // namespace
 
-TpsStatus TpsTable::writeMemos(const FileDeclaration& file, tps::RecordNumber record) {
+TpsStatus TableMemos::write(const FileDeclaration& file, tps::RecordNumber record) {
     for (std::size_t i = 0; i < file.memos.size(); ++i) {
         const MemoDeclaration& memo = file.memos[i];
         if (!storesChunks(memo)) continue;
@@ -42,36 +45,36 @@ TpsStatus TpsTable::writeMemos(const FileDeclaration& file, tps::RecordNumber re
         std::uint16_t sequence = 0;
         for (std::size_t at = 0; at < length; at += tps::kMemoChunkSize, ++sequence) {
             const auto chunk = text.subspan(at, std::min(tps::kMemoChunkSize, length - at));
-            const Bytes key = tps::memoKey(m_table, record, number, sequence);
+            const Bytes key = tps::memoKey(m_records.table, record, number, sequence);
             std::optional<TpsRecord> stored;
-            if (TpsStatus s = m_file->findExact(key, stored); !s.isOk()) return s;
+            if (TpsStatus s = m_records.file->findExact(key, stored); !s.isOk()) return s;
             if (stored && std::ranges::equal(stored->data(), chunk)) continue;
-            if (TpsStatus s = m_file->insert(tps::makeRecord(key, Bytes(chunk.begin(), chunk.end()))); !s.isOk()) {
+            if (TpsStatus s = m_records.file->insert(tps::makeRecord(key, Bytes(chunk.begin(), chunk.end()))); !s.isOk()) {
                 return s;
             }
         }
         // Chunks beyond the new end belonged to a longer text.
-        TpsStatus s = m_file->scanPrefix(tps::memoPrefix(m_table, record, number), [&](const TpsRecord& next, bool&) {
+        TpsStatus s = m_records.file->scanPrefix(tps::memoPrefix(m_records.table, record, number), [&](const TpsRecord& next, bool&) {
             if (next.keyLength() == tps::kMemoKeySize && sequenceOf(next.key()) < sequence) {
                 return TpsStatus::success();
             }
             bool erased = false;
-            return m_file->erase(next.key(), erased);
+            return m_records.file->erase(next.key(), erased);
         });
         if (!s.isOk()) return s;
     }
     return TpsStatus::success();
 }
 
-TpsStatus TpsTable::loadMemos(FileDeclaration& file, tps::RecordNumber record) {
+TpsStatus TableMemos::load(FileDeclaration& file, tps::RecordNumber record) {
     for (std::size_t i = 0; i < file.memos.size(); ++i) {
         const MemoDeclaration& memo = file.memos[i];
         if (!storesChunks(memo)) continue;
         const std::span<std::uint8_t> out = memo.buffer.first(memo.size);
         std::fill(out.begin(), out.end(), fillerOf(memo));
-        const Bytes prefix = tps::memoPrefix(m_table, record, static_cast<std::uint8_t>(i));
+        const Bytes prefix = tps::memoPrefix(m_records.table, record, static_cast<std::uint8_t>(i));
         std::size_t filled = 0;
-        TpsStatus s = m_file->scanPrefix(prefix, [&](const TpsRecord& next, bool& stop) {
+        TpsStatus s = m_records.file->scanPrefix(prefix, [&](const TpsRecord& next, bool& stop) {
             if (next.keyLength() != tps::kMemoKeySize) return TpsStatus::success();
             const tps::ByteView data = next.data();
             const std::size_t n = std::min(data.size(), out.size() - filled);
@@ -85,13 +88,13 @@ TpsStatus TpsTable::loadMemos(FileDeclaration& file, tps::RecordNumber record) {
     return TpsStatus::success();
 }
 
-TpsStatus TpsTable::checkMemos(TableCheckReport& report) {
-    return m_file->scanPrefix(tps::kindPrefix(m_table, tps::kMemoKind), [&](const TpsRecord& next, bool& stop) {
+TpsStatus TableMemos::check(TableCheckReport& report) {
+    return m_records.file->scanPrefix(tps::kindPrefix(m_records.table, tps::kMemoKind), [&](const TpsRecord& next, bool& stop) {
         const tps::ByteView at = next.key();
         const TpsRecord* owner = nullptr;
         if (at.size() == tps::kMemoKeySize && at[tps::kMemoKeySize - 3] < m_memoCount) {
             const tps::RecordNumber record = tps::readBigEndian32(at.subspan(tps::kTableIdSize + 1));
-            if (TpsStatus s = m_file->peekExact(tps::dataKey(m_table, record), owner); !s.isOk()) return s;
+            if (TpsStatus s = m_records.file->peekExact(tps::dataKey(m_records.table, record), owner); !s.isOk()) return s;
         }
         if (!owner) {
             report.ok = false;

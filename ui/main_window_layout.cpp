@@ -121,6 +121,8 @@ void addMenus(std::vector<ControlDef>& c) {
     // The usual shortcuts where the menu leaves them free.
     c.push_back(menuItem(kMenuOpenFile, kMenuFile, "&Open GrooveLedger File ...", "Ctrl O"));
     c.push_back(menuItem(kMenuSaveAs, kMenuFile, "&Save GrooveLedger File As ...", "Ctrl Shift S"));
+    c.push_back(menuItem(kMenuRestoreBackup, kMenuFile, "&Restore from Backup...")
+                    .withTip("Put one of the backups of this catalogue in its place"));
     c.push_back(menuSeparator(kMenuFile));
     c.push_back(menuItem(kMenuToCsv, kMenuFile, "Convert To .CSV (comma-delimited) File..."));
     c.push_back(menuItem(kMenuFromCsv, kMenuFile, "Convert From .CSV (comma-delimited) File..."));

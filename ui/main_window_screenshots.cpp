@@ -12,9 +12,12 @@
 #include "platform/test_driver.h"
 #include "platform/window.h"
 #include "storage/tps_kind.h"
+#include "catalog/backups.h"
 #include "ui/about.h"
+#include "ui/backup_window.h"
 #include "ui/duplicates_window.h"
 #include "ui/import_window.h"
+#include "ui/key_build_window.h"
 #include "ui/loans_window.h"
 #include "ui/main_window.h"
 #include "ui/main_window_layout.h"
@@ -111,6 +114,24 @@ void addMainWindowScreenshots(ScreenshotCatalogue& catalogue) {
                       if (ScriptedInteraction* script = scriptOf(desktop)) script->answerFileDialog(sheet);
                       IMPORTFROMSPREADSHEET(desktop, window.context());
                   }));
+    catalogue.add("restore", "File > Restore from Backup... with two backups of the example catalogue",
+                  mainScene(true, scaled, [](Desktop&, MainWindow& window) {
+                      const std::string current = window.state().SHELFWRIGHTFILE.str();
+                      const auto folder = catalog::defaultBackupFolder(std::filesystem::path(current).parent_path());
+                      const auto now = std::chrono::system_clock::now();
+                      std::filesystem::path made;
+                      for (const auto at : {now - std::chrono::hours(50), now - std::chrono::minutes(5)}) {
+                          (void)catalog::makeBackup(os::FileSystem{}, {current, folder, at}, made);
+                      }
+                      window.handle(platform::Event{platform::EventKind::Accepted, catalog::kMenuRestoreBackup});
+                  }));
+    catalogue.add("keybuild", "the progress window (KEYBUILD) of the key build at an open",
+                  [](Desktop& desktop, const ScreenshotCatalogue::Grab& grab) {
+                      KeyBuildProgress progress(desktop);
+                      progress.show("CREATEDKEY, GIVENTOKEY, DATEGIVENKEY and 16 more keys, over 1063 albums");
+                      grab(*progress.window().widget());
+                      progress.window().close();
+                  });
     catalogue.add("splash", "the splash window (FILMSPLASH)", windowScene(splashDefinition));
     catalogue.add("about", "the about window (ABOUTSHELFWRIGHT)",
                   windowScene([] { return aboutDefinition(kDefaultMakerAddress); }));

@@ -3,6 +3,9 @@
 // program holds; each checked in the files left on disk.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "catalog/browse_open.h"
 #include "catalog/file_commands.h"
 #include "interchange/conversion.h"
@@ -124,6 +127,54 @@ TEST_F(PersonFilesTest, ACatalogueInUseElsewhereIsSaidPlainly) {
     EXPECT_EQ(storedTitles(folders.working / "Mine.grv"), std::vector<std::string>{"Giant Steps"});
     EXPECT_EQ(storedTitles(catalogue), std::vector<std::string>{"Blue Train"});
     EXPECT_TRUE(script.finished()) << script.leftOver();
+}
+
+// A catalogue that cannot be opened is said with what is wrong with it (not a
+// bare "File Not Found (2)" for a file that is there); Yes opens another.
+TEST_F(PersonFilesTest, ACatalogueThatCannotBeOpenedIsSaidWithWhatIsWrong) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> damage;
+        const char* said;
+    };
+    // Four bytes of the header overwritten, as a bad sector or another program would.
+    const auto overwriteAt = [](std::streamoff offset) {
+        return [offset](const std::filesystem::path& path) {
+            std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+            file.seekp(offset);
+            file.write("\xFF\xFF\xFF\xFF", 4);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"empty", [](const std::filesystem::path& path) { std::ofstream(path, std::ios::trunc).flush(); },
+         "File Not Found (2): the file is empty (0 bytes) and holds no catalogue."},
+        {"table name damaged", overwriteAt(0x130),
+         "File Not Found (2): the file is there but holds no catalogue table; its header or tree may be damaged."},
+        {"header damaged", overwriteAt(0x00C),
+         "Invalid Data File (36): its header does not describe a catalogue: it is another kind of file, or its header "
+         "is damaged."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartIn(c.name);
+        catalogue = folders.working / "Mine.grv";
+        writeCatalogue(catalogue, {{"Blue Train", "Coltrane", "Jazz"}});
+        c.damage(catalogue);
+        const auto other = folders.working / "Other.grv";
+        writeCatalogue(other, {{"Giant Steps", "Coltrane", "Jazz"}});
+        platform::SettingsFiles(folders.settings)
+            .writeEntry("CurrentFile", "ShelfwrightFile", catalogue.string(), "grooveledger.ini");
+        script.answerMessage(platform::kButtonYes, kNotOpenedTitle);
+        script.answerFileDialog(other.string());
+        startShown();
+        EXPECT_TRUE(script.finished()) << script.leftOver();
+        ASSERT_FALSE(script.messages().empty());
+        const std::string said = script.messages().back().text;
+        EXPECT_EQ(said.rfind("The GrooveLedger file " + catalogue.string() + " cannot be opened: ", 0), 0u) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(rows(), std::vector<std::string>{"Giant Steps (Coltrane)"});
+        closeWindow();
+    }
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // Reading a table: records by number and by key, and sequential reading in
 // record order or key order from the start points the SET and RESET
 // operations record.
-#include <algorithm>
+#include "storage/tps_table_cursor.h"
 
-#include "storage/tps_kind.h"
-#include "storage/tps_table.h"
+#include <algorithm>
 
 namespace gl::storage {
 
@@ -17,29 +16,22 @@ constexpr tps::RecordNumber kAllOnes = 0xFFFFFFFF;
 
 }  // namespace
 
-bool TpsTable::isDynamic(int key) const { return m_dynamic.count(key) != 0; }
-
-const tps::KeyLayout& TpsTable::layoutOf(int key) const {
-    if (const auto it = m_dynamic.find(key); it != m_dynamic.end()) return it->second.layout;
-    return m_keys[static_cast<std::size_t>(key)];
-}
-
-TpsStatus TpsTable::find(int dynamicKey, Find how, const Bytes& key, const TpsRecord*& out) {
+TpsStatus TableCursor::find(int dynamicKey, Find how, const Bytes& key, const TpsRecord*& out) {
     out = nullptr;
     if (dynamicKey < 0) {
         switch (how) {
-        case Find::Exact: return m_file->peekExact(key, out);
-        case Find::Next: return m_file->peekNext(key, out);
-        case Find::Previous: return m_file->peekPrevious(key, out);
+        case Find::Exact: return m_records.file->peekExact(key, out);
+        case Find::Next: return m_records.file->peekNext(key, out);
+        case Find::Previous: return m_records.file->peekPrevious(key, out);
         case Find::AtOrAfter:
         case Find::AtOrBefore: {
-            if (TpsStatus s = m_file->peekExact(key, out); !s.isOk() || out) return s;
-            return how == Find::AtOrAfter ? m_file->peekNext(key, out) : m_file->peekPrevious(key, out);
+            if (TpsStatus s = m_records.file->peekExact(key, out); !s.isOk() || out) return s;
+            return how == Find::AtOrAfter ? m_records.file->peekNext(key, out) : m_records.file->peekPrevious(key, out);
         }
         }
         return TpsStatus::success();
     }
-    const std::map<Bytes, Bytes>& entries = m_dynamic.at(dynamicKey).entries;
+    const std::map<Bytes, Bytes>& entries = m_records.dynamic.at(dynamicKey).entries;
     auto it = entries.end();
     switch (how) {
     case Find::Exact: it = entries.find(key); break;
@@ -59,57 +51,57 @@ TpsStatus TpsTable::find(int dynamicKey, Find how, const Bytes& key, const TpsRe
     return TpsStatus::success();
 }
 
-bool TpsTable::belongs(const Sequence& seq, const TpsRecord& record) const {
+bool TableCursor::belongs(const Sequence& seq, const TpsRecord& record) const {
     if (seq.order == Order::Record) {
         return record.key().size() == tps::kDataKeySize &&
-               tps::hasPrefix(record.key(), tps::kindPrefix(m_table, tps::kDataKind));
+               tps::hasPrefix(record.key(), tps::kindPrefix(m_records.table, tps::kDataKind));
     }
-    const tps::KeyLayout& key = layoutOf(seq.key);
+    const tps::KeyLayout& key = m_records.layoutOf(seq.key);
     const std::size_t size = tps::kTableIdSize + 1 + key.valueSize() + (key.dup() ? 4 : 0);
     return record.key().size() == size &&
-           tps::hasPrefix(record.key(), tps::kindPrefix(m_table, static_cast<std::uint8_t>(seq.key)));
+           tps::hasPrefix(record.key(), tps::kindPrefix(m_records.table, static_cast<std::uint8_t>(seq.key)));
 }
 
-std::optional<tps::RecordNumber> TpsTable::recordOf(const Sequence& seq, const TpsRecord& record) const {
+std::optional<tps::RecordNumber> TableCursor::recordOf(const Sequence& seq, const TpsRecord& record) const {
     if (seq.order == Order::Record) return tps::dataRecordNumber(record.key());
-    return tps::keyEntryRecord(record.key(), record.data(), layoutOf(seq.key).dup());
+    return tps::keyEntryRecord(record.key(), record.data(), m_records.layoutOf(seq.key).dup());
 }
 
-TpsStatus TpsTable::readRecord(FileDeclaration& file, tps::RecordNumber record, const TpsRecord* known,
+TpsStatus TableCursor::readRecord(FileDeclaration& file, tps::RecordNumber record, const TpsRecord* known,
                                bool& found) {
     // The requests were taken from m_requested when the operation began.
-    m_watchActive = false;
+    m_records.watchActive = false;
     found = false;
     // The record is copied straight from the page that holds it.
     const TpsRecord* data = known;
     if (!data) {
-        if (TpsStatus s = m_file->peekExact(tps::dataKey(m_table, record), data); !s.isOk()) return s;
+        if (TpsStatus s = m_records.file->peekExact(tps::dataKey(m_records.table, record), data); !s.isOk()) return s;
     }
     if (!data) return TpsStatus::success();
     if (m_reading.holdSeconds) {
         // A record held by someone else is not read at all. Taking the lock
         // does not touch the pages.
         bool taken = false;
-        if (TpsStatus s = holdRecord(record, *m_reading.holdSeconds, taken); !s.isOk()) return s;
+        if (TpsStatus s = m_locks.holdRecord(record, *m_reading.holdSeconds, taken); !s.isOk()) return s;
         if (!taken) return TpsStatus::error(43);
     }
-    fromStored(data->data(), file.recordBuffer);
-    seen(record);
-    m_saved.assign(file.recordBuffer.begin(), file.recordBuffer.begin() + m_recordLength);
-    m_current = record;
-    m_watchActive = m_reading.watch;
-    m_memosSkipped = m_reading.noMemo;
+    m_records.fromStored(data->data(), file.recordBuffer);
+    m_records.seen(record);
+    m_records.saved.assign(file.recordBuffer.begin(), file.recordBuffer.begin() + m_records.recordLength);
+    m_records.current = record;
+    m_records.watchActive = m_reading.watch;
+    m_records.memosSkipped = m_reading.noMemo;
     found = true;
-    return m_memosSkipped ? TpsStatus::success() : loadMemos(file, record);
+    return m_records.memosSkipped ? TpsStatus::success() : m_memos.load(file, record);
 }
 
-TpsStatus TpsTable::getByKey(FileDeclaration& file, int key) {
-    const tps::KeyLayout& layout = layoutOf(key);
-    Bytes prefix = tps::kindPrefix(m_table, static_cast<std::uint8_t>(key));
-    const Bytes value = tps::encodeKeyValue(layout, file.recordBuffer, m_collation);
+TpsStatus TableCursor::getByKey(FileDeclaration& file, int key) {
+    const tps::KeyLayout& layout = m_records.layoutOf(key);
+    Bytes prefix = tps::kindPrefix(m_records.table, static_cast<std::uint8_t>(key));
+    const Bytes value = tps::encodeKeyValue(layout, file.recordBuffer, m_records.collation);
     prefix.insert(prefix.end(), value.begin(), value.end());
     const TpsRecord* entry = nullptr;
-    if (TpsStatus s = find(isDynamic(key) ? key : -1, Find::AtOrAfter, prefix, entry); !s.isOk()) return s;
+    if (TpsStatus s = find(m_records.isDynamic(key) ? key : -1, Find::AtOrAfter, prefix, entry); !s.isOk()) return s;
     bool found = false;
     Sequence probe;
     probe.order = Order::Key;
@@ -120,11 +112,11 @@ TpsStatus TpsTable::getByKey(FileDeclaration& file, int key) {
         }
     }
     if (found) return TpsStatus::success();
-    m_current = 0;
+    m_records.current = 0;
     return TpsStatus::error(35);
 }
 
-TpsStatus TpsTable::reget(FileDeclaration& file, int key, const std::string& position) {
+TpsStatus TableCursor::reget(FileDeclaration& file, int key, const std::string& position) {
     if (position.size() < 4) return TpsStatus::error(35);
     const Bytes text(position.begin(), position.end());
     const tps::RecordNumber record = tps::readBigEndian32(text);
@@ -133,12 +125,12 @@ TpsStatus TpsTable::reget(FileDeclaration& file, int key, const std::string& pos
         if (TpsStatus s = readRecord(file, record, nullptr, found); !s.isOk()) return s;
         return found ? TpsStatus::success() : TpsStatus::error(35);
     }
-    const tps::KeyLayout& layout = layoutOf(key);
+    const tps::KeyLayout& layout = m_records.layoutOf(key);
     Bytes value(text.begin() + 4, text.end());
     value.resize(layout.valueSize(), 0);
-    const tps::KeyEntry wanted = tps::keyEntry(m_table, static_cast<std::uint8_t>(key), value, layout.dup(), record);
+    const tps::KeyEntry wanted = tps::keyEntry(m_records.table, static_cast<std::uint8_t>(key), value, layout.dup(), record);
     const TpsRecord* entry = nullptr;
-    if (TpsStatus s = find(isDynamic(key) ? key : -1, Find::Exact, wanted.key, entry); !s.isOk()) return s;
+    if (TpsStatus s = find(m_records.isDynamic(key) ? key : -1, Find::Exact, wanted.key, entry); !s.isOk()) return s;
     if (entry && tps::keyEntryRecord(entry->key(), entry->data(), layout.dup()) == record) {
         if (TpsStatus s = readRecord(file, record, nullptr, found); !s.isOk()) return s;
     }
@@ -146,37 +138,37 @@ TpsStatus TpsTable::reget(FileDeclaration& file, int key, const std::string& pos
     return TpsStatus::error(35);
 }
 
-TpsStatus TpsTable::setSequence(Op op, FileDeclaration& file, const OpArgs& args) {
+TpsStatus TableCursor::setSequence(Op op, FileDeclaration& file, const OpArgs& args) {
     Sequence seq;
     seq.pending = true;
     auto wholeTable = [&] {
         seq.order = Order::Record;
-        seq.position = tps::kindPrefix(m_table, tps::kDataKind);
-        seq.backward = tps::kindPrefix(m_table, tps::kDataKind + 1);
+        seq.position = tps::kindPrefix(m_records.table, tps::kDataKind);
+        seq.backward = tps::kindPrefix(m_records.table, tps::kDataKind + 1);
     };
     auto fromRecord = [&](std::int32_t pointer) {
         if (pointer <= 0) return wholeTable();
         seq.order = Order::Record;
-        seq.position = seq.backward = tps::dataKey(m_table, static_cast<tps::RecordNumber>(pointer));
+        seq.position = seq.backward = tps::dataKey(m_records.table, static_cast<tps::RecordNumber>(pointer));
         seq.fallbackToLast = true;
     };
     auto wholeKey = [&] {
         seq.order = Order::Key;
         seq.key = args.key;
-        seq.position = tps::kindPrefix(m_table, static_cast<std::uint8_t>(args.key));
-        seq.backward = tps::kindPrefix(m_table, static_cast<std::uint8_t>(args.key + 1));
+        seq.position = tps::kindPrefix(m_records.table, static_cast<std::uint8_t>(args.key));
+        seq.backward = tps::kindPrefix(m_records.table, static_cast<std::uint8_t>(args.key + 1));
     };
     // Entry positions for a key value; for a DUP key the record number
     // bounds it (0 forwards and all ones backwards unless given).
     auto fromValue = [&](const Bytes& value, std::optional<tps::RecordNumber> record) {
-        const tps::KeyLayout& layout = layoutOf(args.key);
+        const tps::KeyLayout& layout = m_records.layoutOf(args.key);
         const auto k = static_cast<std::uint8_t>(args.key);
         seq.order = Order::Key;
         seq.key = args.key;
-        seq.position = tps::keyEntry(m_table, k, value, layout.dup(), record.value_or(0)).key;
-        seq.backward = tps::keyEntry(m_table, k, value, layout.dup(), record.value_or(kAllOnes)).key;
+        seq.position = tps::keyEntry(m_records.table, k, value, layout.dup(), record.value_or(0)).key;
+        seq.backward = tps::keyEntry(m_records.table, k, value, layout.dup(), record.value_or(kAllOnes)).key;
     };
-    auto bufferValue = [&] { return tps::encodeKeyValue(layoutOf(args.key), file.recordBuffer, m_collation); };
+    auto bufferValue = [&] { return tps::encodeKeyValue(m_records.layoutOf(args.key), file.recordBuffer, m_records.collation); };
 
     switch (op) {
     case Op::SETfile: wholeTable(); break;
@@ -208,7 +200,7 @@ TpsStatus TpsTable::setSequence(Op op, FileDeclaration& file, const OpArgs& args
         if (args.text.size() < 4) return TpsStatus::error(35);
         const Bytes text(args.text.begin(), args.text.end());
         Bytes value(text.begin() + 4, text.end());
-        value.resize(layoutOf(args.key).valueSize(), 0);
+        value.resize(m_records.layoutOf(args.key).valueSize(), 0);
         fromValue(value, tps::readBigEndian32(text));
         break;
     }
@@ -218,24 +210,24 @@ TpsStatus TpsTable::setSequence(Op op, FileDeclaration& file, const OpArgs& args
     return TpsStatus::success();
 }
 
-TpsStatus TpsTable::step(Sequence& seq, bool forward, std::optional<Candidate>& out) {
+TpsStatus TableCursor::step(Sequence& seq, bool forward, std::optional<Candidate>& out) {
     out.reset();
-    const int dynamicKey = seq.order == Order::Key && isDynamic(seq.key) ? seq.key : -1;
+    const int dynamicKey = seq.order == Order::Key && m_records.isDynamic(seq.key) ? seq.key : -1;
     const TpsRecord* found = nullptr;
     if (seq.pending && seq.start == Start::KeyPointer) {
         seq.pending = false;
         seq.start = Start::Plain;
         std::optional<Bytes> image;
-        if (TpsStatus s = storedImage(seq.pointer, image); !s.isOk()) return s;
-        const tps::KeyLayout& layout = layoutOf(seq.key);
+        if (TpsStatus s = m_records.storedImage(seq.pointer, image); !s.isOk()) return s;
+        const tps::KeyLayout& layout = m_records.layoutOf(seq.key);
         if (image) {
-            const Bytes value = tps::encodeKeyValue(layout, *image, m_collation);
-            seq.position = tps::keyEntry(m_table, layout.number, value, layout.dup(), seq.pointer).key;
+            const Bytes value = tps::encodeKeyValue(layout, *image, m_records.collation);
+            seq.position = tps::keyEntry(m_records.table, layout.number, value, layout.dup(), seq.pointer).key;
             out = Candidate{seq.pointer, nullptr};
             return TpsStatus::success();
         }
         // No such record: reading starts from the key's last entry.
-        const Bytes end = tps::kindPrefix(m_table, static_cast<std::uint8_t>(seq.key + 1));
+        const Bytes end = tps::kindPrefix(m_records.table, static_cast<std::uint8_t>(seq.key + 1));
         if (TpsStatus s = find(dynamicKey, Find::Previous, end, found); !s.isOk()) return s;
     } else if (seq.pending) {
         if (TpsStatus s = find(dynamicKey, forward ? Find::AtOrAfter : Find::AtOrBefore,
@@ -245,7 +237,7 @@ TpsStatus TpsTable::step(Sequence& seq, bool forward, std::optional<Candidate>& 
         }
         if ((!found || !belongs(seq, *found)) && seq.fallbackToLast) {
             // Nothing at or beyond the number: the table's last record.
-            const Bytes end = tps::kindPrefix(m_table, tps::kDataKind + 1);
+            const Bytes end = tps::kindPrefix(m_records.table, tps::kDataKind + 1);
             if (TpsStatus s = find(-1, Find::Previous, end, found); !s.isOk()) return s;
         }
     } else {
@@ -263,7 +255,7 @@ TpsStatus TpsTable::step(Sequence& seq, bool forward, std::optional<Candidate>& 
         seq.start = Start::Plain;
         seq.order = Order::Record;
         seq.key = -1;
-        seq.position = tps::dataKey(m_table, *record);
+        seq.position = tps::dataKey(m_records.table, *record);
         out = Candidate{*record, nullptr};
         return TpsStatus::success();
     }
@@ -271,15 +263,15 @@ TpsStatus TpsTable::step(Sequence& seq, bool forward, std::optional<Candidate>& 
     return TpsStatus::success();
 }
 
-TpsStatus TpsTable::readSequential(FileDeclaration& file, bool forward) {
+TpsStatus TableCursor::readSequential(FileDeclaration& file, bool forward) {
     if (!m_sequence) return TpsStatus::error(33);
     while (true) {
         std::optional<Candidate> candidate;
         if (TpsStatus s = step(*m_sequence, forward, candidate); !s.isOk()) return s;
         if (!candidate) {
             m_sequence.reset();
-            m_current = 0;
-            m_watchActive = false;
+            m_records.current = 0;
+            m_records.watchActive = false;
             return TpsStatus::error(33);
         }
         bool found = false;
@@ -289,7 +281,7 @@ TpsStatus TpsTable::readSequential(FileDeclaration& file, bool forward) {
     }
 }
 
-TpsStatus TpsTable::skip(std::int32_t count) {
+TpsStatus TableCursor::skip(std::int32_t count) {
     if (!m_sequence) return TpsStatus::error(33);
     const bool forward = count > 0;
     const std::int64_t steps = count < 0 ? -std::int64_t{count} : count;
@@ -298,11 +290,11 @@ TpsStatus TpsTable::skip(std::int32_t count) {
         if (TpsStatus s = step(*m_sequence, forward, candidate); !s.isOk()) return s;
         if (!candidate) break;
     }
-    m_current = 0;
+    m_records.current = 0;
     return TpsStatus::success();
 }
 
-TpsStatus TpsTable::atEnd(bool forward, bool& none) {
+TpsStatus TableCursor::atEnd(bool forward, bool& none) {
     none = true;
     if (!m_sequence) return TpsStatus::error(33);
     Sequence probe = *m_sequence;
@@ -312,13 +304,13 @@ TpsStatus TpsTable::atEnd(bool forward, bool& none) {
     return TpsStatus::success();
 }
 
-TpsStatus TpsTable::positionText(int key, std::string& out) {
+TpsStatus TableCursor::positionText(int key, std::string& out) {
     std::optional<Bytes> image;
-    if (TpsStatus s = storedImage(m_current, image); !s.isOk()) return s;
+    if (TpsStatus s = m_records.storedImage(m_records.current, image); !s.isOk()) return s;
     if (!image) return TpsStatus::error(33);
-    Bytes position = tps::bigEndian32(m_current);
+    Bytes position = tps::bigEndian32(m_records.current);
     if (key >= 0) {
-        const Bytes value = tps::encodeKeyValue(layoutOf(key), m_saved, m_collation);
+        const Bytes value = tps::encodeKeyValue(m_records.layoutOf(key), m_records.saved, m_records.collation);
         position.insert(position.end(), value.begin(), value.end());
     }
     out.assign(position.begin(), position.end());
