@@ -64,15 +64,12 @@ constexpr std::int64_t kRelocateUnits = 4096;
 // one page per region.
 constexpr std::int64_t kHighestRelocatedTop = (std::int64_t{2} << 30) / kPageUnit;
 
-// The room a region keeps above itself when it moves: as much as it holds
-// (`factor` 1), and never less than a few pages. While a file is being built
-// its regions keep three times as much (a region then moves again only after
-// it has quadrupled), as long as the page area stays within its bound.
+// The room a region keeps above itself when it moves: as much as it holds,
+// and never less than a few pages. (More room while building, three times
+// the size, wrote less on some loads but pushed others past the bound of the
+// page area, where room is made one page per region: three times the writes.)
 constexpr std::int64_t kLeastRoomPages = 8;
-constexpr int kBuildRoomFactor = 3;
-std::int64_t roomFor(const TpsFileHeader& h, int k, int factor) {
-    return std::max(factor * size(h, k), kLeastRoomPages * k);
-}
+std::int64_t roomFor(const TpsFileHeader& h, int k) { return std::max(size(h, k), kLeastRoomPages * k); }
 
 // The free units a closed file keeps above each region but the highest, so
 // that the pages a file in use adds go into units no committed page uses
@@ -226,10 +223,8 @@ TpsStatus TpsFile::allocateSlot(int k, std::int32_t& out) {
         }
         if (attempt > 0) break;
         const bool small = unitsAbove(m_header, k) <= std::max(2 * size(m_header, k), kRelocateUnits);
-        const bool roomy = m_flushesDeferred && relocatedTop(k, kBuildRoomFactor) <= kHighestRelocatedTop;
-        const int factor = roomy ? kBuildRoomFactor : 1;
-        if ((m_flushesDeferred || small) && relocatedTop(k, factor) <= kHighestRelocatedTop) {
-            TpsStatus s = relocateAbove(k, factor);
+        if ((m_flushesDeferred || small) && relocatedTop(k) <= kHighestRelocatedTop) {
+            TpsStatus s = relocateAbove(k);
             if (!s.isOk()) return s;
             continue;
         }
@@ -279,12 +274,12 @@ TpsStatus TpsFile::makeRoom(int d, std::int64_t b) {
 }
 
 // Where the regions above k would start and end when moved away.
-std::int64_t TpsFile::relocatedTop(int k, int factor) const {
+std::int64_t TpsFile::relocatedTop(int k) const {
     std::int64_t base = std::max(topUnits(m_header), topUnits(m_committedHeader));
     base = std::max<std::int64_t>(base, (static_cast<std::int64_t>(m_committedEnd) - kHeaderSize) / kPageUnit);
-    std::int64_t next = base + roomFor(m_header, k, factor);
+    std::int64_t next = base + roomFor(m_header, k);
     for (int j = k + 1; j <= kMaxClass; ++j) {
-        if (size(m_header, j) > 0) next += size(m_header, j) + roomFor(m_header, j, factor);
+        if (size(m_header, j) > 0) next += size(m_header, j) + roomFor(m_header, j);
     }
     return next;
 }
@@ -293,15 +288,15 @@ std::int64_t TpsFile::relocatedTop(int k, int factor) const {
 // the file, in memory and as committed: region k keeps room above itself,
 // and so does every region moved. The highest region moves first, so the
 // regions stay in order at every step.
-TpsStatus TpsFile::relocateAbove(int k, int factor) {
+TpsStatus TpsFile::relocateAbove(int k) {
     std::int64_t base = std::max(topUnits(m_header), topUnits(m_committedHeader));
     base = std::max<std::int64_t>(base, (static_cast<std::int64_t>(m_committedEnd) - kHeaderSize) / kPageUnit);
     std::array<std::int64_t, kClassCount> target{};
-    std::int64_t next = base + roomFor(m_header, k, factor);
+    std::int64_t next = base + roomFor(m_header, k);
     for (int j = k + 1; j <= kMaxClass; ++j) {
         if (size(m_header, j) == 0) continue;
         target[j] = next;
-        next += size(m_header, j) + roomFor(m_header, j, factor);
+        next += size(m_header, j) + roomFor(m_header, j);
     }
     if (next > kHighestRelocatedTop) return overreach();
     for (int j = kMaxClass; j > k; --j) {
