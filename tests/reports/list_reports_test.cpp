@@ -216,7 +216,7 @@ TEST_F(ListReportTest, TotalsOverTenMillionPrintWhole) {
     ASSERT_FALSE(host.previewed.empty());
     const platform::PageImage& last = host.previewed.back();
     EXPECT_EQ(stepsWith(last, "$11,999,998.80").size(), 1u);
-    EXPECT_EQ(stepsWith(last, "-$11,999,998.80").size(), 1u);
+    ASSERT_EQ(stepsWith(last, "-$11,999,998.80").size(), 1u);
     // The totals' captions end before the totals begin.
     const auto caption = stepsWith(last, "Total Purchase Price of Collection:");
     ASSERT_EQ(caption.size(), 1u);
