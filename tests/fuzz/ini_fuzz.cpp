@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 
 namespace {
 
@@ -58,21 +58,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     namesIn(text, sections, entries);
     std::vector<std::string> before;
     for (const std::string& s : sections) {
-        for (const std::string& e : entries) before.push_back(gl::platform::readEntryIn(text, s, e, "\x01"));
+        for (const std::string& e : entries) before.push_back(gl::os::readEntryIn(text, s, e, "\x01"));
     }
     const std::string section = sections.back(), entry = "FuzzEntry", value = "value " + std::to_string(size);
-    const std::string written = gl::platform::withEntry(text, section, entry, value);
-    require(gl::platform::readEntryIn(written, section, entry, "") == value, "an entry written reads back");
+    const std::string written = gl::os::withEntry(text, section, entry, value);
+    require(gl::os::readEntryIn(written, section, entry, "") == value, "an entry written reads back");
     std::size_t i = 0;
     for (const std::string& s : sections) {
         for (const std::string& e : entries) {
-            const std::string now = gl::platform::readEntryIn(written, s, e, "\x01");
+            const std::string now = gl::os::readEntryIn(written, s, e, "\x01");
             const bool same = sameName(s, section) && sameName(e, entry);
             if (!same) require(now == before[i], "writing one entry keeps every other");
             ++i;
         }
     }
     // Writing the same entry again changes nothing more.
-    require(gl::platform::withEntry(written, section, entry, value) == written, "writing an entry twice is stable");
+    require(gl::os::withEntry(written, section, entry, value) == written, "writing an entry twice is stable");
     return 0;
 }

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-namespace gl::platform {
+namespace gl::os {
 
 class SettingsFiles {
 public:
@@ -59,4 +59,4 @@ std::filesystem::path defaultWorkingFolder();
 // rename over the target, fsync of the folder. Creates missing folders.
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& contents);
 
-}  // namespace gl::platform
+}  // namespace gl::os

@@ -4,10 +4,10 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 #include "tests/support/temp_dir.h"
 
-namespace gl::platform {
+namespace gl::os {
 namespace {
 
 std::string slurp(const std::filesystem::path& path) {
@@ -157,4 +157,4 @@ TEST(SettingsFolderTest, EnvironmentChoosesTheFolder) {
 }
 
 }  // namespace
-}  // namespace gl::platform
+}  // namespace gl::os

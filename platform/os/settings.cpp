@@ -1,4 +1,4 @@
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace gl::platform {
+namespace gl::os {
 
 namespace {
 
@@ -220,4 +220,4 @@ std::string withEntry(std::string_view contents, const std::string& section, con
     return written;
 }
 
-}  // namespace gl::platform
+}  // namespace gl::os
