@@ -147,8 +147,8 @@ class CommandLineHost : public reports::ReportHost {
 public:
     // The pages go to `pdfPath` (a temporary file that takes the target's
     // place once the run is known to be good).
-    CommandLineHost(storage::FileOps& ops, const ReportRequest& request, std::string pdfPath)
-        : m_ops(ops), m_request(request), m_pdfPath(std::move(pdfPath)) {}
+    CommandLineHost(storage::FileOps& ops, const os::FileSystem& files, const ReportRequest& request, std::string pdfPath)
+        : m_ops(ops), m_files(files), m_request(request), m_pdfPath(std::move(pdfPath)) {}
 
     // The report run looks at the error state the open left.
     void CHECKOPEN(storage::FileDeclaration& file) override {
@@ -172,7 +172,7 @@ public:
     }
     // The PDF file is made only once there is a report to keep pages of.
     bool keepPages(platform::Report& report, platform::PageImageList&) override {
-        m_pdf.emplace(platform::fromOsPath(m_pdfPath));
+        m_pdf.emplace(m_files, m_pdfPath);
         report.keepPagesIn(*m_pdf);
         return true;
     }
@@ -180,9 +180,11 @@ public:
     void printKeptPages(const platform::PageImageList&) override { m_written = m_pdf && m_pdf->finish(); }
     void pagesNotKept(const std::string& reason) override {
         m_messages += "grooveledger report: " + m_request.pdf + ": " + platform::codePageToUtf8(reason) + "\n";
+        m_notKept = true;
     }
 
     bool warned() const { return m_warned; }
+    bool pagesLost() const { return m_notKept; }
     const std::string& messages() const { return m_messages; }
 
     bool written() const { return m_written; }
@@ -191,11 +193,13 @@ public:
 
 private:
     storage::FileOps& m_ops;
+    const os::FileSystem& m_files;
     const ReportRequest& m_request;
     std::string m_pdfPath;
     std::optional<platform::PdfPageSink> m_pdf;
     bool m_written = false;
     bool m_warned = false;
+    bool m_notKept = false;
     std::string m_messages;
 };
 
@@ -239,7 +243,7 @@ bool targetIsFree(const ReportRequest& request, std::FILE* err) {
     return false;
 }
 
-int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
+int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err, os::FaultPlan* faults) {
     catalog::ProgramState state;
     loadCaptions(state, request.settings);
     reports::ReportOptions options;
@@ -259,7 +263,7 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     // What the main window's open would purge is not printed either.
     variant->filter += " AND MOV:TITLE <> ''";
     state.SHELFWRIGHTFILE.set(request.catalogue);
-    os::FileSystem files;
+    os::FileSystem files(faults);
     os::FileReplacement replacement(files);
     if (const os::OsStatus begun = replacement.begin(files.fullPath(request.pdf)); !begun.isOk()) {
         storage::ErrorState problem;
@@ -294,13 +298,13 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
             return false;
         }
         std::int32_t used = 1;  // this command holds the catalogue for the run
-        CommandLineHost host(ops, request, replacement.temporaryPath());
+        CommandLineHost host(ops, files, request, replacement.temporaryPath());
         reports::ReportContext context{state, reports::CatalogueFile{ops, SHELFWRIGHT, used}, options, host};
         reports::runReport(context, *variant);
         // Opened for reading only: nothing a failing close could lose.
         (void)ops.CLOSE(SHELFWRIGHT);
         failure = host.messages();
-        if (host.warned()) return false;
+        if (host.warned() || host.pagesLost()) return false;
         if (state.GLOBALRESPONSE != 1) {
             failure += "grooveledger report: no album passes the filter of " + request.name + "; nothing written\n";
             return false;
@@ -334,8 +338,8 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     if (const os::OsStatus finished = replacement.finish(); !finished.isOk()) {
         storage::ErrorState problem;
         problem.post(finished.code(), "PDF", request.pdf);
-        std::fprintf(err, "grooveledger report: %s: %s (%d)\n", request.pdf.c_str(),
-                     platform::codePageToUtf8(problem.ERROR()).c_str(), finished.code());
+        std::fprintf(err, "grooveledger report: %s: %s (%d)\ngrooveledger report: nothing written\n",
+                     request.pdf.c_str(), platform::codePageToUtf8(problem.ERROR()).c_str(), finished.code());
         return kFailed;
     }
     std::fprintf(out, "%d pages written to %s\n", pages, request.pdf.c_str());
@@ -344,7 +348,7 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
 
 }  // namespace
 
-int runReportCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+int runReportCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, os::FaultPlan* faults) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::fprintf(out, "%s\n%s", kSynopsis, kHelp);
         return kDone;
@@ -354,7 +358,7 @@ int runReportCommand(const std::vector<std::string>& args, std::FILE* out, std::
         std::fprintf(err, "%s", kSynopsis);
         return kUsage;
     }
-    return request.list ? listReports(request, out) : writeReport(request, out, err);
+    return request.list ? listReports(request, out) : writeReport(request, out, err, faults);
 }
 
 int runReportProgram(int argc, char** argv, const std::vector<std::string>& args) {

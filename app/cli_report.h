@@ -21,11 +21,17 @@
 #include <string>
 #include <vector>
 
+namespace gl::os {
+class FaultPlan;
+}
+
 namespace gl::app {
 
 // args are the arguments after the word "report". Needs a Qt application
-// object (pages are drawn with Qt's fonts).
-int runReportCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+// object (pages are drawn with Qt's fonts). faults: failures injected into
+// the files the run reads and writes (tests).
+int runReportCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+                     os::FaultPlan* faults = nullptr);
 
 // The program entry's form: makes a window-less Qt application for the run
 // and writes to the standard streams.

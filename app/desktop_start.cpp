@@ -1,9 +1,12 @@
 #include "app/desktop_start.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 
+#include "catalog/startup_choice.h"
 #include "catalog/startup_paths.h"
+#include "platform/catalogue_beacon.h"
 #include "messages/warning_screenshots.h"
 #include "platform/desktop.h"
 #include "platform/dialog_units.h"
@@ -20,15 +23,25 @@ namespace gl::app {
 int runDesktop(int argc, char** argv, const std::string& catalogue) {
     QApplication application(argc, argv);
     application.setApplicationName("GrooveLedger");
+    ui::MainWindowSetup setup;
+    setup.folders = catalog::startupFolders();
+    if (!catalogue.empty()) setup.catalogue = std::filesystem::absolute(catalogue).lexically_normal();
+    // A program already running on this catalogue comes forward instead.
+    const std::string wanted = !setup.catalogue.empty()
+                                   ? setup.catalogue.string()
+                                   : catalog::storedStartCatalogue(platform::SettingsFiles(setup.folders.settings));
+    if (!wanted.empty() && platform::askToComeForward(wanted) != platform::ForwardAnswer::NoneRunning) {
+        std::fprintf(stderr, "grooveledger: %s is open in GrooveLedger already; that window was brought forward\n",
+                     wanted.c_str());
+        return 0;
+    }
     platform::installFontSubstitutions();
     platform::Desktop desktop;
     os::FileSystem files;
     storage::TpsFileKind kind(files);
-    ui::MainWindowSetup setup;
     setup.catalogueKind = &kind;
-    setup.folders = catalog::startupFolders();
     setup.shippedExample = catalog::shippedExample();
-    if (!catalogue.empty()) setup.catalogue = std::filesystem::absolute(catalogue);
+    setup.answerSecondPrograms = true;
     ui::PICTUREMARSHAL(desktop, std::move(setup));
     return 0;
 }

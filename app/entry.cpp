@@ -22,18 +22,27 @@ bool isCatalogueName(const std::string& argument) {
 
 }  // namespace
 
+ProgramRequest parseProgramRequest(const std::vector<std::string>& arguments) {
+    using Kind = ProgramRequest::Kind;
+    if (arguments.empty()) return {Kind::Desktop, {}, {}};
+    if (arguments.size() == 1 && isCatalogueName(arguments.front())) return {Kind::Desktop, arguments.front(), {}};
+    const std::vector<std::string> after(arguments.begin() + 1, arguments.end());
+    if (arguments.front() == "report") return {Kind::Report, {}, after};
+    if (arguments.front() == "screenshot") return {Kind::Screenshot, {}, after};
+    return {Kind::CommandLine, {}, arguments};
+}
+
 int runProgram(int argc, char** argv) {
-    // Without arguments the desktop program starts; "screenshot" renders a
-    // window offscreen; every other first word is a command-line tool.
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (args.empty()) return runDesktop(argc, argv, {});
-    // A catalogue named alone (as a file manager starts the program): the
-    // desktop program opens it.
-    if (args.size() == 1 && isCatalogueName(args.front())) return runDesktop(argc, argv, args.front());
-    if (args.front() == "report") return runReportProgram(argc, argv, std::vector<std::string>(args.begin() + 1, args.end()));
-    if (args.front() == "screenshot") return runScreenshots(argc, argv, std::vector<std::string>(args.begin() + 1, args.end()));
+    const ProgramRequest request =
+        parseProgramRequest(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    switch (request.kind) {
+        case ProgramRequest::Kind::Desktop: return runDesktop(argc, argv, request.catalogue);
+        case ProgramRequest::Kind::Report: return runReportProgram(argc, argv, request.words);
+        case ProgramRequest::Kind::Screenshot: return runScreenshots(argc, argv, request.words);
+        case ProgramRequest::Kind::CommandLine: break;
+    }
     const CliStreams streams{stdout, stderr, ::isatty(STDERR_FILENO) == 1};
-    return runCommandLine(args, streams);
+    return runCommandLine(request.words, streams);
 }
 
 }  // namespace gl::app

@@ -1,9 +1,9 @@
 // Laying out a long report and printing it to PDF, two ways: keeping every
-// page as a page image file and replaying the files into the PDF (what the
+// page as a page image in the spool file and replaying them into the PDF (what the
 // preview and the printer path do), against drawing each page straight into
 // the PDF as it is finished (the command-line path, no images). Reports pages
 // per second and how far the resident memory grew during the run: with page
-// images in files it should stay flat however many pages there are.
+// images spooled it should stay flat however many pages there are.
 #include <benchmark/benchmark.h>
 
 #include "bench/resident_memory.h"
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/print_output.h"
+#include "platform/code_page.h"
 #include "platform/report_demo.h"
 
 namespace {
@@ -75,7 +76,8 @@ void BM_StraightToPdf(benchmark::State& state) {
     for (auto _ : state) {
         QTemporaryDir dir;
         start = residentKilobytes();
-        PdfPageSink pdf(dir.filePath("direct.pdf"));
+        const gl::os::FileSystem files;
+        PdfPageSink pdf(files, toOsPath(dir.filePath("direct.pdf")));
         SamplingSink sink(pdf);
         Report report(demoReportLayout());
         report.keepPagesIn(sink);

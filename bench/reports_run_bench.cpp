@@ -1,5 +1,5 @@
 // Report runs over 10,000 and 100,000 generated albums: JUSTARTISTREPORT and
-// TITLEREPORT laid out to page image files, as the preview and printer get
+// TITLEREPORT laid out to page images in the spool file, as the preview and printer get
 // them, beside the baseline of the same run: a plain read of the same albums
 // in the same key order. Reports albums and pages per second and the peak
 // resident memory during the run.
@@ -44,7 +44,7 @@ struct OpenCatalogue {
     storage::FileOps ops;
 };
 
-// Lays the run out to page image files, answers the preview with Exit, and
+// Lays the run out to spooled page images, answers the preview with Exit, and
 // samples the resident memory after every group of albums.
 class BenchHost : public reports::ReportHost {
 public:

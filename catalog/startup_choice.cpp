@@ -6,9 +6,13 @@
 
 namespace gl::catalog {
 
+std::string storedStartCatalogue(const platform::SettingsFiles& settings) {
+    return settings.readEntry("CurrentFile", "ShelfwrightFile", "", "grooveledger.ini");
+}
+
 bool chooseStartCatalogue(MainContext& ctx, const StartupFolders& folders, const std::filesystem::path& shipped) {
     ProgramState& s = ctx.state;
-    s.SHELFWRIGHTFILE.set(ctx.settings.readEntry("CurrentFile", "ShelfwrightFile", "", "grooveledger.ini"));
+    s.SHELFWRIGHTFILE.set(storedStartCatalogue(ctx.settings));
     if (!s.SHELFWRIGHTFILE.blank()) return false;
 
     provideExample(folders.working, shipped);

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "catalog/browse_context.h"
 #include "catalog/startup_paths.h"
+#include "platform/settings.h"
 
 namespace gl::catalog {
 
@@ -14,5 +16,8 @@ namespace gl::catalog {
 // from `shipped` into the working folder if it is not there yet, and tried;
 // true when "NewFile.grv" had to be created instead.
 bool chooseStartCatalogue(MainContext& ctx, const StartupFolders& folders, const std::filesystem::path& shipped);
+
+// The catalogue the settings file names for the start; empty at first start.
+std::string storedStartCatalogue(const platform::SettingsFiles& settings);
 
 }  // namespace gl::catalog

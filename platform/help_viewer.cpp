@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -15,6 +16,7 @@
 #include <sstream>
 
 #include "platform/code_page.h"
+#include "platform/dialog_units.h"
 
 namespace gl::platform {
 
@@ -105,7 +107,8 @@ std::unique_ptr<QDialog> buildHelpViewer(const std::string& helpFile, HelpAction
     auto dialog = std::make_unique<QDialog>();
     dialog->setObjectName("helpviewer");
     dialog->setWindowTitle("GrooveLedger Help");
-    dialog->resize(640, 440);
+    // The program's own window font, for the lists and the pages alike.
+    dialog->setFont(qtFont(FontSpec{}));
     auto* layout = new QHBoxLayout(dialog.get());
     auto* sideTabs = new QTabWidget(dialog.get());
     sideTabs->setObjectName("helptabs");
@@ -128,6 +131,12 @@ std::unique_ptr<QDialog> buildHelpViewer(const std::string& helpFile, HelpAction
     page->setObjectName("page");
     layout->addWidget(sideTabs, 2);
     layout->addWidget(page, 3);
+    // The topic lists are wide enough for the longest topic name.
+    const int widest = contents->sizeHintForColumn(0) + 2 * contents->frameWidth() +
+                       contents->verticalScrollBar()->sizeHint().width() + 8;
+    contents->setMinimumWidth(widest);
+    results->setMinimumWidth(widest);
+    dialog->resize(std::max(640, widest * 5 / 2 + 40), 440);
 
     auto show = [topics, page](int index) {
         if (index < 0 || index >= static_cast<int>(topics.size())) return;

@@ -1,9 +1,11 @@
 #include "platform/print_output.h"
 
+#include <QIODevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <cerrno>
 
 #include "platform/code_page.h"
 
@@ -55,10 +57,10 @@ PrintResult drawAll(const PageImageList& pages, QPagedPaintDevice& device, Print
                     const QString& destination) {
     PrintResult result{success, 0, destination, {}};
     PagedOutput output(device);
-    for (const std::string& name : pages) {
-        const std::optional<PageImage> page = PageImage::load(fromOsPath(name));
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        const std::optional<PageImage> page = pages.page(index);
         if (!page) {
-            result.error = QStringLiteral("page image %1 cannot be read").arg(fromOsPath(name));
+            result.error = QStringLiteral("kept page %1 cannot be read back").arg(index + 1);
         } else if (output.add(*page, &result.error)) {
             continue;
         }
@@ -117,18 +119,72 @@ PrintResult printKeptPages(const PageImageList& pages, const PrintSeams& seams, 
     return writePageImagesToPdf(pages, *path);
 }
 
+namespace {
+
+// The PDF writer's output: written through an os::File in blocks, and the
+// first failure kept, since the writer itself does not look at what its
+// writes return.
+class OsFileDevice : public QIODevice {
+public:
+    OsFileDevice(const os::FileSystem& files, const std::string& path) {
+        m_status = files.create(path, os::kAccessWrite | os::kShareDenyAll, m_file);
+        if (m_status.isOk()) QIODevice::open(QIODevice::WriteOnly);
+    }
+    ~OsFileDevice() override { m_file.close(); }
+
+    // Writes out what is held; false once any write has failed.
+    bool writeOut() {
+        if (m_status.isOk() && !m_pending.isEmpty()) {
+            std::size_t done = 0;
+            m_status = m_file.write(m_written, m_pending.constData(), std::size_t(m_pending.size()), done);
+            // A write the disk took only part of is a full disk.
+            if (m_status.isOk() && done < std::size_t(m_pending.size())) m_status = os::OsStatus::fromErrno(ENOSPC);
+            m_written += done;
+        }
+        m_pending.clear();
+        return m_status.isOk();
+    }
+    bool failed() const { return !m_status.isOk(); }
+    // What the system said, without the path: the file written may be a
+    // temporary one whose name means nothing to the user.
+    QString failure() const {
+        const std::string message = os::systemErrorMessage(m_status.code(), {});
+        return message.empty() ? QStringLiteral("error %1 writing the file").arg(m_status.code()) : fromCodePage(message);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (failed()) return -1;
+        m_pending.append(data, size);
+        if (m_pending.size() >= kBlock && !writeOut()) return -1;
+        return size;
+    }
+
+private:
+    static constexpr qsizetype kBlock = 64 * 1024;
+    os::File m_file;
+    os::OsStatus m_status;
+    QByteArray m_pending;
+    std::uint64_t m_written = 0;
+};
+
+}  // namespace
+
 struct PdfPageSink::State {
-    explicit State(const QString& path) : writer(path), output(writer) {
+    State(const os::FileSystem& files, const std::string& path) : device(files, path), writer(&device), output(writer) {
         writer.setCreator(QStringLiteral("GrooveLedger"));
         writer.setResolution(1200);
     }
+    OsFileDevice device;
     QPdfWriter writer;
     PagedOutput output;
     QString error;
     bool finished = false;
 };
 
-PdfPageSink::PdfPageSink(const QString& pdfPath) : m_state(std::make_unique<State>(pdfPath)) {}
+PdfPageSink::PdfPageSink(const os::FileSystem& files, const std::string& pdfPath)
+    : m_state(std::make_unique<State>(files, pdfPath)) {}
 
 PdfPageSink::~PdfPageSink() { finish(); }
 
@@ -137,7 +193,16 @@ bool PdfPageSink::takePage(const PageImage& page) {
         m_state->error = QStringLiteral("the PDF file is already complete");
         return false;
     }
-    return m_state->output.add(page, &m_state->error);
+    if (m_state->device.failed()) {
+        m_state->error = m_state->device.failure();
+        return false;
+    }
+    if (!m_state->output.add(page, &m_state->error)) return false;
+    if (m_state->device.failed()) {
+        m_state->error = m_state->device.failure();
+        return false;
+    }
+    return true;
 }
 
 QString PdfPageSink::error() const { return m_state->error; }
@@ -145,7 +210,12 @@ QString PdfPageSink::error() const { return m_state->error; }
 bool PdfPageSink::finish() {
     if (m_state->finished) return m_state->error.isEmpty();
     m_state->finished = true;
-    if (!m_state->output.finish()) m_state->error = QStringLiteral("the PDF file could not be completed");
+    const bool ended = m_state->output.finish();
+    if (!m_state->device.writeOut()) {
+        m_state->error = m_state->device.failure();
+    } else if (!ended) {
+        m_state->error = QStringLiteral("the PDF file could not be completed");
+    }
     return m_state->error.isEmpty();
 }
 

@@ -11,8 +11,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/desktop.h"
+#include "platform/os/os_file.h"
 #include "platform/report_engine.h"
 #include "platform/report_page.h"
 
@@ -56,10 +58,12 @@ PrintResult printKeptPages(const PageImageList& pages, const PrintSeams& seams,
                            const QString& jobName = QStringLiteral("GrooveLedger report"));
 
 // A page sink that draws each kept page straight into a PDF file, keeping no
-// page images (for command-line output).
+// page images (for command-line output). The file is created and written
+// through the program's file services, so a full disk (or a test's fault
+// plan) stops the sink at the page where it happened.
 class PdfPageSink : public PageSink {
 public:
-    explicit PdfPageSink(const QString& pdfPath);
+    PdfPageSink(const os::FileSystem& files, const std::string& pdfPath);
     ~PdfPageSink() override;
 
     bool takePage(const PageImage& page) override;

@@ -114,7 +114,8 @@ int runPrintDemo(const std::vector<std::string>& arguments, std::ostream& out, s
     Report report(demoReportLayout());
     report.setPagesToKeep(from, to);
     if (!pdf.empty()) {
-        PdfPageSink sink(fromOsPath(pdf));
+        const os::FileSystem files;
+        PdfPageSink sink(files, pdf);
         report.keepPagesIn(sink);
         if (!layOutDemoReport(report, albums) || !sink.finish()) {
             err << "print-demo: " << toUtf8(report.lastError()) << toUtf8(sink.error()) << "\n";

@@ -1,7 +1,5 @@
 #include "platform/report_engine.h"
 
-#include <QDir>
-#include <QFile>
 #include <algorithm>
 #include <cmath>
 
@@ -48,29 +46,6 @@ const Value& FieldValues::get(const std::string& name) const {
     return found == m_values.end() ? kBlankValue : found->second;
 }
 
-// Writes each kept page to its own file in a temporary folder and names it in the caller's list.
-class Report::ImageFileSink : public PageSink {
-public:
-    ImageFileSink(PageImageList& list, const QString& folder)
-        : m_list(list), m_folder(QDir(folder.isEmpty() ? QDir::tempPath() : folder).filePath("grooveledger-XXXXXX")) {}
-
-    bool ready() const { return m_folder.isValid(); }
-    QString folderError() const { return m_folder.errorString(); }
-
-    bool takePage(const PageImage& page) override {
-        const QString name = m_folder.filePath(QStringLiteral("page%1.glpage").arg(page.number(), 5, 10, QChar('0')));
-        if (!page.save(name, &m_error)) return false;
-        m_list.push_back(toOsPath(name));
-        return true;
-    }
-    QString error() const override { return m_error; }
-
-private:
-    PageImageList& m_list;
-    QTemporaryDir m_folder;  // removed with its page images when the sink goes
-    QString m_error;
-};
-
 Report::Report(ReportLayout layout) : m_layout(std::move(layout)) {
     // Each field summed over a band counts once per print of that band, however many controls show its sum.
     auto collect = [this](const Band& band) {
@@ -98,20 +73,15 @@ bool Report::isKept(int pageNumber) const {
 }
 
 bool Report::keepPageImages(PageImageList& list, const QString& folder) {
-    auto sink = std::make_unique<ImageFileSink>(list, folder);
-    if (!sink->ready()) {
-        m_error = QStringLiteral("cannot create a folder for page images: %1").arg(sink->folderError());
+    if (!list.open(folder)) {
+        m_error = QStringLiteral("cannot create a file for page images: %1").arg(list.error());
         return false;
     }
-    m_imageSink = std::move(sink);
-    m_sink = m_imageSink.get();
+    m_sink = &list;
     return true;
 }
 
-void Report::keepPagesIn(PageSink& sink) {
-    m_imageSink.reset();
-    m_sink = &sink;
-}
+void Report::keepPagesIn(PageSink& sink) { m_sink = &sink; }
 
 const Band* Report::detailBand(int number) const {
     const auto found = std::find_if(m_layout.details.begin(), m_layout.details.end(),
@@ -384,7 +354,6 @@ bool Report::endPage() {
 void Report::close() {
     m_page.reset();
     m_sink = nullptr;
-    m_imageSink.reset();
 }
 
 }  // namespace gl::platform

@@ -1,15 +1,12 @@
 // The report engine: opens a report layout, places its detail bands across
 // and then down the detail area page after page, prints the header and footer
 // bands on every page, keeps running sums, and hands each finished page whose
-// number lies in the range to keep to a page sink: by default one page image
-// file per page in a temporary folder, named in the caller's list.
+// number lies in the range to keep to a page sink: the caller's list of page
+// images, spooled to one temporary file, or a sink of the caller's.
 #pragma once
 
 #include <QString>
-#include <QStringList>
-#include <QTemporaryDir>
 #include <map>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,15 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/page_spool.h"
 #include "platform/report_layout.h"
 #include "platform/report_page.h"
 #include "platform/report_text.h"
 #include "platform/entry_picture.h"
 
 namespace gl::platform {
-
-// The caller's list of kept pages (PRINTPREVIEWQUEUE): one page image file name per kept page, in page order.
-using PageImageList = std::vector<std::string>;
 
 // The values of one band's fields, by name ("MOV:TITLE").
 // Values are shown through the display pictures of entry_picture.h.
@@ -41,15 +36,6 @@ private:
     std::unordered_map<std::string, Value> m_values;
 };
 
-// Where finished, kept pages go.
-class PageSink {
-public:
-    virtual ~PageSink() = default;
-    // false when the page could not be kept; error() then says why.
-    virtual bool takePage(const PageImage& page) = 0;
-    virtual QString error() const = 0;
-};
-
 class Report {
 public:
     // Opens the report; page numbering starts at 1 and no page is kept until
@@ -63,10 +49,9 @@ public:
     void setPagesToKeep(int first, int last);
     bool isKept(int pageNumber) const;
 
-    // Keeps each finished page as a page image file in a new temporary folder
-    // (under folder, or the system's temporary folder when empty) and appends
-    // the file's name to list, which must outlive the report. false (and
-    // lastError) when the folder cannot be made.
+    // Keeps each finished page in list, which starts a new spool file in
+    // folder (or the system's temporary folder when empty) and must outlive
+    // the report. false (and lastError) when the file cannot be made.
     bool keepPageImages(PageImageList& list, const QString& folder = {});
     // Hands kept pages to a sink of the caller's instead (for example straight to a PDF).
     void keepPagesIn(PageSink& sink);
@@ -84,8 +69,8 @@ public:
     bool printBands(std::span<const int> numbers, const FieldValues& values);
     // Finishes the page being laid out, if any.
     bool endPage();
-    // Ends the report: the page images written are removed and the report
-    // keeps nothing more. The caller empties its list.
+    // Ends the report: it keeps nothing more. The pages kept stay in the
+    // caller's list until the caller clears it.
     void close();
 
     // Number of the page being laid out (or the last one ended); 0 before the first band.
@@ -99,7 +84,6 @@ public:
     int usableAreaHeight() const;
 
 private:
-    class ImageFileSink;
     // Steps laid out relative to the corner of their cell.
     struct Block {
         std::vector<PageStep> steps;
@@ -128,7 +112,6 @@ private:
     int m_keepFirst = -1;
     int m_keepLast = -1;
     PageSink* m_sink = nullptr;
-    std::unique_ptr<ImageFileSink> m_imageSink;
 
     std::optional<PageImage> m_page;
     int m_pageNumber = 0;

@@ -1,9 +1,12 @@
 // Page images: one finished report page as a list of drawing steps in mils
-// (texts, lines, boxes). A page image is saved to a small binary file, read
-// back, and drawn by one paint routine on any device at any scale: the
-// preview's thumbnails and zoomed page, a printer, a PDF file, a PNG.
+// (texts, lines, boxes). A page image is written to a compact run of bytes
+// (for the page spool), read back, and drawn by one paint routine on any
+// device at any scale: the preview's thumbnails and zoomed page, a printer,
+// a PDF file, a PNG.
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QFont>
 #include <QRectF>
 #include <QSize>
@@ -54,10 +57,12 @@ public:
     // on a white sheet.
     void paint(QPainter& painter, const QRectF& target) const;
 
-    // Writes the page image to path; false and *error when it cannot.
-    bool save(const QString& path, QString* error) const;
-    // Reads a page image written by save; nothing when the file is missing or not a page image.
-    static std::optional<PageImage> load(const QString& path);
+    // Appends the page image's bytes to out: each font once in a table at
+    // the head, each text step naming its font by number.
+    void encode(QByteArray& out) const;
+    // Reads the bytes encode wrote; nothing when they are cut short or are
+    // not a page image.
+    static std::optional<PageImage> decode(QByteArrayView bytes);
 
 private:
     QSize m_size{kLetterWidthMils, kLetterHeightMils};

@@ -321,9 +321,15 @@ protected:
         if (!m_owner.m_ended) m_owner.userClosed();
     }
     void keyPressEvent(QKeyEvent* event) override {
-        // Escape closes a dialog; the main window stays.
+        // Escape presses the window's Cancel button, or closes a dialog; the
+        // main window stays.
         if (event->key() == Qt::Key_Escape) {
-            if (m_owner.m_def.modal) m_owner.userClosed();
+            auto* cancel = qobject_cast<QPushButton*>(m_owner.controlWidget(m_owner.m_def.escapeButton));
+            if (cancel != nullptr && cancel->isEnabled()) {
+                cancel->click();
+            } else if (m_owner.m_def.modal) {
+                m_owner.userClosed();
+            }
             return;
         }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -485,13 +491,14 @@ void Window::build() {
     const QSize pixels = unitsToPixels(QSize(width, height), m_base);
     if (m_def.resizable) {
         m_frame->clientArea->setMinimumSize(QSize(40, 30));
-        m_frame->resize(pixels.width(), pixels.height() + (layout->menuBar() ? layout->menuBar()->sizeHint().height() : 0) +
-                                            (m_frame->status ? m_frame->status->sizeHint().height() : 0));
+        m_frame->adjustSize();
+        // adjustSize leaves a resizable window at its smallest: it opens at its defined size.
+        setSize(width, height);
     } else {
         m_frame->clientArea->setFixedSize(pixels);
         layout->setSizeConstraint(QLayout::SetFixedSize);
+        m_frame->adjustSize();
     }
-    m_frame->adjustSize();
     if (m_def.x && m_def.y) setPosition(*m_def.x, *m_def.y);
 
     m_timer = std::make_unique<QTimer>();
@@ -906,7 +913,8 @@ void Window::place(LiveControl& control) {
     const int height = control.units.height() >= 0 ? unitsToPixelsY(control.units.height(), m_base) : hint.height();
     const QPoint offset = anchorOffset(control);
     const unsigned anchors = control.anchors;
-    const QPoint at(unitsToPixelsX(control.units.x(), m_base) + ((anchors & kFollowRight) ? offset.x() : 0) + m_contentShift.x(),
+    const int shiftRight = (anchors & kFollowRight) ? offset.x() : (anchors & kFollowCentre) ? offset.x() / 2 : 0;
+    const QPoint at(unitsToPixelsX(control.units.x(), m_base) + shiftRight + m_contentShift.x(),
                     unitsToPixelsY(control.units.y(), m_base) + ((anchors & kFollowBottom) ? offset.y() : 0));
     control.widget->setGeometry(at.x(), at.y(), width + ((anchors & kGrowWidth) ? offset.x() : 0),
                                 height + ((anchors & kGrowHeight) ? offset.y() : 0));
@@ -1035,6 +1043,18 @@ void Window::processUntilEvent() {
     m_loop = nullptr;
 }
 
+void Window::comeForward() {
+    if (!m_frame || m_ended) return;
+    if (m_frame->isMinimized()) m_frame->setWindowState(m_frame->windowState() & ~Qt::WindowMinimized);
+    m_frame->show();
+    m_frame->raise();
+    m_frame->activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != m_frame.get()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 void Window::close() {
     m_ended = true;
     m_queue.clear();
@@ -1124,13 +1144,18 @@ bool Window::commitEdits() {
     return accepted || m_def.modal;
 }
 
+// The window's own shortcuts count as well: the filter box's (Ctrl+F) is an
+// action of the window, not a menu item.
 bool Window::isMenuShortcut(const QKeyEvent& key) const {
     const QKeySequence pressed(key.keyCombination());
-    return std::any_of(m_controls.begin(), m_controls.end(), [&pressed](const auto& entry) {
-        const LiveControl& control = *entry.second;
-        return control.def.kind == ControlKind::MenuItem && control.action != nullptr &&
-               !control.action->shortcut().isEmpty() && control.action->shortcut() == pressed;
-    });
+    const auto bound = [&pressed](const QAction* action) {
+        return action != nullptr && !action->shortcut().isEmpty() && action->shortcut() == pressed;
+    };
+    const QList<QAction*> own = m_frame->actions();
+    return std::any_of(own.begin(), own.end(), bound) ||
+           std::any_of(m_controls.begin(), m_controls.end(), [&bound](const auto& entry) {
+               return entry.second->def.kind == ControlKind::MenuItem && bound(entry.second->action);
+           });
 }
 
 void Window::keepOpen() { m_endAfterQueue = false; }
@@ -1297,6 +1322,8 @@ void Window::setSize(int width, int height) {
         client()->setFixedSize(pixels);
         m_frame->adjustSize();
     }
+    // A window on show stays wholly on its screen whatever size it is given.
+    if (m_shown) placeOnScreen();
     --m_programChange;
 }
 

@@ -66,6 +66,9 @@ public:
     // Shows the window and paints it now, without waiting for an event
     // (for a window that stays up while the program works).
     void present();
+    // Brings the window (or the modal window open over it) to the front,
+    // out of its minimised state, and asks for the focus.
+    void comeForward();
     void post(Event event);
     void post(EventKind kind, int control = 0, int key = kNoKey) { post(Event{kind, control, key}); }
     // Ends the loop: the window is hidden and waitEvent returns nullopt.

@@ -166,6 +166,7 @@ enum Anchor : unsigned {
     kGrowHeight = 2,   // its bottom edge follows the window's
     kFollowRight = 4,  // it moves right with the window's right edge
     kFollowBottom = 8, // it moves down with the window's bottom edge
+    kFollowCentre = 16, // it moves right by half the growth: centred stays centred
 };
 
 struct WindowDef {
@@ -185,6 +186,9 @@ struct WindowDef {
     std::optional<Rgb> background;
     int statusParts = 0;  // parts of a status bar under the client area
     std::vector<int> alertKeys;
+    // The button Escape presses (a Cancel button); 0: Escape closes a modal
+    // window as its close box does.
+    int escapeButton = 0;
     std::vector<ControlDef> controls;
 };
 

@@ -21,10 +21,13 @@ WindowDef printPageWindow(PrintPageLocals& locals) {
             .withColour(Rgb{0, 0, 128}),
         group(kPrintPageGroupFrame, 15, 30, 120, 74, "Print Range"),
         optionGroup(kPrintPageChoice, 15, 30, 120, 74, bindNumber(locals.choice)),
-        optionButton(kPrintPageAllPages, kPrintPageChoice, 20, 42, 55, 14).withText("All Pages"),
-        optionButton(kPrintPageRange, kPrintPageChoice, 20, 66, 55, 14).withText("Range"),
-        entry(kPrintPageFromPage, 80, 66, 40, 12, "n6", bindNumber(locals.FROMPAGE)),
-        entry(kPrintPageToPage, 80, 84, 40, 12, "n6", bindNumber(locals.TOPAGE)),
+        // The range's boxes stand under their choice, each with its label.
+        optionButton(kPrintPageAllPages, kPrintPageChoice, 20, 40, 55, 12).withText("All Pages"),
+        optionButton(kPrintPageRange, kPrintPageChoice, 20, 54, 55, 12).withText("Range"),
+        text(kPrintPageFromLabel, 32, 70, "From:", 26, 10),
+        entry(kPrintPageFromPage, 60, 69, 40, 12, "n6", bindNumber(locals.FROMPAGE)),
+        text(kPrintPageToLabel, 32, 86, "To:", 26, 10),
+        entry(kPrintPageToPage, 60, 85, 40, 12, "n6", bindNumber(locals.TOPAGE)),
         button(kPrintPageOk, 38, 110, 35, 14, "Print").asDefault(),
         button(kPrintPageCancel, 78, 110, 35, 14, "Cancel"),
     };
@@ -34,7 +37,12 @@ WindowDef printPageWindow(PrintPageLocals& locals) {
 void PRINTPAGES(Desktop& desktop, PageRangeAnswer& answer) {
     PrintPageLocals locals;
     Window window(desktop, printPageWindow(locals));
-    window.disable(kPrintPageFromPage, kPrintPageToPage);
+    const auto enableRange = [&window](bool on) {
+        for (int control : {kPrintPageFromLabel, kPrintPageFromPage, kPrintPageToLabel, kPrintPageToPage}) {
+            on ? window.enable(control) : window.disable(control);
+        }
+    };
+    enableRange(false);
     locals.ALLPAGES = 1;
     locals.choice = 1;
     locals.FROMPAGE = 0;
@@ -46,13 +54,8 @@ void PRINTPAGES(Desktop& desktop, PageRangeAnswer& answer) {
         if (event->kind != EventKind::Accepted) continue;
         switch (event->control) {
             case kPrintPageChoice:
-                if (locals.choice == 1) {
-                    window.disable(kPrintPageFromPage, kPrintPageToPage);
-                    locals.ALLPAGES = 1;
-                } else {
-                    window.enable(kPrintPageFromPage, kPrintPageToPage);
-                    locals.ALLPAGES = 0;
-                }
+                locals.ALLPAGES = locals.choice == 1 ? 1 : 0;
+                enableRange(locals.ALLPAGES == 0);
                 break;
             case kPrintPageOk:
                 answer.PRINTOK = 1;

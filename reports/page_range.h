@@ -31,6 +31,8 @@ enum PrintPageControl : int {
     kPrintPageToPage = 7,
     kPrintPageOk = 8,
     kPrintPageCancel = 9,
+    kPrintPageFromLabel = 10,  // "From:" and "To:" before the two boxes
+    kPrintPageToLabel = 11,
 };
 
 // The locals of PRINTPAGES that the window's controls are bound to.

@@ -208,7 +208,7 @@ int clampToRange(int value, int low, int high) { return value > high ? high : va
 
 namespace {
 
-// The kept pages, read from their files when first shown.
+// The kept pages, read from the spool file when first shown.
 class PageCache {
 public:
     explicit PageCache(const PageImageList& list) : m_list(list) {}
@@ -218,7 +218,7 @@ public:
         auto found = m_pages.find(number);
         if (found == m_pages.end()) {
             if (m_pages.size() >= kKept) m_pages.clear();  // a long report: keep memory flat
-            std::optional<PageImage> loaded = PageImage::load(platform::fromOsPath(m_list[number - 1]));
+            std::optional<PageImage> loaded = m_list.page(number - 1);
             if (!loaded) return nullptr;
             found = m_pages.emplace(number, std::move(*loaded)).first;
         }
@@ -467,8 +467,7 @@ public:
 
 private:
     QSize firstPageUnits() const {
-        const std::optional<PageImage> first =
-            m_list.empty() ? std::nullopt : PageImage::load(platform::fromOsPath(m_list.front()));
+        const std::optional<PageImage> first = m_list.page(0);
         const QSize pixels = first ? first->naturalPixels(kScreenDpi)
                                    : PageImage(QSize(kLetterWidthMils, kLetterHeightMils), 0).naturalPixels(kScreenDpi);
         return pixelsToUnits(pixels, dialogBaseUnits(FontSpec{"MS Sans Serif", 10, false, false}));

@@ -9,6 +9,7 @@
 #include "catalog/undo_commands.h"
 #include "ui/main_window.h"
 #include "ui/main_window_layout.h"
+#include "ui/window_settings.h"
 
 namespace gl::ui {
 
@@ -19,7 +20,6 @@ using platform::EventKind;
 namespace {
 
 constexpr const char* kRecentSection = "RecentFiles";
-constexpr const char* kSettingsFile = "grooveledger.ini";
 
 std::string recentEntry(int i) { return "File" + std::to_string(i + 1); }
 

@@ -83,13 +83,12 @@ void installEditHandlers(MainWindow& mw) {
     on({kMenuNewGraphic, kAddGraphicButton}, [&ctx, &desktop, &s] {
         if (pickGraphicFile(desktop, s.MOV)) saveShownAlbum(ctx);
     });
-    on({kNotesButton}, [&ctx, &desktop, &s] {
-        COMMENTWINDOW(desktop, s.MOV);
-        saveShownAlbum(ctx);
+    // Cancel in a text page leaves the album as it was: nothing to save.
+    on({kNotesButton}, [&ctx, &desktop, &s, &settings] {
+        if (COMMENTWINDOW(desktop, settings, s.MOV)) saveShownAlbum(ctx);
     });
-    on({kSongsButton}, [&ctx, &desktop, &s] {
-        SONGSWINDOW(desktop, s.MOV);
-        saveShownAlbum(ctx);
+    on({kSongsButton}, [&ctx, &desktop, &s, &settings] {
+        if (SONGSWINDOW(desktop, settings, s.MOV)) saveShownAlbum(ctx);
     });
 
     on({kMenuCustomNames}, [&ctx, &desktop, &s, &settings] {

@@ -19,6 +19,7 @@
 #include "ui/main_window_layout.h"
 #include "ui/report_menu.h"
 #include "ui/splash.h"
+#include "ui/window_settings.h"
 
 namespace gl::ui {
 
@@ -32,9 +33,7 @@ namespace {
 constexpr int kFocusTimer = 20;
 
 // Where the main window's size and place are kept between runs.
-constexpr const char* kWindowsSection = "Windows";
 constexpr const char* kMainWindowEntry = "Main";
-constexpr const char* kSettingsFile = "grooveledger.ini";
 
 // Narrows the shown list to the rows holding the filter box's text; when the
 // album on show is filtered out, the first row left is shown instead.
@@ -69,6 +68,9 @@ MainWindow::MainWindow(platform::Desktop& desktop, MainWindowSetup setup)
       m_context(std::make_unique<MainContext>(m_state, m_ops, m_shelfwright, *m_window, m_settings)) {
     m_window->setListSource(kCategoryField, &m_context->categories);
     m_window->setListSource(kArtistField, &m_context->artists);
+    if (m_setup.answerSecondPrograms) {
+        m_beacon = std::make_unique<platform::CatalogueBeacon>([this] { m_window->comeForward(); });
+    }
     installHandlers();
 }
 
@@ -94,7 +96,7 @@ void MainWindow::start() {
         placeCoverInDesignedLayout(w);
     }
     anchorMainLayout(w);
-    w.restoreGeometry(m_settings.readEntry(kWindowsSection, kMainWindowEntry, "", kSettingsFile));
+    restoreWindowPlace(w, m_settings, kMainWindowEntry);
 
     w.disable(kMenuUndo);
     w.disable(kUndoButton);
@@ -115,6 +117,7 @@ void MainWindow::start() {
     m_recent.load();
     m_recent.showIn(w);
     refreshDesktopCommands(*this, m_recent);
+    answerForOpenCatalogue();
     announceOverdueLoans(*this);
     w.focus(kNewButton);
     w.redraw();
@@ -192,8 +195,9 @@ void MainWindow::runEventLoop() {
 
 void MainWindow::finish() {
     if (m_window->isOpen()) {
-        m_settings.writeEntry(kWindowsSection, kMainWindowEntry, m_window->savedGeometry(), kSettingsFile);
+        saveWindowPlace(*m_window, m_settings, kMainWindowEntry);
     }
+    if (m_beacon) m_beacon->answerFor({});
     // What the catalogue still buffers reaches the disk at the close: a
     // failure is said before the program ends.
     if ((m_shelfwright.state & storage::kOpen) && m_ops.CLOSE(m_shelfwright) != 0) {
@@ -209,7 +213,15 @@ void MainWindow::installHandlers() {
     installDesktopCommands(*this, m_recent);
     installCollectionHandlers(*this);
     installBackupCommands(*this, m_setup.folders.working);
-    m_dispatch.afterEach([this] { refreshDesktopCommands(*this, m_recent); });
+    m_dispatch.afterEach([this] {
+        refreshDesktopCommands(*this, m_recent);
+        answerForOpenCatalogue();
+    });
+}
+
+void MainWindow::answerForOpenCatalogue() {
+    if (!m_beacon) return;
+    m_beacon->answerFor((m_shelfwright.state & storage::kOpen) ? m_state.SHELFWRIGHTFILE.str() : std::string());
 }
 
 void MainWindow::installBrowseHandlers() {

@@ -15,6 +15,7 @@
 #include "catalog/browse_context.h"
 #include "catalog/program_state.h"
 #include "catalog/startup_paths.h"
+#include "platform/catalogue_beacon.h"
 #include "platform/desktop.h"
 #include "platform/settings.h"
 #include "platform/window.h"
@@ -33,6 +34,9 @@ struct MainWindowSetup {
     // The client size, in dialog units, the window opens with; absent: the
     // scaled size when the screen holds it, else the designed size.
     std::optional<QSize> clientSize;
+    // The program answers a second program started on the catalogue it has
+    // open by coming forward (platform/catalogue_beacon.h).
+    bool answerSecondPrograms = false;
 };
 
 class MainWindow {
@@ -78,6 +82,8 @@ private:
     // left as a row change would leave it; false when that failed.
     bool mayClose();
     void followState();
+    // The beacon answers for the catalogue open now (none while none is).
+    void answerForOpenCatalogue();
 
 
     platform::Desktop& m_desktop;
@@ -90,6 +96,7 @@ private:
     std::unique_ptr<catalog::MainContext> m_context;
     MainDispatch m_dispatch;
     RecentCatalogues m_recent{m_settings};
+    std::unique_ptr<platform::CatalogueBeacon> m_beacon;
     bool m_scaled = false;
     bool m_formReadOnly = false;
 };

@@ -5,8 +5,11 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -123,7 +126,7 @@ protected:
     int run(std::vector<std::string> args) {
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
-        const int status = runReportCommand(args, out, err);
+        const int status = runReportCommand(args, out, err, faults);
         output = contents(out);
         errors = contents(err);
         std::fclose(out);
@@ -138,6 +141,7 @@ protected:
         return text;
     }
     std::string grv() { return dir.file("music.grv"); }
+    os::FaultPlan* faults = nullptr;  // injected into the run's files
     gl::testing::TempDir dir;
     std::string output;
     std::string errors;
@@ -432,5 +436,60 @@ TEST_F(CliReportTest, FailedRunsExitOneAndLeaveNoFile) {
     EXPECT_NE(errors.find("nothing written"), std::string::npos) << errors;
     EXPECT_EQ(filesIn(out), std::vector<std::string>{});
 }
+
+// The disk fills while the PDF is written: at its first write, part-way
+// through the pages (a write refused, or taken only in part), or when the
+// finished file is flushed. Exit 1 with the disk's message, and the folder
+// holds what it held before: nothing, or the old file --force would replace.
+TEST_F(CliReportTest, FullDiskWhileWritingThePdfExitsOneAndLeavesNoFile) {
+    std::vector<Album> albums;
+    for (int i = 1; i <= 300; ++i) {
+        char title[32];
+        std::snprintf(title, sizeof title, "Album %03d", i);
+        albums.push_back({title, "Someone", 0, false, numberedLines("note", 30), numberedLines("s", 20)});
+    }
+    writeCatalogue(grv(), albums);
+    const std::string out = dir.file("out");
+    std::filesystem::create_directory(out);
+    const std::string pdf = out + "/report.pdf";
+
+    struct Case {
+        const char* what;
+        std::function<void(os::FaultPlan&)> fill;
+        bool oldFile;
+    };
+    const std::vector<Case> cases{
+        {"first write", [](os::FaultPlan& plan) { plan.failWrite(1, os::FaultPlan::Effect::Fail, ENOSPC); }, false},
+        {"part-way", [](os::FaultPlan& plan) { plan.failWrite(4, os::FaultPlan::Effect::Fail, ENOSPC); }, true},
+        {"a short write", [](os::FaultPlan& plan) { plan.failWrite(3, os::FaultPlan::Effect::Short, ENOSPC); }, false},
+        {"the flush", [](os::FaultPlan& plan) { plan.failFlush(1, ENOSPC); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.oldFile) std::ofstream(pdf) << "precious";
+        os::FaultPlan plan;
+        c.fill(plan);
+        faults = &plan;
+        std::vector<std::string> args{"TITLEREPORT", grv(), "--pdf", pdf};
+        if (c.oldFile) args.push_back("--force");
+        EXPECT_EQ(run(args), 1);
+        faults = nullptr;
+        EXPECT_NE(errors.find("Disk Full"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("nothing written"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("no album passes"), std::string::npos) << errors;
+        if (c.oldFile) {
+            EXPECT_EQ(filesIn(out), std::vector<std::string>{"report.pdf"});
+            std::ifstream kept(pdf);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "precious");
+            std::filesystem::remove(pdf);
+        } else {
+            EXPECT_EQ(filesIn(out), std::vector<std::string>{});
+        }
+    }
+    // The same run with room on the disk writes the whole report.
+    EXPECT_EQ(run({"TITLEREPORT", grv(), "--pdf", pdf}), 0) << errors;
+    EXPECT_GT(pageCount(pdf), 20);
+}
+
 }  // namespace
 }  // namespace gl::app

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QCoreApplication>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/dialog_units.h"
 #include "platform/help_viewer.h"
 
 namespace gl::platform {
@@ -60,6 +63,29 @@ TEST(HelpViewerTest, TheShippedGuideOpensAtContentsOrSearch) {
 TEST(HelpViewerTest, MissingHelpFileSaysSo) {
     auto viewer = buildHelpViewer("/nonexistent/groove.hlp", HelpAction::Contents);
     EXPECT_TRUE(viewer->findChild<QTextBrowser*>("page")->toPlainText().contains("could not be read"));
+}
+
+// The viewer speaks in the program's window font, and every topic name shows
+// whole in the contents list.
+TEST(HelpViewerTest, TheProgramsFontAndWholeTopicNames) {
+    const auto data = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+    ::setenv("GL_DATA_DIR", data.c_str(), 1);
+    auto viewer = buildHelpViewer("groove.hlp", HelpAction::Contents);
+    viewer->show();
+    QCoreApplication::processEvents();
+    const QFont programFont = qtFont(FontSpec{});
+    auto* list = viewer->findChild<QListWidget*>("contents");
+    auto* page = viewer->findChild<QTextBrowser*>("page");
+    for (QWidget* widget : {static_cast<QWidget*>(list), static_cast<QWidget*>(page)}) {
+        EXPECT_EQ(widget->font().family(), programFont.family()) << widget->objectName().toStdString();
+        EXPECT_EQ(widget->font().pointSize(), programFont.pointSize()) << widget->objectName().toStdString();
+    }
+    ASSERT_GE(list->count(), 5);
+    for (int row = 0; row < list->count(); ++row) {
+        const QString title = list->item(row)->text();
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(title) + 6, list->viewport()->width()) << title.toStdString();
+    }
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
 }
 
 }  // namespace

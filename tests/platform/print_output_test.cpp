@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <cerrno>
 #include <QRegularExpression>
 
 #include "platform/test_driver.h"
@@ -95,7 +96,8 @@ TEST_F(PrintOutputTest, EmptyListPrintsNothingAndAsksNothing) {
 
 TEST_F(PrintOutputTest, UnreadablePageImageFails) {
     layOut(2);
-    QFile::remove(QString::fromStdString(list[1]));
+    QFile spool(list.spoolPath());
+    ASSERT_TRUE(spool.resize(spool.size() - 10));  // the second page cut short
     const PrintResult result = writePageImagesToPdf(list, path("broken.pdf"));
     EXPECT_EQ(result.status, PrintStatus::Failed);
     EXPECT_EQ(result.pages, 1);
@@ -123,7 +125,8 @@ TEST_F(PrintOutputTest, UnknownPrinterFailsWithoutPrinting) {
 }
 
 TEST_F(PrintOutputTest, PdfSinkWritesPagesWithoutImages) {
-    PdfPageSink sink(path("direct.pdf"));
+    const gl::os::FileSystem files;
+    PdfPageSink sink(files, dir.file("direct.pdf"));
     report.keepPagesIn(sink);
     for (int k = 0; k < 4; ++k) ASSERT_TRUE(report.printBand(1, {}));
     ASSERT_TRUE(report.endPage());
@@ -131,6 +134,38 @@ TEST_F(PrintOutputTest, PdfSinkWritesPagesWithoutImages) {
     EXPECT_EQ(sink.pages(), 4);
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(pdfPageCount(path("direct.pdf")), 4);
+}
+
+// The disk fills while the pages are drawn: a write refused outright, or
+// one the disk takes only part of. The page then being kept is refused with
+// the disk's message and the file cannot be completed.
+TEST_F(PrintOutputTest, PdfSinkStopsWhenTheDiskIsFull) {
+    for (const gl::os::FaultPlan::Effect effect : {gl::os::FaultPlan::Effect::Fail, gl::os::FaultPlan::Effect::Short}) {
+        gl::os::FaultPlan faults;
+        faults.failWrite(2, effect, ENOSPC);
+        const gl::os::FileSystem files(&faults);
+        Report pages{oneBandPerPage()};
+        PdfPageSink sink(files, dir.file("full.pdf"));
+        pages.keepPagesIn(sink);
+        FieldValues values;
+        values.setText("MOV:TITLE", std::string(3000, 'x'));
+        int printed = 0;
+        while (printed < 5000 && pages.printBand(1, values)) ++printed;
+        EXPECT_LT(printed, 5000) << "the full disk stopped the run";
+        EXPECT_NE(pages.lastError().indexOf("Disk Full"), -1) << pages.lastError().toStdString();
+        EXPECT_FALSE(sink.finish());
+        EXPECT_FALSE(sink.error().isEmpty());
+    }
+}
+
+TEST_F(PrintOutputTest, PdfSinkToAMissingFolderFails) {
+    const gl::os::FileSystem files;
+    PdfPageSink sink(files, dir.file("missing/direct.pdf"));
+    report.keepPagesIn(sink);
+    ASSERT_TRUE(report.printBand(1, {}));
+    EXPECT_FALSE(report.endPage()) << "the page cannot be kept";
+    EXPECT_FALSE(report.lastError().isEmpty());
+    EXPECT_FALSE(sink.finish());
 }
 
 TEST_F(PrintOutputTest, PdfToUnwritablePlaceFails) {

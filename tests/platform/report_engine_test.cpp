@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -416,23 +417,36 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80", Align::Left, 500,
                               "\x80\x80\x80\x80\x80\x80\x80"}));
 
-TEST(ReportImageFilesTest, KeptPagesGoToFilesNamedInTheListUntilClose) {
+// Every kept page goes to the one spool file, however many there are, and
+// the file goes when the list is cleared.
+TEST(ReportImageFilesTest, KeptPagesGoToOneSpoolFileUntilTheListIsCleared) {
     gl::testing::TempDir dir;
+    const QDir folder(QString::fromStdString(dir.path().string()));
     PageImageList list;
-    {
-        Report report(pagedLayout(6000, 1000));
-        report.setPagesToKeep(2, 3);
-        ASSERT_TRUE(report.keepPageImages(list, QString::fromStdString(dir.path().string())));
-        for (int k = 0; k < 13; ++k) ASSERT_TRUE(report.printBand(1, titled("Album " + std::to_string(k))));
-        ASSERT_TRUE(report.endPage());
-        ASSERT_EQ(list.size(), 2u);
-        const std::optional<PageImage> second = PageImage::load(QString::fromStdString(list[0]));
-        ASSERT_TRUE(second.has_value());
-        EXPECT_EQ(second->number(), 2);
-        EXPECT_NE(findText(*second, "Album 3"), nullptr);
-        report.close();
+    Report report(pagedLayout(6000, 1000));
+    report.setPagesToKeep(2, 4);
+    ASSERT_TRUE(report.keepPageImages(list, folder.path()));
+    for (int k = 0; k < 26; ++k) ASSERT_TRUE(report.printBand(1, titled("Album " + std::to_string(k))));
+    ASSERT_TRUE(report.endPage());
+    report.close();
+    ASSERT_EQ(list.size(), 3u);
+    // The spool file may have no name until it is asked for.
+    EXPECT_LE(folder.entryList(QDir::Files).size(), 1) << "one spool file, not one file per page";
+    const QString spool = list.spoolPath();
+    EXPECT_EQ(QFileInfo(spool).absolutePath(), folder.absolutePath());
+    EXPECT_TRUE(QFileInfo::exists(spool));
+    for (std::size_t index : {2u, 0u, 1u}) {  // read back in any order, as the preview does
+        const std::optional<PageImage> page = list.page(index);
+        ASSERT_TRUE(page.has_value()) << index;
+        EXPECT_EQ(page->number(), int(index) + 2);
+        EXPECT_NE(findText(*page, QString("Album %1").arg((index + 1) * 3)), nullptr) << index;
     }
-    for (const std::string& name : list) EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(name)));
+    EXPECT_FALSE(list.page(3).has_value());
+
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(QFileInfo::exists(spool));
+    EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty());
 }
 
 TEST(ReportImageFilesTest, MissingFolderIsReported) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -80,49 +79,98 @@ TEST(PageImageTest, DrawsScaledToAnySize) {
     EXPECT_GT(qGray(thumb.pixel(30, 12)), 200);
 }
 
-TEST(PageImageTest, SaveAndLoadKeepEveryStep) {
-    gl::testing::TempDir dir;
-    const PageImage page = samplePage();
-    QString error;
-    ASSERT_TRUE(page.save(QString::fromStdString(dir.file("p.glpage")), &error)) << error.toStdString();
-    const std::optional<PageImage> back = PageImage::load(QString::fromStdString(dir.file("p.glpage")));
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->sizeMils(), page.sizeMils());
-    EXPECT_EQ(back->number(), 1);
-    ASSERT_EQ(back->steps().size(), page.steps().size());
-    for (std::size_t k = 0; k < page.steps().size(); ++k) {
-        const PageStep& a = page.steps()[k];
-        const PageStep& b = back->steps()[k];
-        EXPECT_EQ(a.kind, b.kind);
-        EXPECT_EQ(a.rect, b.rect);
-        EXPECT_EQ(a.text, b.text);
-        EXPECT_EQ(a.font.weight, b.font.weight);
-        EXPECT_EQ(a.align, b.align);
-        EXPECT_EQ(a.fill.has_value(), b.fill.has_value());
-    }
-    EXPECT_EQ(render(*back, QSize(170, 220)), render(page, QSize(170, 220)));
+// Steps of every kind in three fonts, with plain, accented and euro-sign
+// text (one byte a character for the first two, UTF-16 for the third).
+PageImage mixedPage() {
+    PageImage page(QSize(11000, 8500), 7);
+    const ReportFont bold{"Arial", 12, 700, false, {}};
+    const ReportFont italic{"Times New Roman", 8, 400, true, {0, 0, 128}};
+    const ReportFont plain{"Arial", 9, 400, false, {}};
+    auto text = [&](QRect rect, QString words, const ReportFont& font, Align align) {
+        PageStep step;
+        step.rect = rect;
+        step.text = std::move(words);
+        step.font = font;
+        step.align = align;
+        page.add(std::move(step));
+    };
+    text({500, 500, 4000, 200}, "Plain title", bold, Align::Left);
+    text({500, 800, 4000, 160}, QString::fromUtf8("\u00c9l\u00e9onore \u00c5ngstr\u00f6m"), italic, Align::Right);
+    text({500, 1000, 4000, 160}, QString::fromUtf8("Price \u20ac 12"), plain, Align::Center);
+    text({500, 1200, 4000, 160}, "", plain, Align::Left);
+    text({500, 1400, 4000, 200}, "Plain title again", bold, Align::Left);
+    PageStep line;
+    line.kind = PageStep::Kind::Line;
+    line.rect = QRect(500, 2000, 6000, 0);
+    line.penWidth = 20;
+    page.add(line);
+    PageStep box;
+    box.kind = PageStep::Kind::Box;
+    box.rect = QRect(500, 2500, 1000, 500);
+    box.pen = {10, 20, 30};
+    box.fill = ReportColour{200, 210, 220};
+    page.add(box);
+    box.fill.reset();
+    page.add(box);
+    return page;
 }
 
-TEST(PageImageTest, RejectsFilesThatAreNotPageImages) {
-    gl::testing::TempDir dir;
-    QString error;
-    ASSERT_TRUE(samplePage().save(QString::fromStdString(dir.file("p.glpage")), &error));
-    QFile whole(QString::fromStdString(dir.file("p.glpage")));
-    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-    const QByteArray bytes = whole.readAll();
+TEST(PageImageTest, EncodeAndDecodeKeepEveryStep) {
+    for (const PageImage& page : {samplePage(), mixedPage()}) {
+        QByteArray bytes;
+        page.encode(bytes);
+        const std::optional<PageImage> back = PageImage::decode(bytes);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->sizeMils(), page.sizeMils());
+        EXPECT_EQ(back->number(), page.number());
+        ASSERT_EQ(back->steps().size(), page.steps().size());
+        for (std::size_t k = 0; k < page.steps().size(); ++k) {
+            const PageStep& a = page.steps()[k];
+            const PageStep& b = back->steps()[k];
+            EXPECT_EQ(a.kind, b.kind) << k;
+            EXPECT_EQ(a.rect, b.rect) << k;
+            EXPECT_EQ(a.align, b.align) << k;
+            if (a.kind == PageStep::Kind::Text) {
+                EXPECT_EQ(a.text, b.text) << k;
+                EXPECT_EQ(a.font, b.font) << k;
+            } else {
+                EXPECT_EQ(a.penWidth, b.penWidth) << k;
+                EXPECT_EQ(a.fill.has_value(), b.fill.has_value()) << k;
+                if (a.fill && b.fill) {
+                    EXPECT_EQ(a.fill->blue, b.fill->blue) << k;
+                }
+                EXPECT_EQ(a.pen.green, b.pen.green) << k;
+            }
+        }
+        EXPECT_EQ(render(*back, QSize(170, 220)), render(page, QSize(170, 220)));
+    }
+}
 
-    QFile cut(QString::fromStdString(dir.file("cut.glpage")));
-    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    cut.write(bytes.left(bytes.size() / 2));
-    cut.close();
-    QFile other(QString::fromStdString(dir.file("other.glpage")));
-    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.write("GIF89a not a page");
-    other.close();
+TEST(PageImageTest, FontsAreWrittenOncePerPage) {
+    PageImage many(QSize(8500, 11000), 1);
+    for (int k = 0; k < 100; ++k) {
+        PageStep step;
+        step.rect = QRect(0, k * 100, 1000, 100);
+        step.text = "x";
+        step.font = {"Times New Roman", 9, 400, false, {}};
+        many.add(step);
+    }
+    QByteArray bytes;
+    many.encode(bytes);
+    EXPECT_EQ(bytes.count("Times New Roman"), 1);
+    EXPECT_LT(bytes.size(), 100 * 30);
+}
 
-    EXPECT_FALSE(PageImage::load(QString::fromStdString(dir.file("cut.glpage"))).has_value());
-    EXPECT_FALSE(PageImage::load(QString::fromStdString(dir.file("other.glpage"))).has_value());
-    EXPECT_FALSE(PageImage::load(QString::fromStdString(dir.file("missing.glpage"))).has_value());
+TEST(PageImageTest, RejectsBytesThatAreNotAPageImage) {
+    QByteArray bytes;
+    mixedPage().encode(bytes);
+    for (qsizetype cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_FALSE(PageImage::decode(QByteArrayView(bytes).first(cut)).has_value()) << "cut at " << cut;
+    EXPECT_FALSE(PageImage::decode(QByteArrayView("GIF89a not a page")).has_value());
+    QByteArray otherFont = bytes;
+    const qsizetype firstStep = bytes.indexOf("Plain title") - 4 - 1 - 2;  // its font number
+    otherFont[firstStep] = char(9);
+    EXPECT_FALSE(PageImage::decode(otherFont).has_value()) << "a font number past the table";
 }
 
 TEST(PageImageTest, NaturalSizeFollowsThePaper) {

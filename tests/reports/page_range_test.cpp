@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QRadioButton>
 
 #include "tests/reports/window_input.h"
@@ -96,6 +97,48 @@ TEST(PrintPagesTest, CancelOrCloseBoxAnswersNotToPrint) {
         PRINTPAGES(ui.desktop, answer);
         EXPECT_EQ(answer.PRINTOK, 0) << (useCloseBox ? "close box" : "Cancel");
     }
+}
+
+// Each range box has its label on its line, left of it, whole and clear of
+// every other control, inside the "Print Range" frame; the labels are greyed
+// with their boxes while All Pages is chosen.
+TEST(PrintPagesTest, TheRangeBoxesHaveLabels) {
+    ScriptedDesktop ui;
+    const auto checkLabels = [](Window& w, bool enabled) {
+        const struct {
+            int label;
+            int box;
+            const char* text;
+        } pairs[] = {{kPrintPageFromLabel, kPrintPageFromPage, "From:"}, {kPrintPageToLabel, kPrintPageToPage, "To:"}};
+        const QRect frame = w.controlWidget(kPrintPageGroupFrame)->geometry();
+        for (const auto& pair : pairs) {
+            SCOPED_TRACE(pair.text);
+            auto* label = qobject_cast<QLabel*>(w.controlWidget(pair.label));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), pair.text);
+            EXPECT_EQ(label->isEnabled(), enabled);
+            const QRect at = label->geometry();
+            const QRect box = w.controlWidget(pair.box)->geometry();
+            EXPECT_LE(at.right(), box.left());
+            EXPECT_LT(std::abs(at.center().y() - box.center().y()), 3) << "on the box's line";
+            EXPECT_GE(at.width(), label->fontMetrics().horizontalAdvance(label->text())) << "whole";
+            EXPECT_TRUE(frame.contains(at)) << "inside the frame";
+            for (int other = kPrintPageAllPages; other <= kPrintPageToLabel; ++other) {
+                if (other == pair.label || other == kPrintPageOk || other == kPrintPageCancel) continue;
+                EXPECT_FALSE(at.intersects(w.controlWidget(other)->geometry())) << "overlaps control " << other;
+            }
+        }
+    };
+    ui.script.onWindow(kWindow, [&checkLabels](Window& w) {
+        checkLabels(w, false);
+        click(w, kPrintPageRange);
+    });
+    ui.script.onWindow(kWindow, [&checkLabels](Window& w) {
+        checkLabels(w, true);
+        click(w, kPrintPageCancel);
+    });
+    PageRangeAnswer answer;
+    PRINTPAGES(ui.desktop, answer);
 }
 
 }  // namespace

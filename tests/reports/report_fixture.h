@@ -53,7 +53,7 @@ public:
     std::int32_t answerPreview = 1;  // 1 = Print, 2 = Exit
     int cancelAfterTimers = -1;      // press Cancel after this many timer events
     catalog::ProgramState* state = nullptr;
-    std::optional<RefusingSink> refusingSink;  // set: pages go there instead of image files
+    std::optional<RefusingSink> refusingSink;  // set: pages go there instead of the spool
 
     // Record.
     std::vector<std::string> calls;           // "CHECKOPEN", "PRINTPAGES", "REPORTPREVIEW", "PRINT", "WARNING 35 ..."
@@ -101,9 +101,9 @@ public:
     void REPORTPREVIEW(const platform::PageImageList& list, std::int32_t& GLOBALRESPONSE) override {
         calls.push_back("REPORTPREVIEW");
         previewed.clear();
-        for (const std::string& name : list) {
-            auto page = platform::PageImage::load(QString::fromStdString(name));
-            EXPECT_TRUE(page.has_value()) << name;
+        for (std::size_t index = 0; index < list.size(); ++index) {
+            auto page = list.page(index);
+            EXPECT_TRUE(page.has_value()) << "kept page " << index + 1;
             if (page) previewed.push_back(*page);
         }
         GLOBALRESPONSE = answerPreview;

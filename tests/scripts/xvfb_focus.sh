@@ -7,7 +7,7 @@
 # hides. Bounded: the run is stopped after 120 seconds. Skips (exit 0) when
 # Xvfb or openbox is missing or no X server starts.
 # Usage: xvfb_focus.sh path/to/grooveledger   (tests/ui_tests is looked for
-# in the build folder)
+# in the build folder; GL_XVFB_FILTER, a gtest filter, runs other tests)
 set -euo pipefail
 
 skip() { echo "SKIP: $*"; exit 0; }
@@ -49,7 +49,7 @@ sleep 0.5
 kill -0 "$wm_pid" 2>/dev/null || skip "openbox did not start: $(tail -1 "$work/openbox.log")"
 
 status=0
-QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" timeout 120 "$tests" --gtest_filter='Person*:FilterAndResize*:DesktopCommands*:WindowDetails*' --gtest_brief=1 \
+QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" timeout 120 "$tests" --gtest_filter="${GL_XVFB_FILTER:-Person*:FilterAndResize*:DesktopCommands*:WindowDetails*:WindowPlacement*}" --gtest_brief=1 \
   >"$work/tests.log" 2>&1 || status=$?
 grep -v -e 'does not support' -e 'propagateSizeHints' "$work/tests.log" || true
 [ "$status" -eq 0 ] || { echo "FAIL: the widget tests under X failed ($status)"; exit 1; }

@@ -45,6 +45,8 @@ protected:
     ScriptedInteraction script;
     platform::Desktop desktop{&script};
     catalog::ProgramState s;
+    gl::testing::TempDir settingsDir;
+    platform::SettingsFiles settings{settingsDir.path()};
 };
 
 TEST_F(EditWindowsTest, FindWindowKeepsWhatOkConfirms) {
@@ -90,7 +92,7 @@ TEST_F(EditWindowsTest, NotesTypedIntoABlankPageReachTheRecord) {
         QTest::keyClicks(box, "River");
         click(w, kPageOk);
     });
-    COMMENTWINDOW(desktop, s.MOV);
+    COMMENTWINDOW(desktop, settings, s.MOV);
     EXPECT_EQ(s.MOV.CONTENTS.str(), "A case of you\nRiver");
 }
 
@@ -107,10 +109,10 @@ TEST_F(EditWindowsTest, TextPagesKeepOnlyWhatTheirFieldHolds) {
             w.post(platform::EventKind::CloseWindow);
         });
         if (c.limit == 3000) {
-            COMMENTWINDOW(desktop, s.MOV);
+            COMMENTWINDOW(desktop, settings, s.MOV);
             EXPECT_EQ(s.MOV.CONTENTS.str().size(), c.limit);
         } else {
-            SONGSWINDOW(desktop, s.MOV);
+            SONGSWINDOW(desktop, settings, s.MOV);
             EXPECT_EQ(s.MOV.SONGS.str().size(), c.limit);
         }
     }

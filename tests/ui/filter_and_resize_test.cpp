@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -83,6 +84,32 @@ TEST_F(FilterAndResizeTest, TypingNarrowsTheListAndEscapeBringsItBack) {
     QTest::keyClick(filterBox(), Qt::Key_Escape);
     settle();
     EXPECT_TRUE(main->window().isOpen());
+}
+
+// A field that claims every key it is offered (as a line edit claims Ctrl+U
+// or Ctrl+A on X11) never takes Ctrl+F: the window knows it as its own
+// shortcut, so the filter box gets the focus and the field no key.
+TEST_F(FilterAndResizeTest, CtrlFReachesTheFilterBoxFromAFieldThatClaimsKeys) {
+    startWithAlbums();
+    struct ClaimsEveryKey : QObject {
+        int keysTaken = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::ShortcutOverride) event->accept();
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F) ++keysTaken;
+            return false;
+        }
+    } claims;
+    QWidget* title = main->window().controlWidget(599);
+    title->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(title->hasFocus());
+    const QString before = qobject_cast<QLineEdit*>(title)->text();
+    title->installEventFilter(&claims);
+    QTest::keyClick(title, Qt::Key_F, Qt::ControlModifier);
+    title->removeEventFilter(&claims);
+    EXPECT_TRUE(filterBox()->hasFocus());
+    EXPECT_EQ(claims.keysTaken, 0);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(title)->text(), before);
 }
 
 TEST_F(FilterAndResizeTest, LetterButtonsJumpWithinTheFilteredList) {
