@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs every test; then builds again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more;
-# then runs every fuzz target for a bounded time, about three minutes in all
+# then runs every fuzz target for a bounded time, about three and a half minutes in all
 # (clang only; scripts/fuzz.sh is the long run).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -23,7 +23,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
 
-echo "== fuzz every reader of outside bytes (bounded run, about three minutes)"
+echo "== fuzz every reader of outside bytes (bounded run, about three and a half minutes)"
 if command -v clang++-14 >/dev/null 2>&1; then
   if [ ! -f build-fuzz/CMakeCache.txt ]; then
     generator=()
@@ -35,7 +35,7 @@ if command -v clang++-14 >/dev/null 2>&1; then
   # Seconds per target: the engine targets longer. New inputs go to a
   # scratch folder; the seed corpus in the repository stays as it is
   # (scripts/fuzz.sh grows it).
-  for run in tps:30 table:20 csv:20 definition:15 filter:15 ini:15 pcx:15 wmf:15 picture:15 cli:15; do
+  for run in tps:30 table:20 csv:20 csv_text:10 collection:10 definition:15 filter:15 ini:15 pcx:15 wmf:15 picture:15 cli:15; do
     target=${run%%:*}
     seconds=${run#*:}
     seeds=tests/fuzz/${target}_corpus

@@ -20,7 +20,7 @@
 #include "platform/code_page.h"
 #include "platform/os/date_serial.h"
 #include "platform/os/os_file.h"
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 #include "storage/committed_read.h"
 #include "storage/file_ops.h"
 #include "storage/tps/table_name.h"
@@ -215,7 +215,7 @@ int backupCatalogue(const std::string& path, const std::optional<std::string>& t
     catalog::BackupRequest request;
     request.catalogue = physicalPath(files, path);
     request.folder = to ? std::filesystem::path(*to) : catalog::defaultBackupFolder(catalog::startupFolders().working);
-    request.keep = catalog::backupsToKeep(platform::SettingsFiles{});
+    request.keep = catalog::backupsToKeep(os::SettingsFiles{});
     if (!files.exists(request.catalogue)) {
         std::fprintf(err, "grooveledger: %s: %s (%d)\n", path.c_str(), storage::errorText(os::kFileNotFound).c_str(),
                      os::kFileNotFound);
@@ -340,7 +340,7 @@ int statsCatalogue(const std::string& path, bool json, std::FILE* out, std::FILE
 
 int loansCatalogue(const std::string& path, std::optional<int> overdueDays, std::FILE* out, std::FILE* err) {
     const std::int32_t today = os::nowStamp().date;
-    const int limit = overdueDays.value_or(catalog::overdueDaysSetting(platform::SettingsFiles()));
+    const int limit = overdueDays.value_or(catalog::overdueDaysSetting(os::SettingsFiles()));
     std::vector<catalog::Loan> loans;
     const int status = scanListedAlbums(
         path, [&loans] { loans.clear(); },

@@ -14,7 +14,7 @@
 #include "interchange/conversion.h"
 #include "platform/code_page.h"
 #include "platform/os/os_file.h"
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 #include "storage/error_state.h"
 #include "storage/tps_kind.h"
 
@@ -164,7 +164,7 @@ int exportSpreadsheet(const std::string& path, const std::optional<std::string>&
                       std::FILE* err) {
     catalog::ProgramState captions;
     catalog::fillDefaultCaptions(captions);
-    catalog::readCaptions(captions, platform::SettingsFiles());
+    catalog::readCaptions(captions, os::SettingsFiles());
     // Caption slot of each exported field, in the order of the columns.
     constexpr std::pair<int, const char*> kColumns[] = {
         {1, "TITLE"},      {3, "ARTIST"},     {2, "CATEGORY"}, {4, "LOCATION"}, {5, "MEDIA"},    {6, "RATING"},

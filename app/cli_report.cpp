@@ -15,7 +15,7 @@
 #include "platform/code_page.h"
 #include "platform/os/os_file.h"
 #include "platform/print_output.h"
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 #include "reports/custom_report.h"
 #include "reports/report_procedures.h"
 #include "storage/committed_read.h"
@@ -132,7 +132,7 @@ bool parseRequest(const std::vector<std::string>& args, ReportRequest& request, 
 // The captions of the given settings file, or of the usual one.
 void loadCaptions(catalog::ProgramState& state, const std::optional<std::string>& settingsFile) {
     catalog::fillDefaultCaptions(state);
-    const platform::SettingsFiles settings;
+    const os::SettingsFiles settings;
     if (settingsFile) {
         catalog::readCaptions(state, settings, std::filesystem::absolute(*settingsFile).string());
     } else {

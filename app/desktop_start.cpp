@@ -20,6 +20,18 @@
 
 namespace gl::app {
 
+namespace {
+
+// One font for every window: the stock ones (menus, message boxes, file
+// dialogs, the lists of loans and statistics) as well as those built from
+// definitions, which name it themselves.
+void useProgramFont() {
+    platform::installFontSubstitutions();
+    QApplication::setFont(platform::qtFont(platform::FontSpec{}));
+}
+
+}  // namespace
+
 int runDesktop(int argc, char** argv, const std::string& catalogue) {
     QApplication application(argc, argv);
     application.setApplicationName("GrooveLedger");
@@ -29,13 +41,13 @@ int runDesktop(int argc, char** argv, const std::string& catalogue) {
     // A program already running on this catalogue comes forward instead.
     const std::string wanted = !setup.catalogue.empty()
                                    ? setup.catalogue.string()
-                                   : catalog::storedStartCatalogue(platform::SettingsFiles(setup.folders.settings));
+                                   : catalog::storedStartCatalogue(os::SettingsFiles(setup.folders.settings));
     if (!wanted.empty() && platform::askToComeForward(wanted) != platform::ForwardAnswer::NoneRunning) {
         std::fprintf(stderr, "grooveledger: %s is open in GrooveLedger already; that window was brought forward\n",
                      wanted.c_str());
         return 0;
     }
-    platform::installFontSubstitutions();
+    useProgramFont();
     platform::Desktop desktop;
     os::FileSystem files;
     storage::TpsFileKind kind(files);
@@ -58,7 +70,7 @@ void addAllScreenshots(platform::ScreenshotCatalogue& catalogue) {
 int runScreenshots(int argc, char** argv, const std::vector<std::string>& arguments) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    platform::installFontSubstitutions();
+    useProgramFont();
     platform::ScreenshotCatalogue catalogue;
     addAllScreenshots(catalogue);
     return platform::runScreenshotCommand(catalogue, arguments);

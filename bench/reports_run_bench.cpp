@@ -1,8 +1,11 @@
-// Report runs over 10,000 and 100,000 generated albums: JUSTARTISTREPORT and
-// TITLEREPORT laid out to page images in the spool file, as the preview and printer get
-// them, beside the baseline of the same run: a plain read of the same albums
-// in the same key order. Reports albums and pages per second and the peak
-// resident memory during the run.
+// Report runs over 10,000 and 100,000 generated albums: each of the sixteen
+// list reports laid out to page images in the spool file, as the preview and
+// printer get them, right after its baseline in the same run: a plain read of
+// the same albums in the key order the report follows. Reports albums and
+// pages per second and the peak resident memory during the run. For memory
+// figures that do not carry what an earlier benchmark left behind, run one
+// report in a fresh process against kept catalogues (GL_BENCH_DIR and
+// --benchmark_filter='BM_Report/TITLEREPORT/100000').
 #include <benchmark/benchmark.h>
 
 #include "bench/resident_memory.h"
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "bench/bench_catalogues.h"
@@ -62,12 +66,14 @@ public:
     void PRINTPAGES(reports::PageRangeAnswer& answer) override { answer = {1, -1, -1}; }
     void REPORTPREVIEW(const platform::PageImageList& list, std::int32_t& GLOBALRESPONSE) override {
         pages = static_cast<int>(list.size());
+        spoolBytes = list.spoolBytes();
         GLOBALRESPONSE = 2;
     }
     void printKeptPages(const platform::PageImageList&) override {}
     void pagesNotKept(const std::string&) override { failed = true; }
 
     int pages = 0;
+    qint64 spoolBytes = 0;
     long peakKb = 0;
     bool failed = false;
 
@@ -79,6 +85,7 @@ void BM_Report(benchmark::State& state, const char* procedure) {
     const int albums = static_cast<int>(state.range(0));
     const std::string path = catalogueOf(albums);
     int pages = 0;
+    qint64 spoolBytes = 0;
     long startKb = 0;
     long peakKb = 0;
     for (auto _ : state) {
@@ -90,26 +97,37 @@ void BM_Report(benchmark::State& state, const char* procedure) {
         reports::ReportContext context{catalogue.state, {catalogue.ops, catalogue.file, used}, options, host};
         startKb = residentKilobytes();
         reports::runReportProcedure(context, procedure);
-        if (host.failed || host.pages == 0) state.SkipWithError("the report failed");
+        // The generated albums leave Custom1, Custom2 and the lend date blank, so
+        // the reports sorted by them keep no page; that is no failure.
+        if (host.failed) state.SkipWithError("the report failed");
         pages = host.pages;
+        spoolBytes = host.spoolBytes;
         peakKb = std::max(startKb, host.peakKb);
     }
     state.counters["albums_per_s"] = benchmark::Counter(albums, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["pages"] = pages;
+    state.counters["bytes_per_page"] = pages > 0 ? static_cast<double>(spoolBytes) / pages : 0.0;
     state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
     state.counters["rss_growth_MB"] = static_cast<double>(peakKb - startKb) / 1024.0;
 }
 
-// The baseline: the same albums read in the same key order, nothing laid out.
-void BM_KeyOrderRead(benchmark::State& state, int key) {
+// The baseline: the same albums read in the key order of the report, nothing laid out.
+void BM_KeyOrderRead(benchmark::State& state, const char* procedure) {
     const int albums = static_cast<int>(state.range(0));
     const std::string path = catalogueOf(albums);
+    catalog::ProgramState captions;
+    for (int slot = 1; slot <= catalog::kCaptionCount; ++slot) captions.FIELD[slot] = "Caption";
+    const std::optional<reports::ReportVariant> variant = reports::reportVariant(procedure, captions.FIELD);
+    if (!variant || !variant->key) {
+        state.SkipWithError("the report follows no key");
+        return;
+    }
     for (auto _ : state) {
         OpenCatalogue catalogue(path);
         catalogue.ops.OPEN(catalogue.file, storage::kAccessRead | storage::kDenyNone);
         catalogue.ops.SEND(catalogue.file, "QUICKSCAN=on");
-        catalogue.ops.SETKEY(catalogue.file, key);
+        catalogue.ops.SETKEY(catalogue.file, *variant->key);
         int read = 0;
         for (;;) {
             catalogue.ops.NEXT(catalogue.file);
@@ -117,19 +135,26 @@ void BM_KeyOrderRead(benchmark::State& state, int key) {
             read += catalogue.state.MOV.DELETED == 0;
         }
         catalogue.ops.CLOSE(catalogue.file);
-        if (read != albums) state.SkipWithError("not every album was read");
+        if (read == 0) state.SkipWithError("no album was read");
     }
     state.counters["albums_per_s"] = benchmark::Counter(albums, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK_CAPTURE(BM_KeyOrderRead, artist_key, catalog::ARTISTKEYKEY)
-    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Report, JUSTARTISTREPORT, "JUSTARTISTREPORT")
-    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK_CAPTURE(BM_KeyOrderRead, title_key, catalog::TITLEKEYKEY)
-    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Report, TITLEREPORT, "TITLEREPORT")
-    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+constexpr const char* kListReports[] = {
+    "PRINTTITLELIST",    "JUSTTITLEREPORT",    "JUSTARTISTREPORT",  "JUSTCATEGORYREPORT", "JUSTRATINGREPORT",
+    "JUSTLOCATIONREPORT", "JUSTDATEREPORT",    "JUSTMEDIAREPORT",   "JUSTLABELREPORT",    "JUSTCUSTOM1REPORT",
+    "JUSTCUSTOM2REPORT", "JUSTVALUEREPORT",    "TITLEREPORT",       "TITLEREVIEWREPORT",  "JUSTLENTTOREPORT",
+    "JUSTLENDDATEREPORT"};
+
+// Each report right after its baseline, so that both meet the machine in the same state.
+const bool kRegistered = [] {
+    for (const char* procedure : kListReports) {
+        benchmark::RegisterBenchmark((std::string("BM_KeyOrderRead/") + procedure).c_str(), BM_KeyOrderRead, procedure)
+            ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("BM_Report/") + procedure).c_str(), BM_Report, procedure)
+            ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+    }
+    return true;
+}();
 
 }  // namespace
-

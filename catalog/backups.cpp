@@ -85,7 +85,7 @@ void removeBeyondKept(const os::FileSystem& files, const BackupRequest& request)
 
 std::filesystem::path defaultBackupFolder(const std::filesystem::path& dataFolder) { return dataFolder / "backups"; }
 
-int backupsToKeep(const platform::SettingsFiles& settings) {
+int backupsToKeep(const os::SettingsFiles& settings) {
     const std::string text = settings.readEntry(kBackupsSection, kBackupsKeepEntry, "", kSettingsFile);
     int keep = 0;
     const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), keep);

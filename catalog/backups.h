@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/os/os_file.h"
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 
 namespace gl::catalog {
 
@@ -34,7 +34,7 @@ std::filesystem::path defaultBackupFolder(const std::filesystem::path& dataFolde
 
 // The number of backups kept of each catalogue: the settings file's entry
 // when it is a whole number from 1 to 1000, else kBackupsKept.
-int backupsToKeep(const platform::SettingsFiles& settings);
+int backupsToKeep(const os::SettingsFiles& settings);
 
 // The backups of `catalogue` (by its name) in `folder`, newest first.
 std::vector<std::filesystem::path> backupsOf(const std::filesystem::path& folder, const std::string& catalogue);

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "catalog/program_state.h"
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 #include "platform/window.h"
 #include "platform/window_definition.h"
 #include "storage/file_declaration.h"
@@ -133,7 +133,7 @@ struct MainRoutines {
 
 struct MainContext {
     MainContext(ProgramState& programState, storage::FileOps& fileOps, storage::FileDeclaration& catalogue,
-                platform::Window& mainWindow, const platform::SettingsFiles& settingsFiles)
+                platform::Window& mainWindow, const os::SettingsFiles& settingsFiles)
         : state(programState),
           ops(fileOps),
           SHELFWRIGHT(catalogue),
@@ -159,7 +159,7 @@ struct MainContext {
     storage::FileOps& ops;
     storage::FileDeclaration& SHELFWRIGHT;
     platform::Window& window;
-    const platform::SettingsFiles& settings;
+    const os::SettingsFiles& settings;
     MainRoutines routines;
 
     ActListSource actList;

@@ -55,7 +55,7 @@ void FIELDPRINTMENU(const ProgramState& s, platform::Window& window) {
 
 void resetCaptions(ProgramState& s) { s.FIELD = s.DEF; }
 
-bool writeCaptions(const ProgramState& s, const platform::SettingsFiles& settings) {
+bool writeCaptions(const ProgramState& s, const os::SettingsFiles& settings) {
     bool written = true;
     for (int slot = 1; slot <= kCaptionCount; ++slot) {
         const std::string n = std::to_string(slot);

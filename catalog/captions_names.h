@@ -7,7 +7,7 @@
 #include <string>
 
 #include "catalog/program_state.h"
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 
 namespace gl::platform {
 class Window;
@@ -33,6 +33,6 @@ void FIELDPRINTMENU(const ProgramState& state, platform::Window& window);
 void resetCaptions(ProgramState& state);
 // Writes caption n to section "field" + n, entry "f" + n, for n = 1 ... 18.
 // False when a write failed.
-bool writeCaptions(const ProgramState& state, const platform::SettingsFiles& settings);
+bool writeCaptions(const ProgramState& state, const os::SettingsFiles& settings);
 
 }  // namespace gl::catalog

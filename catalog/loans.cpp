@@ -89,7 +89,7 @@ void sortOldestFirst(std::vector<Loan>& loans) {
     });
 }
 
-int overdueDaysSetting(const platform::SettingsFiles& settings) {
+int overdueDaysSetting(const os::SettingsFiles& settings) {
     const std::string text = settings.readEntry("Loans", "OverdueDays", "", "grooveledger.ini");
     const auto days = number(trimBlanks(text));
     return days && *days > 0 ? *days : kDefaultOverdueDays;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "catalog/album_record.h"
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 
 namespace gl::catalog {
 
@@ -53,6 +53,6 @@ void sortOldestFirst(std::vector<Loan>& loans);
 // How many days out makes a loan overdue: the "Loans" section's "OverdueDays"
 // entry of the settings file, 60 when it is missing or not a positive number.
 inline constexpr int kDefaultOverdueDays = 60;
-int overdueDaysSetting(const platform::SettingsFiles& settings);
+int overdueDaysSetting(const os::SettingsFiles& settings);
 
 }  // namespace gl::catalog

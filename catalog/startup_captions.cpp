@@ -22,7 +22,7 @@ void fillDefaultCaptions(ProgramState& state) {
     for (int slot = 1; slot <= kCaptionCount; ++slot) state.DEF[static_cast<std::size_t>(slot)] = defaultCaption(slot);
 }
 
-void readCaptions(ProgramState& state, const platform::SettingsFiles& settings, const std::string& fileName) {
+void readCaptions(ProgramState& state, const os::SettingsFiles& settings, const std::string& fileName) {
     for (int slot = 1; slot <= kCaptionCount; ++slot) {
         const std::string number = std::to_string(slot);
         std::string caption = settings.readEntry("field" + number, "f" + number, "", fileName);

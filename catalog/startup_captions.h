@@ -6,7 +6,7 @@
 #include <string>
 
 #include "catalog/program_state.h"
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 
 namespace gl::catalog {
 
@@ -17,7 +17,7 @@ const std::string& defaultCaption(int slot);
 void fillDefaultCaptions(ProgramState& state);
 // Reads FIELD1 ... FIELD18 from "grooveledger.ini", or from another settings
 // file (a path with a folder is read as it is).
-void readCaptions(ProgramState& state, const platform::SettingsFiles& settings,
+void readCaptions(ProgramState& state, const os::SettingsFiles& settings,
                   const std::string& fileName = "grooveledger.ini");
 
 }  // namespace gl::catalog

@@ -6,7 +6,7 @@
 
 namespace gl::catalog {
 
-std::string storedStartCatalogue(const platform::SettingsFiles& settings) {
+std::string storedStartCatalogue(const os::SettingsFiles& settings) {
     return settings.readEntry("CurrentFile", "ShelfwrightFile", "", "grooveledger.ini");
 }
 

@@ -8,7 +8,7 @@
 
 #include "catalog/browse_context.h"
 #include "catalog/startup_paths.h"
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 
 namespace gl::catalog {
 
@@ -18,6 +18,6 @@ namespace gl::catalog {
 bool chooseStartCatalogue(MainContext& ctx, const StartupFolders& folders, const std::filesystem::path& shipped);
 
 // The catalogue the settings file names for the start; empty at first start.
-std::string storedStartCatalogue(const platform::SettingsFiles& settings);
+std::string storedStartCatalogue(const os::SettingsFiles& settings);
 
 }  // namespace gl::catalog

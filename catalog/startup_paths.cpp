@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "platform/code_page.h"
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 
 namespace gl::catalog {
 
@@ -20,7 +20,7 @@ std::filesystem::path fromEnvironment(const char* variable) {
 
 StartupFolders startupFolders() {
     StartupFolders folders;
-    folders.settings = platform::defaultSettingsFolder();
+    folders.settings = os::defaultSettingsFolder();
     if (auto work = fromEnvironment("GL_WORK_DIR"); !work.empty()) {
         folders.working = work;
     } else if (auto data = fromEnvironment("XDG_DATA_HOME"); !data.empty()) {

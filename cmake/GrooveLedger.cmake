@@ -2,16 +2,32 @@
 # Builds target gl_NAME from every .cpp directly inside the folder (not its
 # sub-folders, which are libraries of their own). A folder without sources yet
 # becomes an INTERFACE library so the dependency graph is fixed from the start.
+#
+# Each library exports only its own include folder: build/include/gl_NAME
+# holds a link named like the source folder (build/include/gl_tps/storage/tps
+# -> storage/tps), so `#include "storage/tps/tps_file.h"` is found by the
+# library itself and by what depends on it, and a header of a library it does
+# not depend on is not found at all. A folder's link also reaches its
+# sub-folders; the libraries there are ones it depends on anyway.
+function(gl_include_folder target dir)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  get_filename_component(parent ${root}/${dir} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
+  set(GL_INCLUDE_ROOT ${root} PARENT_SCOPE)
+endfunction()
+
 function(gl_library name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  gl_include_folder(gl_${name} ${ARG_DIR})
   if(sources)
     add_library(gl_${name} STATIC ${sources})
-    target_include_directories(gl_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_include_directories(gl_${name} PUBLIC ${GL_INCLUDE_ROOT})
     target_link_libraries(gl_${name} PUBLIC ${ARG_DEPS})
   else()
     add_library(gl_${name} INTERFACE)
-    target_include_directories(gl_${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_include_directories(gl_${name} INTERFACE ${GL_INCLUDE_ROOT})
     target_link_libraries(gl_${name} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()

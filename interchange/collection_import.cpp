@@ -1,6 +1,7 @@
 #include "interchange/collection_import.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "catalog/catalogue_declaration.h"
@@ -111,10 +112,15 @@ std::string_view withoutDisambiguation(std::string_view artist) {
     return artist.substr(0, open);
 }
 
-// The column of a header name, or -1.
+// The column of a header name, or -1. Compared in place: it runs for every
+// column, for each of a dozen names, on every row of the file.
 int columnOf(const std::vector<std::string>& header, std::string_view name) {
+    const auto sameLetter = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
     for (std::size_t i = 0; i < header.size(); ++i) {
-        if (lowered(trimmed(header[i])) == lowered(name)) return static_cast<int>(i);
+        const std::string_view column = trimmed(header[i]);
+        if (std::equal(column.begin(), column.end(), name.begin(), name.end(), sameLetter)) return static_cast<int>(i);
     }
     return -1;
 }

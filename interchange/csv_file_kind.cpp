@@ -23,8 +23,6 @@ constexpr int kNotATextFile = 94;
 // How far into a file a zero byte marks it as no text at all.
 constexpr std::size_t kTextProbe = 4096;
 
-constexpr std::size_t kChunk = 64 * 1024;
-
 // Where a chunk of UTF-8 may be cut without splitting a sequence: before a
 // trailing lead byte whose sequence has not ended yet.
 std::size_t completeUtf8Length(std::string_view bytes) {
@@ -39,6 +37,8 @@ std::size_t completeUtf8Length(std::string_view bytes) {
 }
 
 struct CsvState : storage::FileKindState, CsvByteSource {
+    explicit CsvState(std::size_t textChunk) : chunkSize(textChunk) {}
+    std::size_t chunkSize;      // bytes of UTF-8 checked and converted at a time
     std::vector<CsvColumn> columns;
     os::File file;
     CsvReader reader;
@@ -73,7 +73,7 @@ struct CsvState : storage::FileKindState, CsvByteSource {
         bool multiByte = false;
         bool byteOrderMark = false;
         for (std::uint64_t at = 0; at < length;) {
-            chunk.resize(kChunk);
+            chunk.resize(chunkSize);
             std::size_t done = 0;
             if (const int error = file.read(at, chunk.data(), chunk.size(), done).code()) return error;
             if (done == 0) break;
@@ -118,7 +118,7 @@ struct CsvState : storage::FileKindState, CsvByteSource {
     }
 
     int convertNextChunk() {
-        std::string chunk(kChunk, '\0');
+        std::string chunk(chunkSize, '\0');
         std::size_t got = 0;
         if (const int error = file.read(utf8At, chunk.data(), chunk.size(), got).code()) return error;
         chunk.resize(got);
@@ -179,7 +179,7 @@ const CsvTextConversion* CsvFileKind::textConversion(const storage::FileDeclarat
 
 int CsvFileKind::createState(storage::FileDeclaration& file) {
     if (!file.keys.empty() || !file.memos.empty()) return kInvalidDeclaration;
-    auto state = std::make_unique<CsvState>();
+    auto state = std::make_unique<CsvState>(m_textChunk);
     if (const int error = csvColumns(file, state->columns); error != 0) return error;
     file.kindState = std::move(state);
     return 0;

@@ -45,7 +45,13 @@ public:
     // Written lines are kept until this many bytes are waiting.
     static constexpr std::size_t kWriteBuffer = 64 * 1024;
 
-    explicit CsvFileKind(const os::FileSystem& files) : m_files(files) {}
+    // UTF-8 text is checked and converted this many bytes at a time.
+    static constexpr std::size_t kTextChunk = 64 * 1024;
+
+    // `textChunk` other than kTextChunk is for tests, to put chunk ends
+    // inside small files.
+    explicit CsvFileKind(const os::FileSystem& files, std::size_t textChunk = kTextChunk)
+        : m_files(files), m_textChunk(textChunk < 4 ? 4 : textChunk) {}
 
     int createState(storage::FileDeclaration& file) override;
     storage::KindOutcome perform(storage::Op op, storage::FileDeclaration& file, const storage::OpArgs& args,
@@ -58,6 +64,7 @@ public:
 
 private:
     const os::FileSystem& m_files;
+    std::size_t m_textChunk;
 };
 
 }  // namespace gl::interchange

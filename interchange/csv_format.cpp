@@ -315,7 +315,12 @@ void CsvReader::readQuotedText(char* field, std::size_t size) {
         if (atEndOfFile()) return;
         const int c = peek(0);
         if (copied == size) {
-            // Full: the rest of the value up to and including the next quote.
+            // Full: the rest of the value is skipped up to and including its
+            // closing quote; a doubled quote is still a quote inside it.
+            if (c == kQuote && peek(1) == kQuote) {
+                advance(2);
+                continue;
+            }
             advance(1);
             if (c == kQuote) return;
             continue;

@@ -7,6 +7,7 @@
 // Each line holds the planes one after the other. An 8-bit single-plane
 // image may end with 0x0C and a 256-colour palette.
 #include <QColor>
+#include <cstring>
 #include <vector>
 
 #include "platform/pictures.h"
@@ -42,6 +43,9 @@ public:
         --m_runLeft;
         return m_runByte;
     }
+
+    // Every byte from here on reads as zero.
+    bool exhausted() const { return m_runLeft == 0 && m_at >= m_bytes.size(); }
 
 private:
     unsigned char raw() { return m_at < m_bytes.size() ? static_cast<unsigned char>(m_bytes[m_at++]) : 0; }
@@ -106,9 +110,18 @@ QImage decodePcx(const QByteArray& bytes) {
 
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull()) return {};
+    // Once the stream has ended every line reads as zeros and comes out as
+    // the first such line did: copied, not decoded again.
+    int zeroLine = -1;
     for (int y = 0; y < height; ++y) {
-        for (auto& b : line) b = reader.next();
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const bool pastTheEnd = reader.exhausted();
+        if (pastTheEnd && zeroLine >= 0) {
+            std::memcpy(out, image.constScanLine(zeroLine), static_cast<std::size_t>(width) * sizeof(QRgb));
+            continue;
+        }
+        if (pastTheEnd) zeroLine = y;
+        for (auto& b : line) b = reader.next();
         for (int x = 0; x < width; ++x) {
             if (truecolour) {
                 out[x] = qRgb(line[static_cast<std::size_t>(x)], line[static_cast<std::size_t>(bytesPerLine + x)],

@@ -233,7 +233,11 @@ int Report::drawContinuedTitle(const FieldValues& values) {
     QString text = title.kind == BandControlKind::Field ? shownThrough(title.picture, values.get(title.field))
                                                         : reportText(title.text);
     title.rect.width = m_layout.detailArea.width - title.rect.x;
-    addTextStep(title, {title.rect.x, title.rect.y}, text + QLatin1String(kContinued), block);
+    // A title too long for the line is cut so that " (continued)" is always shown after it.
+    const ReportTextMetrics& metrics = m_fonts.metrics(title.font);
+    const QString continued = QLatin1String(kContinued);
+    text = metrics.fitted(text, title.rect.width - static_cast<int>(std::ceil(metrics.width(continued))));
+    addTextStep(title, {title.rect.x, title.rect.y}, text + continued, block);
     drawSteps(block, {}, 0, block.steps.size(), {m_layout.detailArea.x, m_layout.detailArea.y});
     return 2 * title.rect.y + block.steps.front().rect.height();
 }

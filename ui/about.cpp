@@ -4,7 +4,7 @@
 
 namespace gl::ui {
 
-HomePages homePages(const platform::SettingsFiles& settings) {
+HomePages homePages(const os::SettingsFiles& settings) {
     return HomePages{
         settings.readEntry("HomePages", "GrooveLedger", kDefaultProductAddress, "grooveledger.ini"),
         settings.readEntry("HomePages", "Quillon", kDefaultMakerAddress, "grooveledger.ini"),

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/desktop.h"
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 #include "platform/window_definition.h"
 
 namespace gl::ui {
@@ -21,7 +21,7 @@ struct HomePages {
 inline constexpr const char* kDefaultProductAddress = "https://grooveledger.example.org/";
 inline constexpr const char* kDefaultMakerAddress = "https://quillon.example.com/";
 
-HomePages homePages(const platform::SettingsFiles& settings);
+HomePages homePages(const os::SettingsFiles& settings);
 
 // Control numbers of the about window.
 enum AboutControl : int { kAboutLink = 6, kAboutOk = 8 };

@@ -35,7 +35,7 @@ platform::WindowDef captionsWindowDefinition(catalog::ProgramState& s) {
     return def;
 }
 
-void CUSTOMNAMES(platform::Desktop& desktop, catalog::ProgramState& s, const platform::SettingsFiles& settings) {
+void CUSTOMNAMES(platform::Desktop& desktop, catalog::ProgramState& s, const os::SettingsFiles& settings) {
     platform::Window window(desktop, captionsWindowDefinition(s));
     while (const auto event = window.waitEvent()) {
         using platform::EventKind;

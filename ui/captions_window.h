@@ -7,7 +7,7 @@
 
 #include "catalog/program_state.h"
 #include "platform/desktop.h"
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 #include "platform/window_definition.h"
 
 namespace gl::ui {
@@ -22,6 +22,6 @@ enum CaptionsControl : int {
 };
 
 platform::WindowDef captionsWindowDefinition(catalog::ProgramState& state);
-void CUSTOMNAMES(platform::Desktop& desktop, catalog::ProgramState& state, const platform::SettingsFiles& settings);
+void CUSTOMNAMES(platform::Desktop& desktop, catalog::ProgramState& state, const os::SettingsFiles& settings);
 
 }  // namespace gl::ui

@@ -9,7 +9,7 @@
 
 #include "catalog/browse_context.h"
 #include "interchange/conversion.h"
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 
 namespace gl::ui {
 
@@ -18,7 +18,7 @@ class MainWindow;
 // The recent catalogues, newest first, at most kRecentCount.
 class RecentCatalogues {
 public:
-    explicit RecentCatalogues(const platform::SettingsFiles& settings) : m_settings(settings) {}
+    explicit RecentCatalogues(const os::SettingsFiles& settings) : m_settings(settings) {}
     // Reads the list from the settings file.
     void load();
     // Puts the path first (once) and writes the list back.
@@ -28,7 +28,7 @@ public:
     void showIn(platform::Window& window) const;
 
 private:
-    const platform::SettingsFiles& m_settings;
+    const os::SettingsFiles& m_settings;
     std::vector<std::string> m_paths;
 };
 

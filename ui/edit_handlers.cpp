@@ -44,7 +44,7 @@ void installEditHandlers(MainWindow& mw) {
     MainDispatch& d = mw.dispatch();
     MainContext& ctx = mw.context();
     platform::Desktop& desktop = mw.desktop();
-    const platform::SettingsFiles& settings = mw.settings();
+    const os::SettingsFiles& settings = mw.settings();
     ProgramState& s = ctx.state;
 
     MainRoutines& r = ctx.routines;

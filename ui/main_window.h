@@ -17,7 +17,7 @@
 #include "catalog/startup_paths.h"
 #include "platform/catalogue_beacon.h"
 #include "platform/desktop.h"
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 #include "platform/window.h"
 #include "storage/file_kind.h"
 #include "storage/file_ops.h"
@@ -68,7 +68,7 @@ public:
     storage::FileOps& ops() { return m_ops; }
     storage::FileDeclaration& catalogue() { return m_shelfwright; }
     MainDispatch& dispatch() { return m_dispatch; }
-    const platform::SettingsFiles& settings() const { return m_settings; }
+    const os::SettingsFiles& settings() const { return m_settings; }
     bool scaledLayout() const { return m_scaled; }
 
 private:
@@ -90,7 +90,7 @@ private:
     MainWindowSetup m_setup;
     catalog::ProgramState m_state;
     storage::FileOps m_ops;
-    platform::SettingsFiles m_settings;
+    os::SettingsFiles m_settings;
     storage::FileDeclaration m_shelfwright;
     std::unique_ptr<platform::Window> m_window;
     std::unique_ptr<catalog::MainContext> m_context;

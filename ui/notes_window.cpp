@@ -38,7 +38,7 @@ platform::WindowDef textPage(const std::string& name, const std::string& caption
 }
 
 template <std::size_t N>
-bool runTextPage(platform::Desktop& desktop, const platform::SettingsFiles& settings, const std::string& placeEntry,
+bool runTextPage(platform::Desktop& desktop, const os::SettingsFiles& settings, const std::string& placeEntry,
                  platform::WindowDef definition, catalog::Text<N>& field) {
     using namespace platform;
     const catalog::Text<N> before = field;
@@ -72,11 +72,11 @@ platform::WindowDef songPageDefinition(catalog::AlbumRecord& album) {
     return textPage("SONGSWINDOW", "GrooveLedger Song Page", album, album.SONGS);
 }
 
-bool COMMENTWINDOW(platform::Desktop& desktop, const platform::SettingsFiles& settings, catalog::AlbumRecord& album) {
+bool COMMENTWINDOW(platform::Desktop& desktop, const os::SettingsFiles& settings, catalog::AlbumRecord& album) {
     return runTextPage(desktop, settings, "Notes", notesPageDefinition(album), album.CONTENTS);
 }
 
-bool SONGSWINDOW(platform::Desktop& desktop, const platform::SettingsFiles& settings, catalog::AlbumRecord& album) {
+bool SONGSWINDOW(platform::Desktop& desktop, const os::SettingsFiles& settings, catalog::AlbumRecord& album) {
     return runTextPage(desktop, settings, "Songs", songPageDefinition(album), album.SONGS);
 }
 

@@ -11,7 +11,7 @@
 
 #include "catalog/album_record.h"
 #include "platform/desktop.h"
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 #include "platform/window_definition.h"
 
 namespace gl::ui {
@@ -23,7 +23,7 @@ platform::WindowDef songPageDefinition(catalog::AlbumRecord& album);
 
 // True when the text was kept (the main window then saves the album); false
 // after Cancel, with the field as it was.
-bool COMMENTWINDOW(platform::Desktop& desktop, const platform::SettingsFiles& settings, catalog::AlbumRecord& album);
-bool SONGSWINDOW(platform::Desktop& desktop, const platform::SettingsFiles& settings, catalog::AlbumRecord& album);
+bool COMMENTWINDOW(platform::Desktop& desktop, const os::SettingsFiles& settings, catalog::AlbumRecord& album);
+bool SONGSWINDOW(platform::Desktop& desktop, const os::SettingsFiles& settings, catalog::AlbumRecord& album);
 
 }  // namespace gl::ui

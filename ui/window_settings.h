@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 #include "platform/window.h"
 
 namespace gl::ui {
@@ -15,7 +15,7 @@ inline constexpr const char* kSettingsFile = "grooveledger.ini";
 
 // Places the window as it was when last saved under that entry (nothing when
 // none was saved); call before the window shows.
-void restoreWindowPlace(platform::Window& window, const platform::SettingsFiles& settings, const std::string& entry);
-void saveWindowPlace(const platform::Window& window, const platform::SettingsFiles& settings, const std::string& entry);
+void restoreWindowPlace(platform::Window& window, const os::SettingsFiles& settings, const std::string& entry);
+void saveWindowPlace(const platform::Window& window, const os::SettingsFiles& settings, const std::string& entry);
 
 }  // namespace gl::ui

@@ -153,13 +153,19 @@ MemoItem readMemo(StreamReader& in) {
     return m;
 }
 
-KeyItem readKey(StreamReader& in) {
+// Comparing reads a stored key's components as far as its count says (past
+// the stream's end as zeros, as a missing chunk reads); decoding a stream on
+// its own stops at the end instead, so a damaged count does not make 65535
+// components of nothing.
+enum class PastTheEnd { ReadZeros, Stop };
+
+KeyItem readKey(StreamReader& in, PastTheEnd pastTheEnd = PastTheEnd::ReadZeros) {
     KeyItem k;
     k.externalName = in.string();
     k.label = in.string();
     k.flags = in.u8();
     const std::uint16_t count = in.u16();
-    for (std::uint16_t i = 0; i < count; ++i) {
+    for (std::uint16_t i = 0; i < count && !(pastTheEnd == PastTheEnd::Stop && in.exhausted()); ++i) {
         const std::uint16_t field = in.u16();
         k.components.emplace_back(field, in.u16());
     }
@@ -346,7 +352,7 @@ StoredDefinition readDefinition(std::span<const std::uint8_t> stored) {
             storage::MemoDeclaration{item.name.value_or(""), item.externalName.value_or(""), item.size, item.flags});
     }
     for (std::uint16_t i = 0; i < h.keys && !in.exhausted(); ++i) {
-        const KeyItem item = readKey(in);
+        const KeyItem item = readKey(in, PastTheEnd::Stop);
         storage::KeyDeclaration key;
         key.label = item.label.value_or("");
         key.externalName = item.externalName;

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "storage/file_declaration.h"
+#include "storage/declarations/declaration_types.h"
 #include "storage/tps/records_layout.h"
 
 namespace gl::tps {

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "storage/file_declaration.h"
+#include "storage/declarations/declaration_types.h"
 #include "storage/tps/collation.h"
 #include "storage/tps/records_layout.h"
 

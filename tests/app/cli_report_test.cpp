@@ -491,5 +491,36 @@ TEST_F(CliReportTest, FullDiskWhileWritingThePdfExitsOneAndLeavesNoFile) {
     EXPECT_GT(pageCount(pdf), 20);
 }
 
+// A read that fails once the report has laid out pages (the disk reports an
+// input/output error two thirds of the way): exit 1, the read error named,
+// and no file, rather than a PDF of the first pages.
+TEST_F(CliReportTest, ReadErrorPartWayExitsOneAndLeavesNoFile) {
+    std::vector<Album> albums;
+    for (int i = 1; i <= 300; ++i) {
+        char title[32];
+        std::snprintf(title, sizeof title, "Album %03d", i);
+        albums.push_back({title, "Someone", 0, false, numberedLines("note", 30), numberedLines("s", 20)});
+    }
+    writeCatalogue(grv(), albums);
+    const std::string out = dir.file("out");
+    std::filesystem::create_directory(out);
+    const std::string pdf = out + "/report.pdf";
+
+    os::FaultPlan counting;
+    faults = &counting;
+    ASSERT_EQ(run({"TITLEREPORT", grv(), "--pdf", pdf}), 0) << errors;
+    ASSERT_GT(pageCount(pdf), 20);
+    std::filesystem::remove(pdf);
+
+    os::FaultPlan plan;
+    plan.failRead(counting.reads() * 2 / 3, os::FaultPlan::Effect::Fail, EIO);
+    faults = &plan;
+    EXPECT_EQ(run({"TITLEREPORT", grv(), "--pdf", pdf}), 1);
+    faults = nullptr;
+    EXPECT_NE(errors.find("nothing written"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("no album passes"), std::string::npos) << errors;
+    EXPECT_EQ(filesIn(out), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace gl::app

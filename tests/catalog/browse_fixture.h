@@ -134,7 +134,7 @@ protected:
     TempDir dir;
     const bool inMemory;
     const std::string catalogueName;
-    platform::SettingsFiles settings{dir.path()};
+    os::SettingsFiles settings{dir.path()};
     platform::ScriptedInteraction script;
     platform::Desktop desktop{&script};
     catalog::ProgramState state;

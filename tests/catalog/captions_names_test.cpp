@@ -17,7 +17,7 @@ protected:
     }
     ProgramState s;
     gl::testing::TempDir dir;
-    platform::SettingsFiles settings{dir.path()};
+    os::SettingsFiles settings{dir.path()};
 };
 
 TEST_F(CaptionsTest, ShownCaptionsEndInAColon) {

@@ -245,7 +245,7 @@ TEST(Loans, OverdueAfterTheLimitAndOldestFirst) {
 
 TEST(Loans, OverdueLimitComesFromTheSettingsFile) {
     gl::testing::TempDir dir;
-    const platform::SettingsFiles settings(dir.path());
+    const os::SettingsFiles settings(dir.path());
     EXPECT_EQ(overdueDaysSetting(settings), 60);
     for (const auto& [text, days] : {std::pair{"30", 30}, {" 90 ", 90}, {"0", 60}, {"-5", 60}, {"soon", 60}}) {
         ASSERT_TRUE(settings.writeEntry("Loans", "OverdueDays", text, "grooveledger.ini"));

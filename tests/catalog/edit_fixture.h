@@ -165,7 +165,7 @@ protected:
 
     std::vector<std::string> problems;
     gl::testing::TempDir dir;
-    platform::SettingsFiles settings{dir.path()};
+    os::SettingsFiles settings{dir.path()};
     platform::ScriptedInteraction script;
     platform::Desktop desktop{&script};
     MemoryDisk disk;

@@ -14,7 +14,7 @@ namespace {
 
 TEST(StartupCaptionsTest, BlankOrMissingGivesDefaultLongOnesAreCut) {
     testing::TempDir dir;
-    platform::SettingsFiles settings(dir.path());
+    os::SettingsFiles settings(dir.path());
     settings.writeEntry("field3", "f3", "", "grooveledger.ini");
     settings.writeEntry("field10", "f10", "Year of Copyright Notice", "grooveledger.ini");
     settings.writeEntry("field17", "f17", "Composers", "grooveledger.ini");

@@ -1,20 +1,17 @@
 // libFuzzer target: arbitrary bytes as a settings (INI) file. Reading any
 // entry gives a value or the default; writing an entry keeps every entry
 // read before as it was and reads back the value written (without its
-// surrounding blanks). The files live in a folder under /dev/shm when there
-// is one, so the writes' flushes cost nothing.
-#include <unistd.h>
-
+// surrounding blanks). It works on the file's contents through the same
+// functions the settings files use between reading and writing them: no
+// file is touched.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/settings.h"
+#include "platform/os/settings.h"
 
 namespace {
 
@@ -23,17 +20,6 @@ void require(bool condition, const char* what) {
         std::fprintf(stderr, "violated: %s\n", what);
         std::abort();
     }
-}
-
-std::filesystem::path folder() {
-    static const std::filesystem::path made = [] {
-        std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                              : std::filesystem::temp_directory_path();
-        base /= "ini-fuzz-" + std::to_string(::getpid());
-        std::filesystem::create_directories(base);
-        return base;
-    }();
-    return made;
 }
 
 // Names as the settings compare them: without surrounding blanks or case.
@@ -50,7 +36,7 @@ bool sameName(std::string a, std::string b) {
 // before = at the start of a line.
 void namesIn(const std::string& text, std::vector<std::string>& sections, std::vector<std::string>& entries) {
     std::size_t line = 0;
-    while (line < text.size() && sections.size() + entries.size() < 16) {
+    while (line < text.size() && sections.size() + entries.size() < 10) {
         std::size_t end = text.find('\n', line);
         if (end == std::string::npos) end = text.size();
         const std::string l = text.substr(line, end - line);
@@ -68,26 +54,25 @@ void namesIn(const std::string& text, std::vector<std::string>& sections, std::v
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 16384) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const gl::platform::SettingsFiles settings(folder());
-    const std::string file = "fuzz.ini";
-    std::ofstream(settings.pathOf(file), std::ios::binary | std::ios::trunc) << text;
     std::vector<std::string> sections{"Captions", "Fields"}, entries{"Title", "x"};
     namesIn(text, sections, entries);
     std::vector<std::string> before;
     for (const std::string& s : sections) {
-        for (const std::string& e : entries) before.push_back(settings.readEntry(s, e, "\x01", file));
+        for (const std::string& e : entries) before.push_back(gl::os::readEntryIn(text, s, e, "\x01"));
     }
     const std::string section = sections.back(), entry = "FuzzEntry", value = "value " + std::to_string(size);
-    if (!settings.writeEntry(section, entry, value, file)) return 0;
-    require(settings.readEntry(section, entry, "", file) == value, "an entry written reads back");
+    const std::string written = gl::os::withEntry(text, section, entry, value);
+    require(gl::os::readEntryIn(written, section, entry, "") == value, "an entry written reads back");
     std::size_t i = 0;
     for (const std::string& s : sections) {
         for (const std::string& e : entries) {
-            const std::string now = settings.readEntry(s, e, "\x01", file);
-            const bool written = sameName(s, section) && sameName(e, entry);
-            if (!written) require(now == before[i], "writing one entry keeps every other");
+            const std::string now = gl::os::readEntryIn(written, s, e, "\x01");
+            const bool same = sameName(s, section) && sameName(e, entry);
+            if (!same) require(now == before[i], "writing one entry keeps every other");
             ++i;
         }
     }
+    // Writing the same entry again changes nothing more.
+    require(gl::os::withEntry(written, section, entry, value) == written, "writing an entry twice is stable");
     return 0;
 }

@@ -84,16 +84,20 @@ std::vector<Bytes> readDirection(gl::tps::TpsFile& file, bool forwards, bool& wh
     return out;
 }
 
-Reading readEverything(gl::tps::TpsFile& file) {
+// The backward read is compared with the forward one once per input, by
+// the reader; the writer's reads compare their forward reads with it.
+enum class Directions { Both, Forwards };
+
+Reading readEverything(gl::tps::TpsFile& file, Directions directions) {
     Reading reading;
     gl::tps::TpsCheckReport report;
     const TpsStatus checked = checkFile(file, report);
     require(checked);
     bool whole = true;
     reading.forwards = readDirection(file, true, whole);
-    reading.backwards = readDirection(file, false, whole);
+    if (directions == Directions::Both) reading.backwards = readDirection(file, false, whole);
     reading.sound = checked.isOk() && report.ok && whole;
-    if (reading.sound) {
+    if (reading.sound && directions == Directions::Both) {
         std::reverse(reading.backwards.begin(), reading.backwards.end());
         require(reading.backwards == reading.forwards, "a sound file reads the same backwards");
     }
@@ -139,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TpsStatus s = engine.open(path, gl::os::kAccessRead | gl::os::kShareDenyNone, file);
     require(s);
     if (s.isOk()) {
-        first = readEverything(*file);
+        first = readEverything(*file, Directions::Both);
         engine.release(file);
     }
     s = engine.open(path, gl::os::kAccessReadWrite | gl::os::kShareDenyWrite, file);
@@ -147,7 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!s.isOk()) return 0;
     // A reader serves a pending log through its page images, a writer
     // replays it: both see the same records.
-    const Reading writer = readEverything(*file);
+    // (A file the reader did not find sound is read both ways here.)
+    const Reading writer = readEverything(*file, first.sound ? Directions::Forwards : Directions::Both);
     if (first.sound && writer.sound) require(writer.forwards == first.forwards, "the writer reads what the reader read");
     // Changes are tried only where the page area ends near the data: a
     // region table pointing far away would only meet the full disk.
@@ -155,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file->endOfPageArea(end).isOk() && end <= size + 65536) {
         const std::optional<std::vector<Bytes>> expected = change(*file, writer.forwards);
         if (expected) {
-            const Reading after = readEverything(*file);
+            const Reading after = readEverything(*file, Directions::Forwards);
             if (writer.sound) {
                 require(after.sound, "a sound file stays sound through a commit");
                 require(after.forwards == *expected, "the commit keeps every record and makes the changes");

@@ -342,6 +342,19 @@ TEST(PcxTest, RunsMayCrossPlanesAndLinesAndShortStreamsReadAsZero) {
     image = decodePcx(bytes);
     ASSERT_EQ(image.size(), QSize(2, 2));
     EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
+    // Lines past the stream's end are index 0 of the palette, whatever it is,
+    // down to the last line; a line cut short keeps the bytes it got.
+    QByteArray cut = pcxHeader(4, 1, 4, 6, 2, egaPalette());
+    pcxEncode(cut, {0x12, 0x34, 0x56});
+    image = decodePcx(cut);
+    ASSERT_EQ(image.size(), QSize(4, 6));
+    const auto palette = egaPalette();
+    EXPECT_EQ(image.pixel(3, 0), palette[4]);
+    EXPECT_EQ(image.pixel(1, 1), palette[6]);
+    EXPECT_EQ(image.pixel(2, 1), palette[0]);
+    for (int y = 2; y < 6; ++y) {
+        for (int x = 0; x < 4; ++x) ASSERT_EQ(image.pixel(x, y), palette[0]) << x << "," << y;
+    }
 }
 
 TEST(PcxTest, ImpossibleHeadersAreRefused) {

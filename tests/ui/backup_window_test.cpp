@@ -78,7 +78,7 @@ TEST_F(BackupWindowTest, TheSettingSaysHowManyBackupsAreKept) {
     const auto oldest = oldBackup("20200101-080000");
     const auto older = oldBackup("20200102-080000");
     const auto old = oldBackup("20200103-080000");
-    platform::SettingsFiles(folders.settings).writeEntry(kBackupsSection, kBackupsKeepEntry, "3", "grooveledger.ini");
+    os::SettingsFiles(folders.settings).writeEntry(kBackupsSection, kBackupsKeepEntry, "3", "grooveledger.ini");
     startShown();
     saveLabel("Columbia");
     closeWindow();

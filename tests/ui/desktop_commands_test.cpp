@@ -26,7 +26,7 @@ using platform::EventKind;
 class DesktopCommandsTest : public MainWindowFixture {
 protected:
     void startOn(const std::filesystem::path& path) {
-        platform::SettingsFiles(folders.settings).writeEntry("CurrentFile", "ShelfwrightFile", path.string(), "grooveledger.ini");
+        os::SettingsFiles(folders.settings).writeEntry("CurrentFile", "ShelfwrightFile", path.string(), "grooveledger.ini");
         start();
     }
     void accept(int control) { deliver(Event{EventKind::Accepted, control}); }
@@ -120,7 +120,7 @@ TEST_F(DesktopCommandsTest, ACatalogueNamedAtStartIsOpened) {
     const auto named = dir.path() / "elsewhere" / "Named.grv";
     writeCatalogue(jazz, {{"Kind of Grey", "Miles Davies", "Jazz"}});
     writeCatalogue(named, {{"Blue Train", "John Coalman", "Jazz"}});
-    platform::SettingsFiles(folders.settings).writeEntry("CurrentFile", "ShelfwrightFile", jazz.string(), "grooveledger.ini");
+    os::SettingsFiles(folders.settings).writeEntry("CurrentFile", "ShelfwrightFile", jazz.string(), "grooveledger.ini");
     ui::MainWindowSetup setup;
     setup.catalogueKind = &kind;
     setup.folders = folders;

@@ -171,7 +171,7 @@ TEST_F(EditHandlersTest, CancellingNewKeepsTheCatalogue) {
 TEST_F(EditHandlersTest, ConvertToCsvAndBackNeverReplaceTheOpenCatalogue) {
     path = folders.working / "albums.GRV";
     writeCatalogue(path, {{"Blue", "Joni Mitchell", "Folk"}});
-    platform::SettingsFiles(folders.settings).writeEntry("CurrentFile", "ShelfwrightFile", path.string(),
+    os::SettingsFiles(folders.settings).writeEntry("CurrentFile", "ShelfwrightFile", path.string(),
                                                          "grooveledger.ini");
     start();
     ASSERT_EQ(state().SHELFWRIGHTFILE.str(), path.string());

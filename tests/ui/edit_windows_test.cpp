@@ -46,7 +46,7 @@ protected:
     platform::Desktop desktop{&script};
     catalog::ProgramState s;
     gl::testing::TempDir settingsDir;
-    platform::SettingsFiles settings{settingsDir.path()};
+    os::SettingsFiles settings{settingsDir.path()};
 };
 
 TEST_F(EditWindowsTest, FindWindowKeepsWhatOkConfirms) {
@@ -156,7 +156,7 @@ TEST_F(EditWindowsTest, GraphicDialogEditsThePicturePath) {
 
 TEST_F(EditWindowsTest, RenamingSlot17AndPressingOkWritesTheSettings) {
     gl::testing::TempDir dir;
-    platform::SettingsFiles settings(dir.path());
+    os::SettingsFiles settings(dir.path());
     script.onWindow("CUSTOMNAMES", [](Window& w) {
         EXPECT_EQ(w.caption(), "Set Field Names");
         EXPECT_EQ(w.text(kFirstDefaultText + 17), "Custom1");
@@ -173,7 +173,7 @@ TEST_F(EditWindowsTest, RenamingSlot17AndPressingOkWritesTheSettings) {
 
 TEST_F(EditWindowsTest, ResetThenCancelKeepsDefaultsForTheRunOnly) {
     gl::testing::TempDir dir;
-    platform::SettingsFiles settings(dir.path());
+    os::SettingsFiles settings(dir.path());
     s.FIELD[17] = "Composer";
     catalog::writeCaptions(s, settings);
     script.onWindow("CUSTOMNAMES", [](Window& w) {

@@ -33,7 +33,7 @@ protected:
                         {"Ace of Spades", "Mot\xF6rhead", "Rock"},   // ö
                         {"Blue Train", "John Coalman", "Jazz"},
                         {"Zebra Dance", "Greta Lindqvist", "Pop"}});
-        platform::SettingsFiles(folders.settings)
+        os::SettingsFiles(folders.settings)
             .writeEntry("CurrentFile", "ShelfwrightFile", (folders.working / "Mine.grv").string(), "grooveledger.ini");
         start();
         main->window().widget()->show();
@@ -170,7 +170,7 @@ TEST_F(FilterAndResizeTest, TheCoverKeepsItsShapeAndStaysAboveTheLetterButtons) 
         ASSERT_TRUE(image.save(QString::fromStdString(path.string())));
         main.reset();
         writeCatalogue(folders.working / "Mine.grv", {{"Kind of Grey", "Miles Davies", "Jazz"}});
-        platform::SettingsFiles(folders.settings)
+        os::SettingsFiles(folders.settings)
             .writeEntry("CurrentFile", "ShelfwrightFile", (folders.working / "Mine.grv").string(), "grooveledger.ini");
         start({}, c.clientSize);
         main->state().MOV.GRAPHICFILE.set(path.string());

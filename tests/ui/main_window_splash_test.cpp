@@ -90,7 +90,7 @@ TEST_F(SplashTest, AboutShowsTheAddressOnItsLinkButton) {
 
 TEST(HomePagesTest, SettingsOverridePlaceholders) {
     testing::TempDir dir;
-    platform::SettingsFiles settings(dir.path());
+    os::SettingsFiles settings(dir.path());
     EXPECT_EQ(homePages(settings).maker, kDefaultMakerAddress);
     settings.writeEntry("HomePages", "Quillon", "https://maker.example/", "grooveledger.ini");
     EXPECT_EQ(homePages(settings).maker, "https://maker.example/");

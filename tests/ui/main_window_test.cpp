@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, FirstStartWithoutExampleMakesANewFile) {
 TEST_F(MainWindowTest, LaterStartsOpenTheStoredCatalogueWithoutFallback) {
     const auto mine = dir.path() / "mine.grv";
     writeCatalogue(mine, {{"Only", "", ""}});
-    platform::SettingsFiles(folders.settings).writeEntry("CurrentFile", "ShelfwrightFile", mine.string(),
+    os::SettingsFiles(folders.settings).writeEntry("CurrentFile", "ShelfwrightFile", mine.string(),
                                                          "Grooveledger.ini");
     start();
     EXPECT_EQ(rows(), std::vector<std::string>{"Only ()"});

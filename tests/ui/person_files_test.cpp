@@ -21,7 +21,7 @@ constexpr int kTitleField = 599;
 class PersonFilesTest : public PersonFixture {
 public:
     std::string storedCatalogueName() {
-        return platform::SettingsFiles(folders.settings).readEntry("CurrentFile", "ShelfwrightFile", "", "grooveledger.ini");
+        return os::SettingsFiles(folders.settings).readEntry("CurrentFile", "ShelfwrightFile", "", "grooveledger.ini");
     }
 };
 
@@ -98,7 +98,7 @@ TEST_F(PersonFilesTest, SaveAsAndNewAddTheCatalogueExtension) {
 TEST_F(PersonFilesTest, ACatalogueInUseElsewhereIsSaidPlainly) {
     catalogue = folders.working / "Example.grv";
     writeCatalogue(catalogue, {{"Blue Train", "Coltrane", "Jazz"}});
-    platform::SettingsFiles(folders.settings)
+    os::SettingsFiles(folders.settings)
         .writeEntry("CurrentFile", "ShelfwrightFile", catalogue.string(), "Grooveledger.ini");
     os::FileSystem otherProgram;
     os::File held;
@@ -162,7 +162,7 @@ TEST_F(PersonFilesTest, ACatalogueThatCannotBeOpenedIsSaidWithWhatIsWrong) {
         c.damage(catalogue);
         const auto other = folders.working / "Other.grv";
         writeCatalogue(other, {{"Giant Steps", "Coltrane", "Jazz"}});
-        platform::SettingsFiles(folders.settings)
+        os::SettingsFiles(folders.settings)
             .writeEntry("CurrentFile", "ShelfwrightFile", catalogue.string(), "grooveledger.ini");
         script.answerMessage(platform::kButtonYes, kNotOpenedTitle);
         script.answerFileDialog(other.string());

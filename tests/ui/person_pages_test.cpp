@@ -35,11 +35,16 @@ public:
     static void pressCancel(Window& w) { QTest::mouseClick(w.controlWidget(ui::kPageCancel), Qt::LeftButton); }
     static void pressEscape(Window&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }
     static void closeBox(Window& w) { w.widget()->close(); }
-    // Resizes and waits until the window has that size (under X the window
-    // manager answers later).
+    // Resizes as a person does, once the window is on show, and waits until
+    // the window has that size. Under X the window manager answers later, and
+    // while it is still placing a window just mapped, it may send the old size
+    // back: the resize is then asked again.
     static void resizeTo(QWidget* frame, QSize size) {
-        frame->resize(size);
-        QTest::qWaitFor([&] { return frame->size() == size; }, 2000);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        for (int attempt = 0; attempt < 3 && frame->size() != size; ++attempt) {
+            frame->resize(size);
+            QTest::qWaitFor([&] { return frame->size() == size; }, 1000);
+        }
         QCoreApplication::processEvents();
     }
 };
@@ -124,7 +129,7 @@ TEST_F(PersonPagesTest, APageGrowsWithItsWindowAndOpensAsItWasLeft) {
     clickButton(kSongsButton);
     ASSERT_TRUE(grownTo.isValid());
     closeWindow();
-    const std::string saved = platform::SettingsFiles(folders.settings).readEntry("Windows", "Songs", "", "grooveledger.ini");
+    const std::string saved = os::SettingsFiles(folders.settings).readEntry("Windows", "Songs", "", "grooveledger.ini");
     EXPECT_FALSE(saved.empty());
 
     startShown();  // the next run

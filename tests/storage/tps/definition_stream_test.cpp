@@ -199,5 +199,19 @@ TEST(DefinitionStream, ArbitraryBytesDecodeWithoutFault) {
     EXPECT_LE(read.fields.size(), noise.size());
 }
 
+TEST(DefinitionStream, AStreamDecodedOnItsOwnEndsWhereItsBytesEnd) {
+    // One key declaring 65535 components, then the stream ends: decoding
+    // reads the components the bytes hold, not 65535 made of zeros.
+    Bytes stream{1, 0, 4, 0, 0, 0, 0, 0, 1, 0};  // version, record length, 0 fields, 0 memos, 1 key
+    const Bytes key{'K', 0, 'L', 0, 0, 0xFF, 0xFF, 3, 0, 1, 0, 4, 0};  // names, flags, count, two components
+    stream.insert(stream.end(), key.begin(), key.end());
+    const StoredDefinition read = readDefinition(stream);
+    ASSERT_EQ(read.keys.size(), 1u);
+    EXPECT_LE(read.keys[0].components.size(), 2u);
+    ASSERT_GE(read.keys[0].components.size(), 1u);
+    EXPECT_EQ(read.keys[0].components[0].field, 3);
+    EXPECT_TRUE(read.keys[0].components[0].descending);
+}
+
 }  // namespace
 }  // namespace gl::tps
