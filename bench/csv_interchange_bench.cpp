@@ -7,7 +7,9 @@
 // (.mode csv). The import reports the flushes it asked for and the bytes it
 // wrote per byte of the finished catalogue. Each run is a child process, so
 // the peak resident memory reported is that run's own. The sqlite3 runs are
-// skipped when the shell is not installed.
+// skipped when the shell is not installed. GL_BENCH_ALBUMS sets another
+// number of albums; GL_BENCH_DIR keeps the files in that folder (for
+// profiling one run, or checking the catalogue it made).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "bench/album_generator.h"
+#include "bench/bench_catalogues.h"
 #include "bench/child_process.h"
 #include "catalog/catalogue_declaration.h"
 #include "interchange/conversion.h"
@@ -33,7 +36,7 @@ using namespace gl;
 using bench::haveProgram;
 using Run = bench::ProcessRun;
 
-constexpr int kAlbums = 100000;
+const int kAlbums = bench::benchAlbumCount(100000);
 
 // What a conversion asked of the file services.
 struct WriteCost {
@@ -47,19 +50,27 @@ struct Files {
     std::filesystem::path folder;
     std::string csv, catalogue, sqliteDb;
     std::uintmax_t csvBytes = 0;
+    bool kept = false;
     ~Files() {
         std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        if (!kept) std::filesystem::remove_all(folder, ignored);
     }
 };
 
 void makeFiles(Files& made, bench::NotesLength notes) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "csv-bench-XXXXXX").string();
-    made.folder = ::mkdtemp(pattern.data());
+    if (const char* kept = std::getenv("GL_BENCH_DIR")) {
+        made.folder = std::filesystem::path(kept) / 
+                      ((notes == bench::NotesLength::Long ? "long-" : "short-") + std::to_string(kAlbums));
+        made.kept = true;
+        std::filesystem::create_directories(made.folder);
+    } else {
+        std::string pattern = (std::filesystem::temp_directory_path() / "csv-bench-XXXXXX").string();
+        made.folder = ::mkdtemp(pattern.data());
+    }
     made.csv = (made.folder / "albums.csv").string();
     made.catalogue = (made.folder / "albums.grv").string();
     made.sqliteDb = (made.folder / "albums.sqlite").string();
-    {
+    if (!made.kept || !std::filesystem::exists(made.csv)) {
         // The same lines an export writes: a header record, then the albums.
         const char name[] = "albums.csv";
         catalog::AlbumRecord album;
@@ -80,8 +91,8 @@ void makeFiles(Files& made, bench::NotesLength notes) {
             out.write(line.data(), static_cast<std::streamsize>(line.size()));
         }
         out.close();
-        made.csvBytes = std::filesystem::file_size(made.csv);
     }
+    made.csvBytes = std::filesystem::file_size(made.csv);
 }
 
 Files& files(bench::NotesLength notes) {

@@ -66,12 +66,14 @@ public:
     void PRINTPAGES(reports::PageRangeAnswer& answer) override { answer = {1, -1, -1}; }
     void REPORTPREVIEW(const platform::PageImageList& list, std::int32_t& GLOBALRESPONSE) override {
         pages = static_cast<int>(list.size());
+        spoolBytes = list.spoolBytes();
         GLOBALRESPONSE = 2;
     }
     void printKeptPages(const platform::PageImageList&) override {}
     void pagesNotKept(const std::string&) override { failed = true; }
 
     int pages = 0;
+    qint64 spoolBytes = 0;
     long peakKb = 0;
     bool failed = false;
 
@@ -83,6 +85,7 @@ void BM_Report(benchmark::State& state, const char* procedure) {
     const int albums = static_cast<int>(state.range(0));
     const std::string path = catalogueOf(albums);
     int pages = 0;
+    qint64 spoolBytes = 0;
     long startKb = 0;
     long peakKb = 0;
     for (auto _ : state) {
@@ -98,11 +101,13 @@ void BM_Report(benchmark::State& state, const char* procedure) {
         // the reports sorted by them keep no page; that is no failure.
         if (host.failed) state.SkipWithError("the report failed");
         pages = host.pages;
+        spoolBytes = host.spoolBytes;
         peakKb = std::max(startKb, host.peakKb);
     }
     state.counters["albums_per_s"] = benchmark::Counter(albums, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["pages"] = pages;
+    state.counters["bytes_per_page"] = pages > 0 ? static_cast<double>(spoolBytes) / pages : 0.0;
     state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
     state.counters["rss_growth_MB"] = static_cast<double>(peakKb - startKb) / 1024.0;
 }

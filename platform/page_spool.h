@@ -43,6 +43,8 @@ public:
     QString error() const override { return m_error; }
 
     std::size_t size() const { return m_ends.size(); }
+    // Bytes of page images in the spool file.
+    qint64 spoolBytes() const { return m_ends.empty() ? 0 : m_ends.back(); }
     bool empty() const { return m_ends.empty(); }
     // The page at index (0 for the first kept page); nothing when the index
     // is out of range or the spool file cannot be read back.

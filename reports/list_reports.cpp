@@ -64,6 +64,8 @@ constexpr MilRect at(int x, int y, int width = kAuto, int height = kAuto) { retu
 constexpr MilRect kTwoRowBox = at(21, 813, 5979, 521);
 constexpr MilRect kTwoRowBoxAt10 = at(10, 813, 5979, 521);
 constexpr MilRect kOneRowBox = at(21, 802, 5979, 260);
+// Room for "-$99,999.99" in 9 point bold.
+constexpr int kAmountWidth = 800;
 
 // The thirteen short reports. Two-row captions: row 1 at y 865 (sort field)
 // and 875 (right column), row 2 at y 1104; one-row captions inside the box.
@@ -98,9 +100,13 @@ const ShortReport kShortReports[] = {
     {"JUSTCUSTOM2REPORT", 18, catalog::CUSTOM2KEY, "MOV:Deleted = 0 AND MOV:CUSTOM2 <> ''", true, kSortedBySpaced,
      at(1031, 344, kAuto, kTitleHeight), at(3781, 354), kTwoRowBoxAt10, {"CUSTOM2", "s35", at(63, 52, 2719, 208), kBold},
      {"CATEGORY", "s30", at(3344, 52, 2333, 208)}, 2, at(63, 865), at(3344, 875), kSecondRow},
+    // The amounts are right-aligned in columns as wide as the widest amount, so
+    // that they line up on the decimal point under their captions.
     {"JUSTVALUEREPORT", 8, catalog::VALUEKEY, "MOV:Deleted = 0 AND MOV:VALUE <> ''", true, kSortedBy,
-     at(1042, 323, kAuto, kTitleHeight), at(3781, 333), kTwoRowBox, {"VALUE", kMoneyPicture, at(63, 52, 2719, 208), kBold},
-     {"BUYPRICE", kMoneyPicture, at(3344, 52, 2333, 208)}, 14, at(63, 865), at(3344, 875), kSecondRow},
+     at(1042, 323, kAuto, kTitleHeight), at(3781, 333), kTwoRowBox,
+     {"VALUE", kMoneyPicture, at(63, 52, kAmountWidth, 208), kBold, Align::Right},
+     {"BUYPRICE", kMoneyPicture, at(3344, 52, kAmountWidth, 208), kRegular, Align::Right}, 14, at(63, 865),
+     at(3344, 875), kSecondRow},
     // The lent-to text is given the room up to the right column so that it cannot run into it.
     {"JUSTLENTTOREPORT", 15, catalog::LENTTOKEY, "MOV:Deleted = 0 AND MOV:LENTTO <> ''", true, kSortedBy,
      at(1031, 271, kAuto, kTitleHeight), at(3792, 292), kTwoRowBoxAt10, {"LENTTO", "s50", at(63, 83, 3200, 208), kRegular},

@@ -199,10 +199,10 @@ TpsStatus TableBuilder::collectEntries(std::vector<KeyBuild>& builds) {
     for (const KeyBuild& build : builds) from = std::min(from, build.start);
     const tps::Bytes dataPrefix = tps::kindPrefix(m_records.table, tps::kDataKind);
     tps::Bytes at = tps::dataKey(m_records.table, from);
-    std::optional<TpsRecord> next;
-    if (TpsStatus s = m_records.file->findExact(at, next); !s.isOk()) return s;
+    const TpsRecord* next = nullptr;
+    if (TpsStatus s = m_records.file->peekExact(at, next); !s.isOk()) return s;
     if (!next) {
-        if (TpsStatus s = m_records.file->findNext(at, next); !s.isOk()) return s;
+        if (TpsStatus s = m_records.file->peekNext(at, next); !s.isOk()) return s;
     }
     tps::Bytes image(m_records.recordLength);
     while (next && tps::hasPrefix(next->key(), dataPrefix)) {
@@ -214,7 +214,7 @@ TpsStatus TableBuilder::collectEntries(std::vector<KeyBuild>& builds) {
                 if (auto entry = m_records.entryFor(m_records.layoutOf(build.key), image, *record)) build.entries.add(entry->key, *record);
             }
         }
-        if (TpsStatus s = m_records.file->findNext(at, next); !s.isOk()) return s;
+        if (TpsStatus s = m_records.file->peekNext(at, next); !s.isOk()) return s;
     }
     for (KeyBuild& build : builds) build.entries.sort();
     return TpsStatus::success();
@@ -243,8 +243,8 @@ TpsStatus TableBuilder::insertEntries(KeyBuild& build) {
             continue;
         }
         if (!build.startedEmpty) {
-            std::optional<TpsRecord> existing;
-            if (TpsStatus s = m_records.file->findExact(entryKey, existing); !s.isOk()) return s;
+            const TpsRecord* existing = nullptr;
+            if (TpsStatus s = m_records.file->peekExact(entryKey, existing); !s.isOk()) return s;
             if (existing) {
                 if (!key.dup() && tps::keyEntryRecord(existing->key(), existing->data(), false) != record) {
                     remember(record);
@@ -252,7 +252,8 @@ TpsStatus TableBuilder::insertEntries(KeyBuild& build) {
                 continue;
             }
         }
-        if (TpsStatus s = m_records.file->insert(tps::makeRecord(entryKey, data)); !s.isOk()) return s;
+        // In key order, each entry goes just after the one before it.
+        if (TpsStatus s = m_records.file->append(tps::makeRecord(entryKey, data)); !s.isOk()) return s;
         ++build.count;
         if (m_records.file->dirtyPageCount() >= kBuildCommitPages) {
             const tps::RecordNumber interim = build.remembered == 0 ? build.start : std::min(build.start, build.remembered);

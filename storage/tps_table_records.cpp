@@ -64,8 +64,8 @@ TpsStatus TableRecords::writeTableDescription(const FileDeclaration& declaration
 
 TpsStatus TableRecords::readCounts(std::uint8_t k, std::optional<tps::Counts>& out) {
     out.reset();
-    std::optional<TpsRecord> record;
-    if (TpsStatus s = file->findExact(tps::countsKey(table, k), record); !s.isOk()) return s;
+    const TpsRecord* record = nullptr;
+    if (TpsStatus s = file->peekExact(tps::countsKey(table, k), record); !s.isOk()) return s;
     if (record) out = tps::Counts::fromRecordData(record->data());
     return TpsStatus::success();
 }

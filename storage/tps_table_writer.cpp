@@ -80,18 +80,21 @@ TpsStatus TableWriter::maintainKeys(tps::RecordNumber record, const Bytes* oldIm
     for (std::size_t i = 0; i < m_records.keys.size(); ++i) {
         if (m_records.isDynamic(static_cast<int>(i))) continue;
         const tps::KeyLayout& key = m_records.keys[i];
-        const auto oldEntry = oldImage ? m_records.entryFor(key, *oldImage, record) : std::nullopt;
-        const auto newEntry = newImage ? m_records.entryFor(key, *newImage, record) : std::nullopt;
-        const bool same = oldEntry.has_value() == newEntry.has_value() && (!oldEntry || oldEntry->key == newEntry->key);
         std::optional<tps::Counts> stored;
         if (TpsStatus s = m_records.readCounts(key.number, stored); !s.isOk()) return s;
         tps::Counts counts = stored.value_or(tps::Counts{});
         KeyChange change{key.number, std::nullopt, std::nullopt, counts};
+        const bool onDemand = key.index() || appending;
+        // A key already incomplete from before this record needs no entry.
+        if (onDemand && counts.mark != 0 && record >= counts.mark) continue;
+        const auto oldEntry = oldImage ? m_records.entryFor(key, *oldImage, record) : std::nullopt;
+        const auto newEntry = newImage ? m_records.entryFor(key, *newImage, record) : std::nullopt;
+        const bool same = oldEntry.has_value() == newEntry.has_value() && (!oldEntry || oldEntry->key == newEntry->key);
 
-        if (key.index() || appending) {
+        if (onDemand) {
             // Keys built on demand only remember from which record on they
             // are incomplete.
-            if ((counts.mark != 0 && record >= counts.mark) || same) continue;
+            if (same) continue;
             counts.mark = record;
             if (TpsStatus s = m_records.writeCounts(key.number, counts); !s.isOk()) return s;
             done.push_back(change);

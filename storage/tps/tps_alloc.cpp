@@ -65,9 +65,20 @@ constexpr std::int64_t kRelocateUnits = 4096;
 constexpr std::int64_t kHighestRelocatedTop = (std::int64_t{2} << 30) / kPageUnit;
 
 // The room a region keeps above itself when it moves: as much as it holds,
-// and never less than a few pages.
+// and never less than a few pages. (More room while building, three times
+// the size, wrote less on some loads but pushed others past the bound of the
+// page area, where room is made one page per region: three times the writes.)
 constexpr std::int64_t kLeastRoomPages = 8;
 std::int64_t roomFor(const TpsFileHeader& h, int k) { return std::max(size(h, k), kLeastRoomPages * k); }
+
+// The free units a closed file keeps above each region but the highest, so
+// that the pages a file in use adds go into units no committed page uses
+// (written once, in place) instead of pushing a page of every region above
+// aside: two pages, or a 256th of the region when that is more.
+std::int64_t spareUnits(const TpsFileHeader& h, int k) {
+    const std::int64_t pages = std::max<std::int64_t>(2, (size(h, k) / 256 + k - 1) / k);
+    return pages * k;
+}
 
 // Empty regions sit at the start of the next populated region above them
 // (or at the end of the page area), so the free units between two populated
@@ -336,44 +347,63 @@ std::int64_t TpsFile::freeUnits() const {
     return topUnits(m_header) - held;
 }
 
-// Packs the regions from region 1 upwards, as a closed file keeps them. A
-// page only ever moves into units that no committed page uses, so the units
-// a region leaves can be taken only after a commit: the work goes in
-// passes, each one committed, until no region can move further down. A
-// region moves at the latest one pass after the one below it, so the
-// passes are bounded.
+// Packs the regions from region 1 upwards, as a closed file keeps them.
+// Every region moves at most once, straight to its packed place: whole when
+// it lies at least its own size above that place, else by moving just the
+// pages at its top into the units below it (the rest stay where they are,
+// so its start drops by a multiple of its class and may stay fewer than k
+// units above the region below). A page only ever moves into units that no
+// committed page uses, so the units a region leaves can be taken only after
+// a commit: the work goes in passes, each committed, and a region whose
+// place is still held by the committed state waits for the next one. Each
+// pass settles at least the lowest region not yet in its place.
 TpsStatus TpsFile::compactRegions() {
     for (int pass = 0; pass <= 2 * kMaxClass; ++pass) {
         bool moved = false;
-        std::int64_t floor = 0;
+        bool waiting = false;
+        std::int64_t floor = 0;  // where the region below ends once packed
+        std::int64_t below = 0;  // where it ends now
         for (int k = 1; k <= kMaxClass; ++k) {
-            if (end(m_header, k) < start(m_header, k) || start(m_header, k) < floor) return overreach();
+            if (end(m_header, k) < start(m_header, k) || start(m_header, k) < below) return overreach();
             const std::int64_t units = size(m_header, k);
             if (units == 0) continue;
-            const std::int64_t gap = start(m_header, k) - floor;
-            if (gap >= units && committedFree(floor, floor + units)) {
-                TpsStatus s = moveRegion(k, floor);
-                if (!s.isOk()) return s;
-                moved = true;
-            } else {
-                // Its last page goes just below it while the units there are free.
-                while (start(m_header, k) - floor >= k &&
-                       committedFree(start(m_header, k) - k, start(m_header, k))) {
-                    const std::int64_t lo = start(m_header, k) - k;
-                    const std::int64_t hi = end(m_header, k) - k;
-                    TpsStatus s = relocatePage(k, static_cast<std::int32_t>(hi), static_cast<std::int32_t>(lo));
+            const std::int64_t from = start(m_header, k);
+            // A region already closer to the one below than its spare
+            // units stays where it is.
+            const std::int64_t drop = std::max<std::int64_t>(from - floor, 0);
+            const bool whole = drop >= units;
+            const std::int64_t to = whole ? floor : from - drop + drop % k;
+            const std::int64_t freed = whole ? to + units : from;
+            if (to != from) {
+                if (to < below || !committedFree(to, freed)) {
+                    waiting = true;
+                } else if (whole) {
+                    TpsStatus s = moveRegion(k, to);
                     if (!s.isOk()) return s;
-                    setRegion(m_header, k, lo, hi);
+                    moved = true;
+                } else {
+                    // Its top pages go, one by one, just below its start.
+                    while (start(m_header, k) > to) {
+                        const std::int64_t lo = start(m_header, k) - k;
+                        const std::int64_t hi = end(m_header, k) - k;
+                        TpsStatus s = relocatePage(k, static_cast<std::int32_t>(hi), static_cast<std::int32_t>(lo));
+                        if (!s.isOk()) return s;
+                        setRegion(m_header, k, lo, hi);
+                    }
                     moved = true;
                 }
             }
-            floor = end(m_header, k);
+            floor = to + units + (populatedAbove(m_header, k) != 0 ? spareUnits(m_header, k) : 0);
+            below = end(m_header, k);
         }
-        if (!moved) break;
-        packEmptyRegions(m_header);
-        m_headerDirty = true;
-        TpsStatus s = commit();
-        if (!s.isOk()) return s;
+        if (moved) {
+            packEmptyRegions(m_header);
+            m_headerDirty = true;
+            TpsStatus s = commit();
+            if (!s.isOk()) return s;
+        }
+        if (!waiting) break;
+        if (!moved) return overreach();
     }
     TpsFileHeader packed = m_header;
     packEmptyRegions(packed);

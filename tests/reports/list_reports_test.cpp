@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/report_text.h"
 #include "reports/list_reports.h"
 #include "tests/reports/report_fixture.h"
 
@@ -198,6 +199,28 @@ TEST_P(MoneyTest, ValuesPrintWholeNeverAsHashes) {
     runReport("JUSTVALUEREPORT");
     ASSERT_EQ(host.previewed.size(), 1u);
     EXPECT_EQ(stepsWith(host.previewed[0], c.shown).size(), 4u) << "value, price and both totals";
+}
+
+// Amounts of different lengths end at one right edge, the widest whole.
+TEST_F(ListReportTest, ValueReportAmountsLineUpOnTheRight) {
+    for (const std::int64_t hundredths : {36, -9999999, 287882}) {
+        catalog::AlbumRecord& album = stored(add("Album " + std::to_string(hundredths), "A"));
+        album.VALUE.setHundredths(hundredths);
+        album.BUYPRICE.setHundredths(hundredths);
+    }
+    runReport("JUSTVALUEREPORT");
+    ASSERT_EQ(host.previewed.size(), 1u);
+    platform::ReportFonts fonts;
+    for (const char* amount : {"$0.36", "-$99,999.99", "$2,878.82"}) {
+        const auto steps = stepsWith(host.previewed[0], amount);
+        ASSERT_EQ(steps.size(), 2u) << amount;  // value and price
+        for (const platform::PageStep& step : steps) {
+            EXPECT_EQ(step.align, platform::Align::Right) << amount;
+            EXPECT_LE(fonts.metrics(step.font).width(step.text), step.rect.width()) << amount;
+        }
+        EXPECT_EQ(steps[0].rect.right(), 1000 + 63 + 800 - 1) << amount;
+        EXPECT_EQ(steps[1].rect.right(), 1000 + 3344 + 800 - 1) << amount;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, MoneyTest,

@@ -207,11 +207,20 @@ TEST(TpsAllocatorTest, ManySizeClassesStayOrderedAndArePackedAtClose) {
     int used = 0;
     for (int k = 1; k <= kMaxClass; ++k) used += h.pagesIn(k) > 0;
     EXPECT_GE(used, 8);
-    for (int k = 2; k <= kMaxClass; ++k) {
-        if (h.pagesIn(k) <= 1) {
+    // Every region starts where the one below ends, but for the few spare
+    // units a closed file keeps above each region (two pages, or a 256th
+    // of the region), rounded to whole pages of its own class.
+    int below = 0;
+    for (int k = 1; k <= kMaxClass; ++k) {
+        if (h.pagesIn(k) == 0) {
             EXPECT_EQ(h.regionStart[k], h.regionEnd[k - 1]) << k;
+            continue;
         }
-        EXPECT_LT(h.regionStart[k] - h.regionEnd[k - 1], static_cast<std::uint32_t>(k)) << k;
+        if (below != 0) {
+            const std::uint32_t spare = std::max(2u, (h.regionEnd[below] - h.regionStart[below]) / 256 / below + 1) * below;
+            EXPECT_LT(h.regionStart[k] - h.regionEnd[below], spare + static_cast<std::uint32_t>(k)) << k;
+        }
+        below = k;
     }
     EXPECT_EQ(allRecords(*o.file), modelRecords(model));
 }
@@ -302,6 +311,51 @@ TEST(TpsAllocatorTest, ALoadOfManyClassesWritesLittleMoreThanItKeeps) {
     }
     const double kept = static_cast<double>(fileBytes(path).size());
     EXPECT_LT(static_cast<double>(plan.bytesWritten()) / kept, 8.0) << plan.bytesWritten() << " written, " << kept << " kept";
+}
+
+// A closed file keeps a few spare units above each region, so the first
+// edits after opening it put their new pages there, written once in place,
+// instead of moving a page of every region above aside (each such page and
+// its parent written twice, through the log). Records of many classes, the
+// small ones in the lowest regions, are closed; then small records join the
+// small ones, one commit each, and each commit writes little more than the
+// pages it changed.
+TEST(TpsAllocatorTest, EditsAfterCloseLeaveTheRegionsAboveInPlace) {
+    gl::testing::TempDir dir;
+    const std::string path = dir.file("edits.tps");
+    std::mt19937 rng(41);
+    {
+        Opened o(path);
+        for (int i = 0; i < 400; ++i) {
+            char key[8];
+            std::snprintf(key, sizeof key, "k%04d", i);
+            // Small records share leaves of low classes; big ones sit alone
+            // in leaves of many higher classes.
+            const std::size_t size = i % 2 ? 20 + rng() % 200 : 2000 + rng() % 9000;
+            ASSERT_TRUE(o.file->insert(incompressible(key, size, rng)).isOk());
+        }
+        ASSERT_TRUE(o.file->truncateToEnd().isOk());
+        TpsFileHeader h;
+        ASSERT_TRUE(o.file->header(h).isOk());
+        int populated = 0;
+        for (int k = 1; k <= kMaxClass; ++k) populated += h.pagesIn(k) > 0;
+        ASSERT_GE(populated, 20);
+    }
+    os::FaultPlan plan;
+    Opened o(path, kReadWriteDenyWrite, &plan);
+    std::uint64_t worst = 0;
+    for (int i = 0; i < 12; ++i) {
+        char key[8];
+        std::snprintf(key, sizeof key, "k%04dx", 1 + 32 * i);
+        const std::uint64_t before = plan.writes();
+        ASSERT_TRUE(o.file->insert(incompressible(key, 150, rng)).isOk());
+        ASSERT_TRUE(o.file->commit().isOk());
+        worst = std::max(worst, plan.writes() - before);
+        expectSound(*o.file);
+    }
+    // A leaf, its parent and the root, each through the log, and the
+    // commit's own writes; pushing the regions above aside took dozens.
+    EXPECT_LE(worst, 14u);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include "platform/screenshots.h"
 
-namespace gl::reports {
+namespace gl::ui {
 
 void addReportScreenshots(platform::ScreenshotCatalogue& catalogue);
 
-}  // namespace gl::reports
+}  // namespace gl::ui

@@ -10,7 +10,7 @@
 #include "reports/report_style.h"
 #include "reports/run_loop.h"
 
-namespace gl::reports {
+namespace gl::ui {
 
 // Control numbers of the window OPTIONS.
 enum CustomOptionsControl : int {
@@ -31,8 +31,8 @@ enum CustomOptionsControl : int {
 
 // The definition of OPTIONS bound to the options, with the captions beside
 // the tick boxes. The drop-downs' lists are given to the live window.
-platform::WindowDef customOptionsWindow(ReportOptions& options, const Captions& captions);
+platform::WindowDef customOptionsWindow(reports::ReportOptions& options, const reports::Captions& captions);
 
-void CUSTOMOPTIONS(platform::Desktop& desktop, ReportContext& context);
+void CUSTOMOPTIONS(platform::Desktop& desktop, reports::ReportContext& context);
 
-}  // namespace gl::reports
+}  // namespace gl::ui

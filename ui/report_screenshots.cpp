@@ -1,14 +1,15 @@
-#include "reports/report_screenshots.h"
+#include "ui/report_screenshots.h"
 
 #include "catalog/startup_captions.h"
 #include "platform/window.h"
-#include "reports/custom_options.h"
-#include "reports/desktop_host.h"
+#include "ui/custom_options_window.h"
+#include "ui/report_host.h"
 #include "reports/run_loop.h"
 
-namespace gl::reports {
+namespace gl::ui {
 
 using namespace gl::platform;
+using namespace gl::reports;
 
 void addReportScreenshots(ScreenshotCatalogue& catalogue) {
     catalogue.add("progress", "the progress window (PROGRESSWINDOW) a quarter through a report run",
@@ -36,4 +37,4 @@ void addReportScreenshots(ScreenshotCatalogue& catalogue) {
                   });
 }
 
-}  // namespace gl::reports
+}  // namespace gl::ui

@@ -1,10 +1,11 @@
-#include "reports/page_range.h"
+#include "ui/page_range_window.h"
 
 #include "platform/window.h"
 
-namespace gl::reports {
+namespace gl::ui {
 
 using namespace gl::platform;
+using namespace gl::reports;
 
 WindowDef printPageWindow(PrintPageLocals& locals) {
     WindowDef def;
@@ -78,4 +79,4 @@ void PRINTPAGES(Desktop& desktop, PageRangeAnswer& answer) {
     }
 }
 
-}  // namespace gl::reports
+}  // namespace gl::ui

@@ -17,7 +17,7 @@
 #include "platform/report_engine.h"
 #include "platform/screenshots.h"
 
-namespace gl::reports {
+namespace gl::ui {
 
 // The seven view modes, numbered as the pop-up zoom menu numbers its choices.
 enum class ZoomMode : int { NoZoom = 1, PageWidth, Zoom50, Zoom75, Zoom100, Zoom200, Zoom300 };
@@ -155,4 +155,4 @@ enum SelectControl : int { kSelectFrame = 1, kSelectAcrossGroup, kSelectAcrossSp
 // page in the chosen range) and "page-range" (Choose Pages to Print).
 void addPreviewScreenshots(platform::ScreenshotCatalogue& catalogue);
 
-}  // namespace gl::reports
+}  // namespace gl::ui

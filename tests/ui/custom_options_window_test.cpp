@@ -10,17 +10,19 @@
 #include "catalog/startup_captions.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
-#include "reports/custom_options.h"
+#include "ui/custom_options_window.h"
 #include "tests/reports/report_fixture.h"
 
-namespace gl::reports {
+namespace gl::ui {
 namespace {
+
+using namespace gl::reports;
 
 using platform::EventKind;
 using platform::ScriptedInteraction;
 using platform::Window;
 
-class CustomOptionsTest : public testing::ReportFixture {
+class CustomOptionsTest : public reports::testing::ReportFixture {
 protected:
     CustomOptionsTest() : desktop(&script) {
         script.setReporter([](const std::string& problem) { ADD_FAILURE() << problem; });
@@ -140,4 +142,4 @@ TEST_F(CustomOptionsTest, ReopeningKeepsTicksAndSortChoiceButClearsTheRange) {
 }
 
 }  // namespace
-}  // namespace gl::reports
+}  // namespace gl::ui

@@ -1,15 +1,16 @@
-#include "reports/desktop_host.h"
+#include "ui/report_host.h"
 
 #include "catalog/startup_catalogue.h"
 #include "messages/standard_warning.h"
 #include "platform/code_page.h"
 #include "platform/print_output.h"
-#include "reports/page_range.h"
-#include "reports/preview.h"
+#include "ui/page_range_window.h"
+#include "ui/report_preview.h"
 
-namespace gl::reports {
+namespace gl::ui {
 
 using namespace gl::platform;
+using namespace gl::reports;
 
 WindowDef progressWindow(int& thermometer) {
     WindowDef def;
@@ -71,10 +72,10 @@ void DesktopReportHost::showProgress(const ProgressDisplay& display) {
     m_progress->redraw();
 }
 
-void DesktopReportHost::PRINTPAGES(PageRangeAnswer& answer) { reports::PRINTPAGES(m_desktop, answer); }
+void DesktopReportHost::PRINTPAGES(PageRangeAnswer& answer) { ui::PRINTPAGES(m_desktop, answer); }
 
 void DesktopReportHost::REPORTPREVIEW(const PageImageList& list, std::int32_t& GLOBALRESPONSE) {
-    reports::REPORTPREVIEW(m_desktop, list, GLOBALRESPONSE);
+    ui::REPORTPREVIEW(m_desktop, list, GLOBALRESPONSE);
 }
 
 void DesktopReportHost::printKeptPages(const PageImageList& list) {
@@ -90,4 +91,4 @@ void DesktopReportHost::pagesNotKept(const std::string& reason) {
                          MessageIcon::Exclamation);
 }
 
-}  // namespace gl::reports
+}  // namespace gl::ui

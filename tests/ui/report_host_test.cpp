@@ -4,21 +4,23 @@
 #include <gtest/gtest.h>
 
 #include "platform/test_driver.h"
-#include "reports/desktop_host.h"
-#include "reports/page_range.h"
-#include "reports/preview.h"
+#include "ui/report_host.h"
+#include "ui/page_range_window.h"
+#include "ui/report_preview.h"
 #include "tests/reports/report_fixture.h"
 
-namespace gl::reports {
+namespace gl::ui {
 namespace {
+
+using namespace gl::reports;
 
 using platform::EventKind;
 using platform::ScriptedInteraction;
 using platform::Window;
 
-ReportVariant oneLineList() { return testing::titleListVariant(250); }
+ReportVariant oneLineList() { return reports::testing::titleListVariant(250); }
 
-class DesktopHostTest : public testing::ReportFixture {
+class DesktopHostTest : public reports::testing::ReportFixture {
 protected:
     DesktopHostTest() : desktop(&script), desktopHost(desktop, ops) {
         script.setReporter([](const std::string& problem) { ADD_FAILURE() << problem; });
@@ -72,4 +74,4 @@ TEST_F(DesktopHostTest, ProgressWindowLayout) {
 }
 
 }  // namespace
-}  // namespace gl::reports
+}  // namespace gl::ui

@@ -1,4 +1,4 @@
-#include "reports/preview.h"
+#include "ui/report_preview.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,15 @@
 #include "tests/reports/window_input.h"
 #include "tests/support/temp_dir.h"
 
-namespace gl::reports {
+namespace gl::ui {
 namespace {
+
+using namespace gl::reports;
 
 using platform::EventKind;
 using platform::Window;
-using testing::click;
-using testing::ScriptedDesktop;
+using reports::testing::click;
+using reports::testing::ScriptedDesktop;
 
 constexpr const char* kPreview = "PREVIEW:WINDOW";
 
@@ -465,4 +467,4 @@ TEST_F(PreviewWindowTest, EmptyListShowsThatNoPageIsInTheRange) {
 }
 
 }  // namespace
-}  // namespace gl::reports
+}  // namespace gl::ui

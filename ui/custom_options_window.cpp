@@ -1,12 +1,13 @@
-#include "reports/custom_options.h"
+#include "ui/custom_options_window.h"
 
 #include "catalog/browse_context.h"
 #include "platform/window.h"
 #include "reports/custom_report.h"
 
-namespace gl::reports {
+namespace gl::ui {
 
 using namespace gl::platform;
+using namespace gl::reports;
 
 namespace {
 
@@ -115,4 +116,4 @@ void CUSTOMOPTIONS(Desktop& desktop, ReportContext& context) {
     }
 }
 
-}  // namespace gl::reports
+}  // namespace gl::ui

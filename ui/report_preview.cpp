@@ -1,4 +1,4 @@
-#include "reports/preview.h"
+#include "ui/report_preview.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -20,11 +20,12 @@
 #include "platform/report_page.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
-#include "reports/page_range.h"
+#include "ui/page_range_window.h"
 
-namespace gl::reports {
+namespace gl::ui {
 
 using namespace gl::platform;
+using namespace gl::reports;
 
 namespace {
 
@@ -756,4 +757,4 @@ void addPreviewScreenshots(ScreenshotCatalogue& catalogue) {
                   });
 }
 
-}  // namespace gl::reports
+}  // namespace gl::ui

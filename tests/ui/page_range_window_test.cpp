@@ -1,4 +1,4 @@
-#include "reports/page_range.h"
+#include "ui/page_range_window.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,16 @@
 
 #include "tests/reports/window_input.h"
 
-namespace gl::reports {
+namespace gl::ui {
 namespace {
+
+using namespace gl::reports;
 
 using platform::EventKind;
 using platform::Window;
-using testing::click;
-using testing::ScriptedDesktop;
-using testing::type;
+using reports::testing::click;
+using reports::testing::ScriptedDesktop;
+using reports::testing::type;
 
 constexpr const char* kWindow = "PRINTPAGE";
 
@@ -142,4 +144,4 @@ TEST(PrintPagesTest, TheRangeBoxesHaveLabels) {
 }
 
 }  // namespace
-}  // namespace gl::reports
+}  // namespace gl::ui

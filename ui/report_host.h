@@ -9,10 +9,10 @@
 #include "platform/window_definition.h"
 #include "reports/run_loop.h"
 
-namespace gl::reports {
+namespace gl::ui {
 
 // Control numbers of PROGRESSWINDOW.
-enum ProgressControl : int {
+enum ReportProgressControl : int {
     kProgressThermometer = 1,
     kProgressUserString = 2,
     kProgressPctText = 3,
@@ -22,15 +22,15 @@ enum ProgressControl : int {
 // The definition of PROGRESSWINDOW, its bar bound to thermometer.
 platform::WindowDef progressWindow(int& thermometer);
 
-class DesktopReportHost : public ReportHost {
+class DesktopReportHost : public reports::ReportHost {
 public:
     DesktopReportHost(platform::Desktop& desktop, storage::FileOps& ops) : m_desktop(desktop), m_ops(ops) {}
 
     void CHECKOPEN(storage::FileDeclaration& file) override;
     void STANDARDWARNING(int id, const std::string& text) override;
-    void runProgressWindow(ReportRun& run) override;
-    void showProgress(const ProgressDisplay& display) override;
-    void PRINTPAGES(PageRangeAnswer& answer) override;
+    void runProgressWindow(reports::ReportRun& run) override;
+    void showProgress(const reports::ProgressDisplay& display) override;
+    void PRINTPAGES(reports::PageRangeAnswer& answer) override;
     void REPORTPREVIEW(const platform::PageImageList& list, std::int32_t& GLOBALRESPONSE) override;
     void printKeptPages(const platform::PageImageList& list) override;
     void pagesNotKept(const std::string& reason) override;
@@ -42,4 +42,4 @@ private:
     int m_thermometer = 0;
 };
 
-}  // namespace gl::reports
+}  // namespace gl::ui

@@ -10,15 +10,9 @@
 
 #include "platform/desktop.h"
 #include "platform/window_definition.h"
+#include "reports/report_options.h"
 
-namespace gl::reports {
-
-// The print options this window writes.
-struct PageRangeAnswer {
-    std::uint8_t PRINTOK = 0;         // 1 = confirmed with Print, 0 = cancelled
-    std::int32_t PRINTPROPFROM = -1;  // -1 with PRINTPROPTO -1: every page
-    std::int32_t PRINTPROPTO = -1;
-};
+namespace gl::ui {
 
 // Control numbers of the window PRINTPAGE.
 enum PrintPageControl : int {
@@ -47,6 +41,6 @@ struct PrintPageLocals {
 platform::WindowDef printPageWindow(PrintPageLocals& locals);
 
 // Shows the window and sets answer from the user's choice.
-void PRINTPAGES(platform::Desktop& desktop, PageRangeAnswer& answer);
+void PRINTPAGES(platform::Desktop& desktop, reports::PageRangeAnswer& answer);
 
-}  // namespace gl::reports
+}  // namespace gl::ui
