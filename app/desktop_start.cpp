@@ -11,8 +11,8 @@
 #include "platform/desktop.h"
 #include "platform/dialog_units.h"
 #include "platform/os/os_file.h"
-#include "reports/preview.h"
-#include "reports/report_screenshots.h"
+#include "ui/report_preview.h"
+#include "ui/report_screenshots.h"
 #include "storage/tps_kind.h"
 #include "ui/main_window.h"
 #include "ui/edit_screenshots.h"
@@ -63,8 +63,8 @@ void addAllScreenshots(platform::ScreenshotCatalogue& catalogue) {
     messages::addWarningScreenshots(catalogue);
     ui::addMainWindowScreenshots(catalogue);
     ui::addEditWindowScreenshots(catalogue);
-    reports::addPreviewScreenshots(catalogue);
-    reports::addReportScreenshots(catalogue);
+    ui::addPreviewScreenshots(catalogue);
+    ui::addReportScreenshots(catalogue);
 }
 
 int runScreenshots(int argc, char** argv, const std::vector<std::string>& arguments) {

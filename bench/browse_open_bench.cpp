@@ -147,6 +147,8 @@ void BM_DesktopSessionPeakMemory(benchmark::State& state) {
             ui::MainWindow main(desktop, std::move(setup));
             main.state().SHELFWRIGHTFILE.set(path);
             catalog::OPENSHELFWRIGHT(main.context());
+            state.counters["open_peak_RSS_MB"] = peakResidentMb();
+            state.counters["after_open_RSS_MB"] = static_cast<double>(bench::residentKilobytes()) / 1024.0;
             const int listed = static_cast<int>(main.state().ALLQUEUE.RECORDS());
             for (int row = 1; row <= listed; row += listed / 200) {
                 main.window().selectRow(catalog::kAlbumList, row);

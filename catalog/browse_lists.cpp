@@ -110,11 +110,23 @@ void fillAllQueue(ProgramState& state, std::vector<AllEntry> entries) {
     std::stable_sort(order.begin(), order.end(), [&state, &entries](std::size_t a, std::size_t b) {
         return allQueueLess(state, entries[a], entries[b]);
     });
-    state.ALLQUEUE.FREE();
-    for (const std::size_t i : order) {
-        state.ALLQUEUE.current = std::move(entries[i]);
-        state.ALLQUEUE.ADD();
+    // The entries move to their sorted places one cycle of the permutation
+    // at a time, and the list takes the vector itself: at no time are they
+    // held twice (100,000 albums take some 54 MB of entries).
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start) continue;
+        AllEntry held = std::move(entries[start]);
+        std::size_t at = start;
+        while (order[at] != start) {
+            const std::size_t from = order[at];
+            entries[at] = std::move(entries[from]);
+            order[at] = at;
+            at = from;
+        }
+        entries[at] = std::move(held);
+        order[at] = at;
     }
+    state.ALLQUEUE.assign(std::move(entries));
 }
 
 void INSERTQUEUE(MainContext& ctx) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "catalog/browse_lists.h"
@@ -16,8 +17,10 @@ namespace {
 
 struct Scan {
     std::vector<AllEntry> albums;
-    std::vector<std::string> categories;
-    std::vector<std::string> artists;
+    // Each name once: the pick lists keep each once, and 100,000 copies of
+    // a few hundred names would only add to the memory of the open.
+    std::unordered_set<std::string> categories;
+    std::unordered_set<std::string> artists;
 };
 
 // Reads every record after the header in record order, deleting those that
@@ -30,6 +33,11 @@ Scan readAndPurge(MainContext& ctx) {
     // Without the transaction (a catalogue that is not open) the reads
     // below fail as well and the lists stay empty.
     (void)ops.LOGOUT(1, {&file});
+    // The list is sized once: grown by doubling, its last copy would hold
+    // up to twice the entries' memory while the old one is still there.
+    if (const std::int32_t records = ops.RECORDS(file); records > 0) {
+        scan.albums.reserve(static_cast<std::size_t>(records));
+    }
     if (ops.SET(file) == 0 && ops.NEXT(file) == 0) {  // the catalogue header record
         for (;;) {
             if (ops.NEXT(file) != 0) break;
@@ -39,8 +47,8 @@ Scan readAndPurge(MainContext& ctx) {
                 (void)ops.DELETE(file);
                 continue;
             }
-            if (!album.CATEGORY.blank()) scan.categories.push_back(album.CATEGORY.str());
-            if (!album.ARTIST.blank()) scan.artists.push_back(album.ARTIST.str());
+            if (!album.CATEGORY.blank()) scan.categories.insert(album.CATEGORY.str());
+            if (!album.ARTIST.blank()) scan.artists.insert(album.ARTIST.str());
             scan.albums.push_back(allEntryOf(album, ops.POINTER(file)));
         }
     }
@@ -130,8 +138,8 @@ void OPENSHELFWRIGHT(MainContext& ctx) {
     s.TABQUEUE.FREE();
     Scan scan = readAndPurge(ctx);
     fillAllQueue(s, std::move(scan.albums));
-    fillCategories(s, std::move(scan.categories));
-    fillArtists(s, std::move(scan.artists));
+    fillCategories(s, {scan.categories.begin(), scan.categories.end()});
+    fillArtists(s, {scan.artists.begin(), scan.artists.end()});
     // With no album to show, the form must not keep the last record read,
     // which may be one just purged or one of the previous catalogue.
     if (s.ALLQUEUE.empty()) s.MOV.clear();

@@ -60,6 +60,12 @@ public:
         m_entries.clear();
         m_pointer = 0;
     }
+    // Becomes the given entries, in their order, as if each had been added
+    // in turn; they are moved in, not copied.
+    void assign(std::vector<T>&& entries) {
+        m_entries = std::move(entries);
+        m_pointer = m_entries.size();
+    }
     // Position of the first entry that matches, read into the buffer; 0 when none.
     template <typename Match>
     std::size_t FIND(Match match) {

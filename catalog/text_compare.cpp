@@ -1,13 +1,21 @@
 #include "catalog/text_compare.h"
 
+#include <cstring>
+
 namespace gl::catalog {
 
 int compareText(std::string_view a, std::string_view b) {
-    const std::size_t length = a.size() > b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto x = static_cast<unsigned char>(i < a.size() ? a[i] : ' ');
-        const auto y = static_cast<unsigned char>(i < b.size() ? b[i] : ' ');
-        if (x != y) return x < y ? -1 : 1;
+    // The common length compares as bytes; what one text has beyond it
+    // compares against the blanks that pad the other.
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    if (common > 0) {
+        if (const int order = std::memcmp(a.data(), b.data(), common); order != 0) return order < 0 ? -1 : 1;
+    }
+    const bool aLonger = a.size() > common;
+    for (const char c : (aLonger ? a : b).substr(common)) {
+        if (c == ' ') continue;
+        const bool below = static_cast<unsigned char>(c) < static_cast<unsigned char>(' ');
+        return below == aLonger ? -1 : 1;
     }
     return 0;
 }

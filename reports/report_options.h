@@ -7,9 +7,14 @@
 #include <cstdint>
 #include <string>
 
-#include "reports/page_range.h"
-
 namespace gl::reports {
+
+// What the page range window (ui/page_range_window.h) answers.
+struct PageRangeAnswer {
+    std::uint8_t PRINTOK = 0;         // 1 = confirmed with Print, 0 = cancelled
+    std::int32_t PRINTPROPFROM = -1;  // -1 with PRINTPROPTO -1: every page
+    std::int32_t PRINTPROPTO = -1;
+};
 
 struct ReportOptions {
     PageRangeAnswer pages;  // PRINTOK, PRINTPROPFROM, PRINTPROPTO

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "catalog/browse_open.h"
-#include "reports/custom_options.h"
-#include "reports/desktop_host.h"
+#include "ui/custom_options_window.h"
+#include "ui/report_host.h"
 #include "reports/labels.h"
 #include "reports/list_reports.h"
 #include "reports/report_procedures.h"
@@ -27,7 +27,7 @@ struct ReportMenu {
     }
 
     MainWindow& main;
-    reports::DesktopReportHost host;
+    DesktopReportHost host;
     reports::ReportOptions options;
     std::int32_t used = 0;  // SHELFWRIGHT::USED
 };
@@ -52,7 +52,7 @@ void installReportHandlers(MainWindow& mainWindow) {
     }
     d.on(catalog::kMenuCustomReport, EventKind::Accepted, [menu](const Event&) {
         reports::ReportContext context = menu->context();
-        reports::CUSTOMOPTIONS(menu->main.desktop(), context);
+        CUSTOMOPTIONS(menu->main.desktop(), context);
         if (menu->options.CANCELPRINT != 1) catalog::OPENSHELFWRIGHT(menu->main.context());
     });
 }

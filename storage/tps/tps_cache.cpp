@@ -92,16 +92,18 @@ TpsPage* TpsPageCache::add(std::unique_ptr<TpsPage> page, std::uint64_t opStamp)
     m_pages.insert(std::move(page));
     raw->opStamp = opStamp;
     raw->listed = true;
+    raw->cachedBytes = raw->footprint();
     if (raw->dirty) {
+        m_dirty.bytes += raw->cachedBytes;
         m_dirty.append(raw);
+        trim(m_leaves, leafBudget(), opStamp);
         return raw;
     }
     raw->cachedAsBranch = raw->level > 0;
     PageList& list = cleanListOf(*raw);
-    raw->cachedBytes = raw->footprint();
     list.bytes += raw->cachedBytes;
     list.append(raw);
-    trim(list, raw->cachedAsBranch ? m_budget.branchBytes : m_budget.leafBytes, opStamp);
+    trim(list, raw->cachedAsBranch ? m_budget.branchBytes : leafBudget(), opStamp);
     return raw;
 }
 
@@ -118,6 +120,7 @@ void TpsPageCache::unlist(TpsPage* page) {
     if (!page->listed) return;
     if (page->dirty) {
         m_dirty.remove(page);
+        m_dirty.bytes -= page->cachedBytes;
     } else {
         PageList& list = cleanListOf(*page);
         list.remove(page);
@@ -126,12 +129,19 @@ void TpsPageCache::unlist(TpsPage* page) {
     page->listed = false;
 }
 
-void TpsPageCache::markDirty(TpsPage* page) {
+void TpsPageCache::markDirty(TpsPage* page, std::uint64_t opStamp) {
     if (page->dirty) return;
     unlist(page);
     page->dirty = true;
+    page->cachedBytes = page->footprint();
+    m_dirty.bytes += page->cachedBytes;
     m_dirty.append(page);
     page->listed = true;
+    trim(m_leaves, leafBudget(), opStamp);
+}
+
+std::size_t TpsPageCache::leafBudget() const {
+    return m_budget.leafBytes > m_dirty.bytes ? m_budget.leafBytes - m_dirty.bytes : 0;
 }
 
 void TpsPageCache::refile(TpsPage* page, std::int32_t ref) {

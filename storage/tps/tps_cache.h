@@ -8,7 +8,11 @@
 // pages above them and every search would read them again.
 //
 // A page's memory is its image, its decoded records and its bookkeeping
-// (TpsPage::footprint), counted when it joins a clean list. After each
+// (TpsPage::footprint), counted when it joins a clean list or becomes dirty.
+// Clean leaves give way to dirty pages: their budget is what the dirty pages
+// of the transaction in progress leave of the leaves' budget, so a big
+// transaction (the purge at open changes thousands of key pages) does not
+// hold a full cache of clean leaves beside its own pages. After each
 // addition the least recently used clean pages of the list that grew are
 // dropped until it fits its budget again; pages touched by the operation in
 // progress are never dropped (callers hold them), so a list exceeds its
@@ -41,7 +45,9 @@ public:
     // Adds a page (clean unless page->dirty), counts an access and keeps the
     // clean pages within their budget.
     TpsPage* add(std::unique_ptr<TpsPage> page, std::uint64_t opStamp);
-    void markDirty(TpsPage* page);
+    // Counts the page's memory against the leaves' budget, which may drop
+    // clean leaves not touched by the operation `opStamp`.
+    void markDirty(TpsPage* page, std::uint64_t opStamp);
     // Files the page under another reference.
     void refile(TpsPage* page, std::int32_t ref);
     // Drops one page (clean or dirty).
@@ -66,7 +72,8 @@ private:
         TpsPage* first = nullptr;  // least recently used
         TpsPage* last = nullptr;
         std::size_t count = 0;
-        std::size_t bytes = 0;  // clean lists: the footprints of their pages
+        // The footprints of the pages (a dirty page's as it became dirty).
+        std::size_t bytes = 0;
         void append(TpsPage* page);
         void remove(TpsPage* page);
     };
@@ -94,6 +101,8 @@ private:
     // The list a clean page is in (or joins): its level may change later,
     // while the page is dirty, so the choice is kept with the page.
     PageList& cleanListOf(const TpsPage& page) { return page.cachedAsBranch ? m_branches : m_leaves; }
+    // The leaves' budget less the memory of the dirty pages.
+    std::size_t leafBudget() const;
     void unlist(TpsPage* page);
     void touch(TpsPage* page, std::uint64_t opStamp);
     void trim(PageList& list, std::size_t budget, std::uint64_t opStamp);

@@ -258,14 +258,15 @@ TpsPage* TpsFile::newPage(std::uint8_t level) {
 }
 
 void TpsFile::markDirty(TpsPage* page, bool contentChanged) {
-    m_cache.markDirty(page);
-    if (!contentChanged) return;
-    ++m_changeStamp;
-    page->contentChanged = true;
-    // The commit builds a new image from the records, so the old one need
-    // not be held meanwhile: a transaction that changes thousands of pages
-    // (the purge at open) keeps only their records.
-    Bytes().swap(page->image);
+    if (contentChanged) {
+        ++m_changeStamp;
+        page->contentChanged = true;
+        // The commit builds a new image from the records, so the old one
+        // need not be held meanwhile: a transaction that changes thousands
+        // of pages (the purge at open) keeps only their records.
+        Bytes().swap(page->image);
+    }
+    m_cache.markDirty(page, m_opStamp);
 }
 
 bool TpsFile::hasTree() const { return m_header.root < 0 || m_header.endOfPageArea() > kHeaderSize; }

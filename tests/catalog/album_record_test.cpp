@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "catalog/album_record.h"
 #include "catalog/catalogue_declaration.h"
@@ -120,6 +123,35 @@ TEST(TextCompareTest, BlankPaddedCaseSignificant) {
     EXPECT_LT(compareText("ABC", "abc"), 0);
     EXPECT_LT(compareText("ab", "ab!"), 0);   // blank (32) sorts before '!' (33)
     EXPECT_LT(compareText("ab\x01", "ab"), 0);  // below blank
+}
+
+// Every pair of short texts over characters below, at and above the blank
+// (and one above 127, compared unsigned) orders as padding the shorter with
+// blanks and comparing byte by byte does.
+TEST(TextCompareTest, EveryPairOrdersAsTheTextsPaddedToOneLength) {
+    const std::string alphabet{' ', '\x01', '!', 'a', '\xC9'};
+    std::vector<std::string> texts{""};
+    for (std::size_t length = 1; length <= 3; ++length) {
+        const std::size_t first = texts.size();
+        for (std::size_t i = 0; i < first; ++i) {
+            if (texts[i].size() != length - 1) continue;
+            for (const char c : alphabet) texts.push_back(texts[i] + c);
+        }
+    }
+    const auto padded = [](std::string text, std::size_t length) {
+        text.resize(length, ' ');
+        return text;
+    };
+    for (const std::string& a : texts) {
+        for (const std::string& b : texts) {
+            const std::size_t length = std::max(a.size(), b.size());
+            const auto x = padded(a, length);
+            const auto y = padded(b, length);
+            const int expected = std::memcmp(x.data(), y.data(), length);
+            const int sign = expected < 0 ? -1 : expected > 0 ? 1 : 0;
+            EXPECT_EQ(compareText(a, b), sign) << '"' << a << "\" vs \"" << b << '"';
+        }
+    }
 }
 
 TEST(QueueTest, PositionsFromOneAndSortedInsert) {

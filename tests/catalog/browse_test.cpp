@@ -3,6 +3,11 @@
 // artist-first order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <vector>
+
 #include "catalog/browse_lists.h"
 #include "catalog/browse_open.h"
 #include "catalog/browse_selection.h"
@@ -238,6 +243,34 @@ TEST_F(BrowseTest, CoverPictureIsLimitedTo80By100) {
     EXPECT_EQ(state.IWIDTH, kCoverMaxWidth);
     EXPECT_EQ(window->controlGeometry(kCoverPicture).width(), kCoverMaxWidth);
     EXPECT_LT(state.IHEIGHT, kCoverMaxHeight);
+}
+
+// The list is sorted by moving the entries along the cycles of the sorting
+// permutation: every arrangement of a few titles, some of them equal, must
+// come out as a stable sort of the same entries would put them.
+TEST(FillAllQueueTest, EveryArrangementComesOutStablySorted) {
+    const std::vector<std::string> titles{"b", "a", "c", "a", "d", "b"};
+    std::vector<std::size_t> arrangement(titles.size());
+    std::iota(arrangement.begin(), arrangement.end(), std::size_t{0});
+    ProgramState program;
+    do {
+        std::vector<AllEntry> entries;
+        for (const std::size_t i : arrangement) {
+            AllEntry entry;
+            entry.TITLEKEY.set(titles[i]);
+            entry.POINTER = static_cast<std::int32_t>(i);
+            entries.push_back(entry);
+        }
+        std::vector<AllEntry> expected = entries;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&program](const AllEntry& a, const AllEntry& b) { return allQueueLess(program, a, b); });
+        fillAllQueue(program, entries);
+        ASSERT_EQ(program.ALLQUEUE.RECORDS(), expected.size());
+        for (std::size_t row = 1; row <= expected.size(); ++row) {
+            ASSERT_EQ(program.ALLQUEUE.at(row).POINTER, expected[row - 1].POINTER) << "row " << row;
+        }
+        EXPECT_EQ(program.ALLQUEUE.POINTER(), expected.size());
+    } while (std::next_permutation(arrangement.begin(), arrangement.end()));
 }
 
 }  // namespace

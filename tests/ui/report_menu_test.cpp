@@ -3,9 +3,9 @@
 // and the custom report item opens its options window.
 #include <gtest/gtest.h>
 
-#include "reports/custom_options.h"
-#include "reports/page_range.h"
-#include "reports/preview.h"
+#include "ui/custom_options_window.h"
+#include "ui/page_range_window.h"
+#include "ui/report_preview.h"
 #include "tests/ui/main_window_fixture.h"
 
 namespace gl::ui {
@@ -53,11 +53,11 @@ protected:
     }
     // Answers one run: Print in the page range, timers until done, the preview's page text, Exit.
     void scriptOneRun(std::vector<std::string>* pageTexts) {
-        script.onWindow("PRINTPAGE", ScriptedInteraction::post(EventKind::Accepted, reports::kPrintPageOk));
+        script.onWindow("PRINTPAGE", ScriptedInteraction::post(EventKind::Accepted, ui::kPrintPageOk));
         script.onWindow("PROGRESSWINDOW", ScriptedInteraction::post(EventKind::Timer));
         script.onWindow("PREVIEW:WINDOW", [pageTexts](Window& w) {
-            pageTexts->push_back(w.statusText(reports::kPreviewPageTextPart));
-            w.post(EventKind::Accepted, reports::kPreviewExitButton);
+            pageTexts->push_back(w.statusText(ui::kPreviewPageTextPart));
+            w.post(EventKind::Accepted, ui::kPreviewExitButton);
         });
     }
 };
@@ -85,7 +85,7 @@ TEST_F(ReportMenuTest, EveryLabelAndReportItemRunsItsProcedureAndTheCatalogueIsR
 TEST_F(ReportMenuTest, CustomReportItemOpensTheOptionsWindow) {
     script.onWindow("OPTIONS", [](Window& w) {
         EXPECT_EQ(w.caption(), "Set Custom Report Options");
-        w.post(EventKind::Accepted, reports::kOptionsCancel);
+        w.post(EventKind::Accepted, ui::kOptionsCancel);
     });
     deliver(Event{EventKind::Accepted, catalog::kMenuCustomReport, platform::kNoKey});
     EXPECT_TRUE(main->catalogue().state & storage::kOpen);

@@ -16,7 +16,7 @@
 #include "platform/report_demo.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
-#include "reports/preview.h"
+#include "ui/report_preview.h"
 #include "tests/support/temp_dir.h"
 #include "ui/graphic_window.h"
 
@@ -102,14 +102,14 @@ TEST_F(WindowPlacementTest, TheReportPreviewOpensWhollyOnTheScreen) {
         seen = true;
         QApplication::setActiveWindow(w.widget());
         expectWhollyOnScreen(w);
-        QWidget* exit = w.controlWidget(reports::kPreviewExitButton);
+        QWidget* exit = w.controlWidget(ui::kPreviewExitButton);
         ASSERT_NE(exit, nullptr);
         const QRect exitOnScreen(exit->mapToGlobal(QPoint(0, 0)), exit->size());
         EXPECT_TRUE(w.widget()->screen()->availableGeometry().contains(exitOnScreen));
         QTest::mouseClick(exit, Qt::LeftButton);
     });
     std::int32_t response = 0;
-    reports::REPORTPREVIEW(desktop, list, response);
+    ui::REPORTPREVIEW(desktop, list, response);
     EXPECT_TRUE(seen);
     EXPECT_TRUE(script.finished()) << script.leftOver();
 }

@@ -48,7 +48,7 @@ TEST(TpsCacheTest, DirtyPagesAndPagesOfTheCurrentOperationStay) {
     const std::size_t page = footprintOf(1000);
     TpsPageCache cache({.branchBytes = 4 * page, .leafBytes = 4 * page});
     for (int i = 0; i < 4; ++i) cache.add(pageAt(i), 1);
-    for (int i = 0; i < 2; ++i) cache.markDirty(cache.get(i, 1));
+    for (int i = 0; i < 2; ++i) cache.markDirty(cache.get(i, 1), 1);
     EXPECT_EQ(cache.cleanBytes(), 2 * page);
     // One operation touches more pages than the budget holds: none of them
     // may go while it runs.
@@ -62,12 +62,41 @@ TEST(TpsCacheTest, DirtyPagesAndPagesOfTheCurrentOperationStay) {
     EXPECT_EQ(cache.dirtyCount(), 2u);
 }
 
+TEST(TpsCacheTest, DirtyPagesTakeTheirMemoryFromTheCleanLeaves) {
+    const std::size_t page = footprintOf(1000);
+    TpsPageCache cache({.branchBytes = 4 * page, .leafBytes = 6 * page});
+    cache.add(pageAt(100, 1), 1);
+    for (int i = 0; i < 6; ++i) cache.add(pageAt(i), 1);
+    EXPECT_EQ(cache.cleanBytes(), 7 * page);
+    // A transaction changes pages it reads: every page it dirties leaves
+    // room for one clean leaf less, the oldest leaves going first; the
+    // branches keep their own budget.
+    for (int i = 10; i < 14; ++i) cache.markDirty(cache.add(pageAt(i), static_cast<std::uint64_t>(i)), static_cast<std::uint64_t>(i));
+    EXPECT_EQ(cache.dirtyCount(), 4u);
+    EXPECT_EQ(cache.cleanBytes(), 3 * page);
+    EXPECT_NE(cache.get(100, 20), nullptr);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(cache.get(i, 20), nullptr) << i;
+    for (int i = 4; i < 6; ++i) EXPECT_NE(cache.get(i, 20), nullptr) << i;
+    // Beyond the budget no clean leaf is kept, except those the operation
+    // in progress holds.
+    for (int i = 20; i < 24; ++i) cache.markDirty(cache.add(pageAt(i), 30), 30);
+    cache.add(pageAt(40), 30);
+    EXPECT_NE(cache.get(40, 30), nullptr);
+    cache.add(pageAt(41), 31);
+    EXPECT_EQ(cache.get(40, 32), nullptr);
+    // Once the transaction's pages are gone (its commit), leaves fill the
+    // whole budget again.
+    for (int i : {10, 11, 12, 13, 20, 21, 22, 23}) cache.drop(cache.get(i, 40));
+    for (int i = 50; i < 56; ++i) cache.add(pageAt(i), 41);
+    EXPECT_EQ(cache.cleanBytes(), 7 * page);
+}
+
 TEST(TpsCacheTest, APageThatChangesLevelWhileDirtyLeavesItsListCleanly) {
     TpsPageCache cache;
     TpsPage* root = cache.add(pageAt(3, 0), 1);
     cache.add(pageAt(4, 1), 1);
     root->level = 1;  // a root split raises the page before it is marked dirty
-    cache.markDirty(root);
+    cache.markDirty(root, 1);
     EXPECT_EQ(cache.cleanCount(), 1u);
     EXPECT_EQ(cache.cleanBytes(), footprintOf(1000));
     cache.drop(root);
