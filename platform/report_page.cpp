@@ -95,26 +95,10 @@ class PageReader {
 public:
     explicit PageReader(QByteArrayView bytes) : m_bytes(bytes) {}
     bool ok() const { return m_ok; }
-    quint8 u8() {
-        quint8 value = 0;
-        raw(&value, sizeof value);
-        return value;
-    }
-    quint16 u16() {
-        quint16 value = 0;
-        raw(&value, sizeof value);
-        return value;
-    }
-    quint32 u32() {
-        quint32 value = 0;
-        raw(&value, sizeof value);
-        return value;
-    }
-    qint32 i32() {
-        qint32 value = 0;
-        raw(&value, sizeof value);
-        return value;
-    }
+    quint8 u8() { return number<quint8>(); }
+    quint16 u16() { return number<quint16>(); }
+    quint32 u32() { return number<quint32>(); }
+    qint32 i32() { return number<qint32>(); }
     ReportColour colour() {
         ReportColour rgb;
         rgb.red = u8();
@@ -152,6 +136,12 @@ private:
         const char* at = m_bytes.data() + m_at;
         m_at += size;
         return at;
+    }
+    template <typename Number>
+    Number number() {
+        Number value = 0;
+        raw(&value, sizeof value);
+        return value;
     }
     void raw(void* value, std::size_t size) {
         if (const char* at = take(qsizetype(size))) std::memcpy(value, at, size);

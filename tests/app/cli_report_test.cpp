@@ -121,6 +121,16 @@ int pageCount(const std::string& pdf) {
     return at == std::string::npos ? 0 : std::stoi(info->substr(at + 6));
 }
 
+std::string numberedLines(const std::string& prefix, int count) {
+    std::string text;
+    for (int k = 1; k <= count; ++k) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%s%03d\r\n", prefix.c_str(), k);
+        text += line;
+    }
+    return text;
+}
+
 class CliReportTest : public ::testing::Test {
 protected:
     int run(std::vector<std::string> args) {
@@ -141,6 +151,19 @@ protected:
         return text;
     }
     std::string grv() { return dir.file("music.grv"); }
+    // A catalogue of 300 albums with notes and songs (a report of many
+    // pages), and the path of a PDF in the empty folder `out`.
+    std::string writeManyPagesCatalogue(const std::string& out) {
+        std::vector<Album> albums;
+        for (int i = 1; i <= 300; ++i) {
+            char title[32];
+            std::snprintf(title, sizeof title, "Album %03d", i);
+            albums.push_back({title, "Someone", 0, false, numberedLines("note", 30), numberedLines("s", 20)});
+        }
+        writeCatalogue(grv(), albums);
+        std::filesystem::create_directory(out);
+        return out + "/report.pdf";
+    }
     os::FaultPlan* faults = nullptr;  // injected into the run's files
     gl::testing::TempDir dir;
     std::string output;
@@ -233,16 +256,6 @@ TEST_F(CliReportTest, FailuresAndUsage) {
     EXPECT_EQ(run({"JUSTARTISTREPORT", grv, "--pdf", dir.file("x.pdf"), "--pages", "3"}), 2);
 }
 
-
-std::string numberedLines(const std::string& prefix, int count) {
-    std::string text;
-    for (int k = 1; k <= count; ++k) {
-        char line[64];
-        std::snprintf(line, sizeof line, "%s%03d\r\n", prefix.c_str(), k);
-        text += line;
-    }
-    return text;
-}
 
 struct TallCase {
     const char* report;
@@ -442,16 +455,8 @@ TEST_F(CliReportTest, FailedRunsExitOneAndLeaveNoFile) {
 // finished file is flushed. Exit 1 with the disk's message, and the folder
 // holds what it held before: nothing, or the old file --force would replace.
 TEST_F(CliReportTest, FullDiskWhileWritingThePdfExitsOneAndLeavesNoFile) {
-    std::vector<Album> albums;
-    for (int i = 1; i <= 300; ++i) {
-        char title[32];
-        std::snprintf(title, sizeof title, "Album %03d", i);
-        albums.push_back({title, "Someone", 0, false, numberedLines("note", 30), numberedLines("s", 20)});
-    }
-    writeCatalogue(grv(), albums);
     const std::string out = dir.file("out");
-    std::filesystem::create_directory(out);
-    const std::string pdf = out + "/report.pdf";
+    const std::string pdf = writeManyPagesCatalogue(out);
 
     struct Case {
         const char* what;
@@ -495,16 +500,8 @@ TEST_F(CliReportTest, FullDiskWhileWritingThePdfExitsOneAndLeavesNoFile) {
 // input/output error two thirds of the way): exit 1, the read error named,
 // and no file, rather than a PDF of the first pages.
 TEST_F(CliReportTest, ReadErrorPartWayExitsOneAndLeavesNoFile) {
-    std::vector<Album> albums;
-    for (int i = 1; i <= 300; ++i) {
-        char title[32];
-        std::snprintf(title, sizeof title, "Album %03d", i);
-        albums.push_back({title, "Someone", 0, false, numberedLines("note", 30), numberedLines("s", 20)});
-    }
-    writeCatalogue(grv(), albums);
     const std::string out = dir.file("out");
-    std::filesystem::create_directory(out);
-    const std::string pdf = out + "/report.pdf";
+    const std::string pdf = writeManyPagesCatalogue(out);
 
     os::FaultPlan counting;
     faults = &counting;
