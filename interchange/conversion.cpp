@@ -5,6 +5,7 @@
 #include "catalog/catalogue_declaration.h"
 #include "catalog/fixed_fields.h"
 #include "interchange/csv_file_kind.h"
+#include "storage/committed_read.h"
 #include "storage/tps/table_name.h"
 
 namespace gl::interchange {
@@ -30,6 +31,13 @@ public:
 
 private:
     ConversionResult convert(const ConversionRequest& request);
+    void reportSourceChanging(int attempts);
+    // True (and the conversion to be run again) when another program
+    // committed to the exported catalogue since the export began.
+    bool sourceMoved() {
+        if (m_sourceWatch && !m_sourceWatch->unchanged()) m_sourceChanged = true;
+        return m_sourceChanged;
+    }
     ConversionResult copyRecords(FileDeclaration& from, AlbumRecord& read, FileDeclaration& to, AlbumRecord& written);
     bool mayCreate(FileDeclaration& target);
     bool writeBesideTarget(FileDeclaration& target);
@@ -61,16 +69,36 @@ private:
     // when complete; m_shownTarget is the name messages give it meanwhile.
     std::optional<os::FileReplacement> m_replacement;
     std::string m_shownTarget;
+    // An export reads the catalogue beside the program that holds it, which
+    // may commit meanwhile: the copy counts only when the catalogue's header
+    // stayed as it was around it, else it is made again.
+    std::optional<storage::CommitWatch> m_sourceWatch;
+    bool m_sourceChanged = false;
+    bool m_replaceConfirmed = false;
 };
 
 ConversionOutcome Conversion::run(const ConversionRequest& request) {
     CSV.clear();
     IN.clear();
     m_s.ui.progress.prepare(toCsv() ? "Converting File" : "Converting File from .CSV");
-    m_outcome.result = convert(request);
-    closeAll();
-    // A conversion that did not finish leaves the target as it was.
-    m_replacement.reset();
+    ConversionRequest again = request;
+    for (int attempt = 1;; ++attempt) {
+        m_sourceChanged = false;
+        m_outcome.result = convert(again);
+        closeAll();
+        // A conversion that did not finish leaves the target as it was.
+        m_replacement.reset();
+        if (!m_sourceChanged) break;
+        if (attempt == storage::kCommittedReadAttempts) {
+            reportSourceChanging(attempt);
+            break;
+        }
+        // The same files again, without asking again.
+        again.source = m_outcome.SOURCENAME;
+        again.target = m_outcome.TARGETNAME;
+        m_outcome.COUNT = 0;
+        storage::pauseBeforeAttempt(attempt);
+    }
     m_s.ui.progress.close();
     return m_outcome;
 }
@@ -104,9 +132,12 @@ ConversionResult Conversion::convert(const ConversionRequest& request) {
     FileDeclaration& source = toCsv() ? SHELFWRIGHT1 : FILMCSV;
     FileDeclaration& written = toCsv() ? FILMCSV : SHELFWRIGHT1;
 
+    if (toCsv()) m_sourceWatch.emplace(m_s.files, physicalPath(source));
     openSource(source);
+    if (m_ops.ERRORCODE() != 0 && sourceMoved()) return ConversionResult::Failed;
     if (CHECKERROR()) return failed();
     if (m_ops.SET(source) != 0) {
+        if (sourceMoved()) return ConversionResult::Failed;
         CHECKERROR();
         return failed();
     }
@@ -130,6 +161,9 @@ ConversionResult Conversion::convert(const ConversionRequest& request) {
     const ConversionResult copied =
         toCsv() ? copyRecords(source, IN, written, CSV) : copyRecords(source, CSV, written, IN);
     if (copied != ConversionResult::Done) return copied;
+    // Every record came from one committed state of the source, or the copy
+    // is made again.
+    if (sourceMoved()) return ConversionResult::Failed;
 
     // The source was only read: there is nothing of it to flush that a
     // failure could lose.
@@ -217,6 +251,8 @@ ConversionResult Conversion::copyRecords(FileDeclaration& from, AlbumRecord& rea
         const int got = m_ops.NEXT(from);
         if (got == kEndOfFile) return ConversionResult::Done;
         if (got != 0) {
+            // A page read while the holder's commit rewrote it: read again.
+            if (sourceMoved()) return ConversionResult::Failed;
             CHECKERROR();
             return failed();
         }
@@ -261,7 +297,9 @@ bool Conversion::mayCreate(FileDeclaration& target) {
         return false;
     }
     m_ops.errors().clear();
-    return m_s.ui.dialogs.confirmReplace(path);
+    if (m_replaceConfirmed) return true;
+    m_replaceConfirmed = m_s.ui.dialogs.confirmReplace(path);
+    return m_replaceConfirmed;
 }
 
 void Conversion::closeAll() {
@@ -270,6 +308,12 @@ void Conversion::closeAll() {
         // target's checked close: the source was only read.
         if (file->state & storage::kOpen) (void)m_ops.CLOSE(*file);
     }
+}
+
+void Conversion::reportSourceChanging(int attempts) {
+    m_outcome.result = ConversionResult::Failed;
+    m_outcome.errorCode = 0;
+    m_s.ui.dialogs.reportError(sourceChangingText(SOURCENAME.str(), attempts), 0, SOURCENAME.str());
 }
 
 int Conversion::CHECKERROR() {
@@ -296,6 +340,11 @@ ConversionOutcome TOCSV(ConversionServices& services, const ConversionRequest& r
 
 ConversionOutcome FROMCSV(ConversionServices& services, const ConversionRequest& request) {
     return Conversion(services, Direction::FromCsv).run(request);
+}
+
+std::string sourceChangingText(const std::string& path, int attempts) {
+    return path + " changed while it was read, " + std::to_string(attempts) +
+           " times in a row (another program is saving to it); nothing was written. Try again when it is not saving.";
 }
 
 std::string openTargetText(const std::string& path) {

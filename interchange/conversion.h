@@ -59,6 +59,9 @@ std::string conversionTarget(std::string_view source, std::string_view extension
 
 // Said when the target is a file this program holds open.
 std::string openTargetText(const std::string& path);
+// Said when an export met a commit of another program to its catalogue on
+// every attempt.
+std::string sourceChangingText(const std::string& path, int attempts);
 
 // Clears `to`, then copies every field of `from` except GIVENTO, DATEGIVEN
 // and LISTBYSTARS, which stay blank, blank and 0.

@@ -8,42 +8,45 @@ namespace gl::storage {
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = 512;
-
-// The file's header as it is on the disk now; `readable` false when the
-// file cannot be opened or is shorter than a header.
-struct HeaderImage {
-    bool readable = false;
-    std::array<char, kHeaderBytes> bytes{};
-    bool operator==(const HeaderImage&) const = default;
-};
-
-HeaderImage headerOnDisk(const os::FileSystem& files, const std::string& path) {
-    HeaderImage image;
+// Reads the file's header as it is on the disk now into `bytes`; false when
+// the file cannot be opened or is shorter than a header.
+bool headerOnDisk(const os::FileSystem& files, const std::string& path, std::array<char, kCommittedHeaderBytes>& bytes) {
+    bytes.fill(0);
     os::File file;
-    if (!files.open(path, os::kAccessRead | os::kShareDenyNone, file).isOk()) return image;
+    if (!files.open(path, os::kAccessRead | os::kShareDenyNone, file).isOk()) return false;
     std::size_t got = 0;
-    image.readable = file.read(0, image.bytes.data(), image.bytes.size(), got).isOk() && got == kHeaderBytes;
-    if (!image.readable) image.bytes.fill(0);
-    return image;
+    const bool readable = file.read(0, bytes.data(), bytes.size(), got).isOk() && got == kCommittedHeaderBytes;
+    if (!readable) bytes.fill(0);
+    return readable;
 }
 
 }  // namespace
+
+CommitWatch::CommitWatch(const os::FileSystem& files, std::string path) : m_files(files), m_path(std::move(path)) {
+    m_readable = headerOnDisk(m_files, m_path, m_header);
+}
+
+bool CommitWatch::unchanged() const {
+    std::array<char, kCommittedHeaderBytes> now{};
+    const bool readable = headerOnDisk(m_files, m_path, now);
+    return readable == m_readable && now == m_header;
+}
+
+void pauseBeforeAttempt(int attempt) { std::this_thread::sleep_for(std::chrono::milliseconds(attempt)); }
 
 CommittedRead readOneCommittedState(const os::FileSystem& files, const std::string& path,
                                     const std::function<bool()>& pass, int attempts) {
     CommittedRead outcome;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
-        const HeaderImage before = headerOnDisk(files, path);
+        const CommitWatch watch(files, path);
         outcome.passOk = pass();
         outcome.attempts = attempt;
-        if (headerOnDisk(files, path) == before) {
+        if (watch.unchanged()) {
             outcome.settled = true;
             return outcome;
         }
-        // A writer is committing: give it a moment to finish, a little
-        // longer each time, before reading again.
-        std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+        // A writer is committing: give it a moment to finish before reading again.
+        pauseBeforeAttempt(attempt);
     }
     return outcome;
 }

@@ -9,6 +9,7 @@
 // failure, never a mixture.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,7 @@
 namespace gl::storage {
 
 inline constexpr int kCommittedReadAttempts = 20;
+inline constexpr std::size_t kCommittedHeaderBytes = 512;
 
 struct CommittedRead {
     bool settled = false;  // a pass ran with the file unchanged around it
@@ -29,5 +31,24 @@ struct CommittedRead {
 // the file stayed unchanged around one pass, at most `attempts` times.
 CommittedRead readOneCommittedState(const os::FileSystem& files, const std::string& path,
                                     const std::function<bool()>& pass, int attempts = kCommittedReadAttempts);
+
+// The header of a file as it is on the disk at the watch's making, for
+// readers that cannot run their pass as one function: `unchanged` tells
+// whether the file still holds the state it held then.
+class CommitWatch {
+public:
+    CommitWatch(const os::FileSystem& files, std::string path);
+    bool unchanged() const;
+
+private:
+    const os::FileSystem& m_files;
+    std::string m_path;
+    std::array<char, kCommittedHeaderBytes> m_header{};
+    bool m_readable = false;
+};
+
+// The pause before the next attempt of a reader that met a commit: a little
+// longer each time, so that the writer can finish.
+void pauseBeforeAttempt(int attempt);
 
 }  // namespace gl::storage

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <csignal>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -509,9 +510,15 @@ OsStatus FileSystem::createBeside(const std::string& target, std::string& create
     }
     const std::filesystem::path wanted(target);
     // Hidden, and marked as the program's own, so a folder listing does not
-    // offer an unfinished file as a catalogue.
-    std::string pattern = (wanted.parent_path() / ("." + wanted.filename().string() + ".gl-XXXXXX")).string();
+    // offer an unfinished file as a catalogue; the host and the process id
+    // tell later runs whether its writer is still there.
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::strcpy(host, "host");
+    const std::string hostPrefix = "." + wanted.filename().string() + ".gl-" + host + "-";
+    std::string pattern =
+        (wanted.parent_path() / (hostPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (m_disk) return m_disk->createUnique(pattern, created);
+    removeStaleBeside(wanted, hostPrefix);
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
@@ -525,6 +532,30 @@ OsStatus FileSystem::createBeside(const std::string& target, std::string& create
     ::close(fd);
     created = pattern;
     return OsStatus::success();
+}
+
+void FileSystem::removeStaleBeside(const std::filesystem::path& target, const std::string& hostPrefix) const {
+    std::error_code unreadable;
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& entry : std::filesystem::directory_iterator(folder, unreadable)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(hostPrefix, 0) != 0) continue;
+        // The rest is PID-XXXXXX.
+        const std::string rest = name.substr(hostPrefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || rest.size() != dash + 7 ||
+            rest.find_first_not_of("0123456789") != dash) {
+            continue;
+        }
+        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        // Kept while its writer (or a process now holding that id) exists.
+        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code unknown;
+        const auto written = std::filesystem::last_write_time(entry.path(), unknown);
+        if (unknown || now - written < kStaleReplacementAge) continue;
+        std::filesystem::remove(entry.path(), unknown);
+    }
 }
 
 OsStatus FileSystem::renameOver(const std::string& from, const std::string& to) const {

@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -119,6 +120,8 @@ private:
 
 // The file services of one program (or one test). Holds the optional fault
 // plan and the pause between lock attempts; stateless otherwise.
+inline constexpr std::chrono::seconds kStaleReplacementAge{60};
+
 class FileSystem {
 public:
     using Pause = std::function<void(std::chrono::seconds)>;
@@ -149,8 +152,11 @@ public:
     OsStatus moveFile(const std::string& from, const std::string& to) const;
     OsStatus removeFile(const std::string& path) const;
     // Creates a new, empty file with a name of its own in the folder of
-    // `target` (hidden: a dot, the target's name, ".gl-" and six letters)
-    // and returns its path in `created`.
+    // `target` (hidden: a dot, the target's name, ".gl-", the host, the
+    // process id and six letters) and returns its path in `created`. Such
+    // files of the same target left by processes of this host that are gone
+    // (killed while they wrote) are removed first, once older than
+    // kStaleReplacementAge; a live writer's file is never touched.
     OsStatus createBeside(const std::string& target, std::string& created) const;
     // Puts `from` in the place of `to` in one step, replacing an existing
     // `to`, and then flushes the folder so that the new name is on the disk.
@@ -178,6 +184,7 @@ public:
 private:
     OsStatus openWith(const std::string& path, unsigned mode, int flags, File& out) const;
     OsStatus injectedRenameFault() const;
+    void removeStaleBeside(const std::filesystem::path& target, const std::string& hostPrefix) const;
     FaultPlan* m_faults;
     MemoryDisk* m_disk = nullptr;
     Pause m_pause;

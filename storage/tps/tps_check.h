@@ -2,8 +2,12 @@
 // class, estimate, record order, level), separators against the first keys
 // of their children, key ranges across pages, the empty first record, and
 // that every page of every region is reached from the root exactly once;
-// the header's constants and every page's 0xB0 padding, with their offsets.
-// The first violation found is reported.
+// the header's constants (home offset, size, byte 0x012, the number
+// counter's carry byte and its limit), every page's stored size and 0xB0
+// padding. The first violation found is reported, with the offset it
+// concerns. Encodings that decode but differ from this engine's (run-length
+// units, record entries with needless length fields or short shared counts)
+// are warnings, with their offsets.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +23,8 @@ struct TpsCheckReport {
     std::string violation;   // what is wrong, empty when ok
     std::int32_t page = 0;   // the page concerned, when one is
     // What is allowed but not as this engine writes it (a run-length
-    // encoding that decodes yet differs from ours), each with its offset.
+    // encoding or record entries that decode yet differ from ours), each
+    // with its offset.
     std::vector<std::string> warnings;
 };
 

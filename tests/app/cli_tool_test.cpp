@@ -251,15 +251,78 @@ TEST_F(CliToolTest, StatsAndLoansOfTheListedAlbums) {
     EXPECT_NE(err->text().find("File Not Found (2)"), std::string::npos) << err->text();
 }
 
-TEST_F(CliToolTest, CheckRefusesOneByteDamagesTheFormatForbids) {
-    const std::string grv = dir.file("albums.GRV");
-    ASSERT_EQ(run({"import", csv}), kExitDone) << err->text();
-    std::string sound;
-    {
+// The pages of a catalogue file as the header's region table places them.
+struct PageAt {
+    std::size_t home;
+    std::size_t units;  // its size class: 256-byte units
+    std::size_t stored;
+    std::size_t uncompressed;
+    std::size_t area;  // where its record area starts: after the child references of a page above the leaves
+};
+std::uint32_t littleAt(const std::string& raw, std::size_t at, int width) {
+    std::uint32_t value = 0;
+    for (int i = width; i-- > 0;) value = value << 8 | static_cast<std::uint8_t>(raw[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+std::vector<PageAt> pagesOf(const std::string& raw) {
+    std::vector<PageAt> pages;
+    for (std::size_t k = 1; k <= 59; ++k) {
+        for (std::uint32_t r = littleAt(raw, 0x20 + 4 * k, 4); r < littleAt(raw, 0x110 + 4 * k, 4); r += k) {
+            const std::size_t home = std::size_t{r} * 256 + 512;
+            const std::size_t children = raw[home + 12] != 0 ? 4 * littleAt(raw, home + 10, 2) : 0;
+            pages.push_back({home, k, littleAt(raw, home + 4, 2), littleAt(raw, home + 6, 2), home + 13 + children});
+        }
+    }
+    return pages;
+}
+std::string hexOffset(std::size_t offset) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%03zX", offset);
+    return text;
+}
+
+class CliCheckTest : public CliToolTest {
+protected:
+    void SetUp() override {
+        grv = dir.file("albums.GRV");
+        ASSERT_EQ(run({"import", csv}), kExitDone) << err->text();
         std::ifstream in(grv, std::ios::binary);
         sound.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        pages = pagesOf(sound);
+        ASSERT_GT(pages.size(), 3u);
     }
-    // The last byte of the file is the padding of its last page.
+    void store(const std::string& raw) { std::ofstream(grv, std::ios::binary | std::ios::trunc) << raw; }
+    // A page stored as it is (not compressed) with room for more bytes in its units.
+    const PageAt& plainPage() {
+        for (const PageAt& p : pages) {
+            if (p.stored == p.uncompressed && p.stored + 64 < p.units * 256) return p;
+        }
+        ADD_FAILURE() << "no plain page";
+        return pages.front();
+    }
+    const PageAt& compressedPage() {
+        for (const PageAt& p : pages) {
+            if (p.stored < p.uncompressed && p.stored + 1 < p.units * 256 &&
+                static_cast<std::uint8_t>(sound[p.area]) < 0x80) {
+                return p;
+            }
+        }
+        ADD_FAILURE() << "no compressed page";
+        return pages.front();
+    }
+
+    std::string grv;
+    std::string sound;
+    std::vector<PageAt> pages;
+};
+
+// Every byte rule of the file layout that one changed byte can break is a
+// finding of check, naming the offset it concerns.
+TEST_F(CliCheckTest, CheckRefusesOneByteDamagesTheFormatForbidsNamingTheirOffset) {
+    const std::size_t root = littleAt(sound, 0x1C, 4) * 256 + 512;
+    const PageAt plain = plainPage();
+    const PageAt last = pages.back();
+    const std::size_t lastEnd = 0x110 + 4 * last.units;
     const struct {
         std::size_t offset;
         char value;
@@ -268,14 +331,98 @@ TEST_F(CliToolTest, CheckRefusesOneByteDamagesTheFormatForbids) {
         {0x000, 1, "header: home offset at 0x000 is 0x001, must be 0"},
         {0x005, 3, "header: size at 0x004 is 0x300, must be 0x200"},
         {0x012, 7, "header: byte 0x012 is 0x007, must be 0"},
-        {sound.size() - 1, 0, "padding byte at offset 0x"},
+        {0x013, 1, "header: carry byte 0x013 of the number counter is 0x001, must be 0"},
+        {0x014, '\xFE', "header: last issued number at 0x014 starts with 0x0FE, beyond the largest number 0xFDFFFFFF"},
+        {0x020, 1, "region 0 is not empty (offset 0x020)"},
+        {lastEnd, static_cast<char>(sound[lastEnd] + 1),
+         "region " + std::to_string(last.units) + " is not a whole number of pages (offset " + hexOffset(lastEnd) + ")"},
+        {root + 8, static_cast<char>(sound[root + 8] + 1), "size estimate is wrong (offset " + hexOffset(root + 8) + ")"},
+        {plain.home, 1, "home offset differs from the page's place (offset " + hexOffset(plain.home) + ")"},
+        {plain.home + 4, static_cast<char>(plain.stored + 1),
+         "stored size " + hexOffset(plain.stored + 1) + " exceeds the uncompressed size " + hexOffset(plain.stored) +
+             " (offset " + hexOffset(plain.home + 4) + ")"},
+        {plain.home + 10, static_cast<char>(sound[plain.home + 10] + 1),
+         "page unreadable, status 1602 (offset " + hexOffset(plain.home) + ")"},
+        {plain.home + plain.stored, 0,
+         "padding byte at offset " + hexOffset(plain.home + plain.stored) + " is 0x000, must be 0xB0"},
+        {sound.size() - 1, 0, "padding byte at offset " + hexOffset(sound.size() - 1) + " is 0x000, must be 0xB0"},
     };
     for (const auto& d : damages) {
         std::string damaged = sound;
         damaged[d.offset] = d.value;
-        std::ofstream(grv, std::ios::binary | std::ios::trunc) << damaged;
+        store(damaged);
         EXPECT_EQ(run({"check", grv}), kExitFailed) << d.finding << "\n" << out->text() << err->text();
-        EXPECT_NE(out->text().find("not sound: " + d.finding), std::string::npos) << out->text() << err->text();
+        EXPECT_NE(out->text().find("not sound: " + d.finding + "\n"), std::string::npos) << out->text() << err->text();
+    }
+}
+
+// Encodings that decode to the same records but are not the ones this engine
+// writes are warnings with their offsets; the file is still sound (exit 0).
+TEST_F(CliCheckTest, CheckWarnsOfEncodingsThatDecodeButAreNotCanonical) {
+    {
+        // A literal count of the run-length encoding written in two groups
+        // (0x85 0x00 for 5) instead of one.
+        const PageAt page = compressedPage();
+        std::string raw = sound;
+        const std::size_t count = page.area;
+        raw.insert(count + 1, 1, '\0');
+        raw[count] = static_cast<char>(raw[count] | 0x80);
+        raw.erase(page.home + page.units * 256, 1);  // one padding byte less
+        raw[page.home + 4] = static_cast<char>((page.stored + 1) & 0xFF);
+        raw[page.home + 5] = static_cast<char>((page.stored + 1) >> 8);
+        store(raw);
+        EXPECT_EQ(run({"check", grv}), kExitDone) << out->text() << err->text();
+        EXPECT_NE(out->text().find("warning: page at offset " + hexOffset(page.home) +
+                                   ": its run-length encoding decodes but is not the one this engine writes\n"),
+                  std::string::npos)
+            << out->text();
+    }
+    {
+        // Every record entry of a plain page with both lengths and nothing
+        // shared: the second entry is the first that differs.
+        const PageAt page = plainPage();
+        std::string raw = sound;
+        const std::size_t area = page.area;
+        ASSERT_EQ(raw[page.home + 12], 0) << "a leaf";
+        const std::size_t count = littleAt(raw, page.home + 10, 2);
+        std::string entries;
+        std::string previous;
+        std::size_t firstEntryEnd = 0;
+        for (std::size_t i = 0, at = area; i < count; ++i) {
+            const auto flags = static_cast<std::uint8_t>(raw[at++]);
+            std::uint32_t length = static_cast<std::uint32_t>(previous.size());
+            std::uint32_t keyLength = 0;
+            if (flags & 0x80) length = littleAt(raw, at, 2), at += 2;
+            if (flags & 0x40) keyLength = littleAt(raw, at, 2), at += 2;
+            ASSERT_TRUE(flags & 0x40 || i > 0);
+            if (!(flags & 0x40)) keyLength = littleAt(entries, entries.size() - previous.size() - 2, 2);
+            const std::size_t shared = flags & 0x3F;
+            const std::string record = previous.substr(0, shared) + raw.substr(at, length - shared);
+            at += length - shared;
+            entries += '\xC0';
+            entries += static_cast<char>(length & 0xFF), entries += static_cast<char>(length >> 8);
+            entries += static_cast<char>(keyLength & 0xFF), entries += static_cast<char>(keyLength >> 8);
+            entries += record;
+            if (i == 0) firstEntryEnd = entries.size();
+            previous = record;
+        }
+        const std::size_t size = 13 + entries.size();
+        ASSERT_LE(size, page.units * 256);
+        raw.replace(area, entries.size(), entries);
+        std::fill(raw.begin() + static_cast<std::ptrdiff_t>(page.home + size),
+                  raw.begin() + static_cast<std::ptrdiff_t>(page.home + page.units * 256), '\xB0');
+        for (const std::size_t field : {page.home + 4, page.home + 6}) {
+            raw[field] = static_cast<char>(size & 0xFF);
+            raw[field + 1] = static_cast<char>(size >> 8);
+        }
+        store(raw);
+        EXPECT_EQ(run({"check", grv}), kExitDone) << out->text() << err->text();
+        EXPECT_NE(out->text().find("warning: page at offset " + hexOffset(page.home) +
+                                   ": its record entries decode but are not as this engine writes them, from offset " +
+                                   hexOffset(area + firstEntryEnd) + "\n"),
+                  std::string::npos)
+            << out->text();
+        EXPECT_EQ(run({"list", grv}), kExitDone) << "the albums still read";
     }
 }
 

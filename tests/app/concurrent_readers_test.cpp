@@ -1,13 +1,14 @@
 // Readers beside a writer: a child process adds albums to a catalogue as fast
 // as it can, one commit per album, holding the catalogue as the desktop
-// program does, while `list --all` and `check` run again and again. Every
-// listing that ends with exit status 0 must be a state the writer committed
-// (the first k albums, in order, for some k); a reader that cannot settle on
-// one fails with exit status 1.
+// program does, while `list --all`, `export`, `report` and `check` run again
+// and again. Every listing and every exported file of a run that ends with
+// exit status 0 must be a state the writer committed; a reader that cannot
+// settle on one fails with exit status 1 and leaves the earlier file alone.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <cstdio>
 #include <sstream>
@@ -111,6 +112,29 @@ bool isCommittedState(const std::string& listing, int& pass) {
     return true;
 }
 
+// The exported file as the listing isCommittedState reads: one line per
+// record with its title (column 1) and artist (column 7).
+std::string listingOfCsv(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line, listing;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields(1);
+        bool quoted = false;
+        for (const char c : line) {
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (c == ',' && !quoted) {
+                fields.emplace_back();
+            } else if (c != '\r') {
+                fields.back().push_back(c);
+            }
+        }
+        if (fields.size() < 7) return {};
+        listing += "0\t0\t" + fields[0] + "\t" + fields[6] + "\n";
+    }
+    return listing;
+}
+
 TEST(ConcurrentReadersTest, EveryListingIsACommittedStateOrAFailure) {
     gl::testing::TempDir dir;
     const std::string path = dir.file("shared.grv");
@@ -133,7 +157,8 @@ TEST(ConcurrentReadersTest, EveryListingIsACommittedStateOrAFailure) {
     ::close(pipeEnds[0]);
     ASSERT_EQ(ready, 'y');
 
-    int settled = 0, refused = 0, newestPass = 0;
+    int settled = 0, refused = 0, newestPass = 0, exported = 0, exportsRefused = 0;
+    const std::string csv = dir.file("shared.csv");
     std::set<std::string> reportLines;  // "N pages written to ..." of the good runs
     for (int run = 0; run < 200; ++run) {
         Capture out, err;
@@ -150,6 +175,24 @@ TEST(ConcurrentReadersTest, EveryListingIsACommittedStateOrAFailure) {
             EXPECT_NE(err.text(), "");
             if (refused == 0) std::printf("first refusal: %s", err.text().c_str());
             ++refused;
+        }
+        if (run % 5 == 2) {
+            // An export writes one committed state or fails and leaves the
+            // file of the export before as it was.
+            const std::string before = listingOfCsv(csv);
+            Capture said, problems;
+            const int exportStatus = runCommandLine({"export", path, "--to", csv, "--force"},
+                                                    CliStreams{said.file(), problems.file(), false});
+            int pass = 0;
+            if (exportStatus == kExitDone) {
+                EXPECT_TRUE(isCommittedState(listingOfCsv(csv), pass)) << "export of run " << run;
+                ++exported;
+            } else {
+                EXPECT_EQ(exportStatus, kExitFailed) << problems.text();
+                EXPECT_NE(problems.text().find("changed while it was read"), std::string::npos) << problems.text();
+                EXPECT_EQ(listingOfCsv(csv), before);
+                ++exportsRefused;
+            }
         }
         if (run % 40 == 10) {
             // A report either prints every album of one state or fails and
@@ -181,7 +224,9 @@ TEST(ConcurrentReadersTest, EveryListingIsACommittedStateOrAFailure) {
     for (const std::string& line : reportLines) pageCounts.insert(line.substr(0, line.find(" pages")));
     EXPECT_LE(pageCounts.size(), 1u) << "reports of one state each must have as many pages";
     EXPECT_GT(newestPass, 0) << "the writer must have committed while the readers ran";
-    std::printf("%d listings settled (up to pass %d), %d refused\n", settled, newestPass, refused);
+    EXPECT_GT(exported, 0) << "no export settled on a state while the writer ran";
+    std::printf("%d listings settled (up to pass %d), %d refused; %d exports written, %d refused\n", settled,
+                newestPass, refused, exported, exportsRefused);
 }
 
 }  // namespace

@@ -105,7 +105,10 @@ TEST_F(SystemErrorsTest, TheCommandLineNamesEachRefusalWithItsPath) {
     std::ofstream(target, std::ios::binary) << "\"Earlier\"\r\n";
     FaultPlan dryRun;
     ASSERT_EQ(runCli({"export", catalogue, "--force"}, &dryRun), kExitDone) << err->text();
-    const std::uint64_t lastRead = dryRun.reads();
+    // The export's very last read is the look at the catalogue's header that
+    // tells it no commit came in meanwhile; the one before it is the last
+    // page of the catalogue.
+    const std::uint64_t lastRead = dryRun.reads() - 1;
     std::ofstream(target, std::ios::binary) << "\"Earlier\"\r\n";
 
     for (const Phase phase : {Phase::Open, Phase::Read, Phase::Write, Phase::Flush, Phase::Rename}) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Killing an import or an export at any moment leaves the target either as it
-# was or as the complete new file, never cut short: the new file is written
-# beside the target and renamed over it only when complete.
+# Killing an import, an export or a backup at any moment leaves the target
+# either as it was or as the complete new file, never cut short: the new file
+# is written beside the target and renamed over it only when complete. (Save
+# As copies the same way; its kills are tested in tests/catalog.)
 set -euo pipefail
 bin=$1
 work=$(mktemp -d)
@@ -57,3 +58,21 @@ for i in $(seq 1 12); do
   fi
 done
 echo "24 killed conversions: $old_kept left the old file, $new_kept the complete new one"
+
+# A killed backup leaves the backups that were there as they were and adds
+# either nothing or one complete copy.
+mkdir "$work/backups"
+made=0
+for i in $(seq 1 8); do
+  delay=$(awk -v i="$i" 'BEGIN { srand(100 + i); printf "%.3f", rand() * 0.15 }')
+  before=$(ls "$work/backups" | grep -c '^big-.*\.grv$' || true)
+  kill_after "$delay" "$bin" backup "$work/big.grv" --to "$work/backups"
+  after=$(ls "$work/backups" | grep -c '^big-.*\.grv$' || true)
+  [ "$after" -le $((before + 1)) ] || fail "backup killed after ${delay}s added $((after - before)) files"
+  for backup in "$work"/backups/big-*.grv; do
+    [ -e "$backup" ] || continue
+    cmp -s "$backup" "$work/big.grv" || fail "backup killed after ${delay}s left a cut copy $(basename "$backup")"
+  done
+  made=$((made + after - before))
+done
+echo "8 killed backups: $made complete copies made, $((8 - made)) left nothing"

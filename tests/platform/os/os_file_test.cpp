@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -165,6 +167,48 @@ TEST(OsFileTest, CopyMoveRemoveWholeFiles) {
     EXPECT_EQ(fs.removeFile(dir.file("c")).code(), kFileNotFound);
     EXPECT_EQ(fs.copyFile(dir.file("none"), dir.file("d")).code(), kFileNotFound);
     EXPECT_EQ(fs.moveFile(dir.file("b"), dir.file("no/d")).code(), kPathNotFound);
+}
+
+// A writer killed while it replaced a file leaves its hidden temporary file;
+// the next replacement of that file removes it, but only once its writer is
+// gone and it is a minute old: a live writer's file, another host's, another
+// target's and one just left stay.
+TEST(OsFileTest, TheNextReplacementRemovesStaleTemporaryFilesOfItsTarget) {
+    gl::testing::TempDir dir;
+    FileSystem fs;
+    const std::string target = dir.file("Jazz.CSV");
+    writeText(target, "old");
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    // A process id that is surely gone: a child that has ended and been waited for.
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const auto beside = [&](const std::string& who, long pid) {
+        return dir.file(".Jazz.CSV.gl-" + who + "-" + std::to_string(pid) + "-a1b2c3");
+    };
+    const std::string stale = beside(host, gone);
+    const std::string live = beside(host, ::getppid());
+    const std::string otherHost = beside(std::string(host) + "x", gone);
+    const std::string fresh = dir.file(".Jazz.CSV.gl-" + std::string(host) + "-" + std::to_string(gone) + "-d4e5f6");
+    const std::string otherTarget = dir.file(".Blues.CSV.gl-" + std::string(host) + "-" + std::to_string(gone) + "-a1b2c3");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const std::string& path : {stale, live, otherHost, fresh, otherTarget}) {
+        writeText(path, "half written");
+        if (path != fresh) std::filesystem::last_write_time(path, old);
+    }
+    FileReplacement replacement(fs);
+    ASSERT_TRUE(replacement.begin(target).isOk());
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    for (const std::string& kept : {live, otherHost, fresh, otherTarget}) EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
+    EXPECT_TRUE(std::filesystem::exists(replacement.temporaryPath()));
+    writeText(replacement.temporaryPath(), "new");
+    ASSERT_TRUE(replacement.finish().isOk());
+    std::ifstream in(target);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "new");
 }
 
 TEST(OsFileTest, WorkingFolderCompletesRelativePaths) {

@@ -112,7 +112,7 @@ TEST(TpsCheckOrderTest, RecordsOutOfOrderAndWrongSeparatorsAreFound) {
     ASSERT_EQ(raw.size(), 512u + page.image.size());
     std::copy(page.image.begin(), page.image.end(), raw.begin() + 512);
     writeFileBytes(path, raw);
-    EXPECT_EQ(checkAt(path).violation, "records out of order");
+    EXPECT_EQ(checkAt(path).violation, "records out of order (record 3 of the page at offset 0x200)");
 
     page.records = {makeRecord("a", 5), makeRecord("b", 5)};
     page.estimate = page.computeEstimate();
@@ -121,7 +121,7 @@ TEST(TpsCheckOrderTest, RecordsOutOfOrderAndWrongSeparatorsAreFound) {
     std::fill(raw.begin() + 512, raw.end(), 0);
     std::copy(page.image.begin(), page.image.end(), raw.begin() + 512);
     writeFileBytes(path, raw);
-    EXPECT_EQ(checkAt(path).violation, "the first record of the tree is not the empty record");
+    EXPECT_EQ(checkAt(path).violation, "the first record of the tree is not the empty record (offset 0x200)");
 }
 
 TEST(TpsReadFaultTest, RefusedAndShortReadsAreInternalStatuses) {
