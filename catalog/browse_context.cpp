@@ -15,7 +15,7 @@ std::string ActListSource::text(int row) const {
 }
 
 void MainContext::CHECKERROR(const std::string& caption) {
-    messages::CHECKERROR(messages::WarningContext{window.desktop(), ops.errors()}, caption);
+    messages::CHECKERROR(messages::WarningContext{view.desktop(), ops.errors()}, caption);
 }
 
 }  // namespace gl::catalog

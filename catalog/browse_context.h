@@ -1,19 +1,25 @@
 // The context every routine of the main window works in: the program state,
-// the file operation frame, the catalogue's declaration, the main window, the
-// settings files, and the list sources the window's list box and drop-downs
-// show. One per main window; tests build their own over a small window.
+// the file operation frame, the catalogue's declaration, the main window's
+// view (main_view.h), the settings files, and the list sources the window's
+// list box and drop-downs show. One per main window; tests build their own
+// over a view double.
 //
-// Routines that other units provide (editing, the small windows) are reached
-// through `routines`: each is empty until its unit installs it, and an empty
-// routine does nothing when called.
+// The windows ui/ provides (the how-to-add window, the first-start window,
+// what follows an open) are reached through `routines`: each must be
+// installed before it runs; an empty one stops a debug build at once and is
+// skipped in a release build. The procedures themselves are called directly.
+// The clock the procedures stamp albums with is the system's unless a test
+// fixes it.
 #pragma once
 
+#include <cassert>
 #include <functional>
 #include <string>
 
+#include "catalog/main_view.h"
 #include "catalog/program_state.h"
+#include "platform/os/date_serial.h"
 #include "platform/os/settings.h"
-#include "platform/window.h"
 #include "platform/window_definition.h"
 #include "storage/file_declaration.h"
 #include "storage/file_ops.h"
@@ -111,56 +117,60 @@ private:
 struct MainContext;
 using Routine = std::function<void(MainContext&)>;
 
-// Routines of the main window that editing and the small windows provide.
+// The windows of the main window that ui/ provides.
 struct MainRoutines {
-    Routine DELETEPENDINGADD;  // discards a pending new album
-    // Saves the album shown as a new version; false when the save failed
-    // (and said so).
-    std::function<bool(MainContext&)> SAVERECORD;
-    Routine FINDHIGHLIGHT;     // marks the found text in the entry fields
-    Routine GETFINDSTRING;     // the find window
-    Routine PRESSADD;          // the how-to-add window
-    Routine NEWFILEOPENED;     // the first-start new-file window
+    Routine PRESSADD;       // the how-to-add window
+    Routine NEWFILEOPENED;  // the first-start new-file window
     // What the desktop does with a catalogue just opened, before it is read:
     // builds the keys a crash left unbuilt, and copies the catalogue to its
     // backups before its first change.
     Routine CATALOGUEOPENED;
-    // The texts derived from the field captions, in the order start-up runs them.
-    Routine FIELDPRINTMENU;    // report menu texts
-    Routine BUILDFIELDQUEUE;   // the sorted caption list
-    Routine FIELDCOMMA;        // the captions beside the fields
 };
+
+// The date and time the procedures stamp albums with.
+using Clock = std::function<os::Stamp()>;
 
 struct MainContext {
     MainContext(ProgramState& programState, storage::FileOps& fileOps, storage::FileDeclaration& catalogue,
-                platform::Window& mainWindow, const os::SettingsFiles& settingsFiles)
+                MainView& mainView, const os::SettingsFiles& settingsFiles)
         : state(programState),
           ops(fileOps),
           SHELFWRIGHT(catalogue),
-          window(mainWindow),
+          view(mainView),
           settings(settingsFiles),
           actList(programState),
           categories(programState.CATEGORYQUEUE),
-          artists(programState.ARTISTQUEUE) {}
+          artists(programState.ARTISTQUEUE) {
+        state.SELECTEDTAB = kAllTab;  // the sheet starts on ALL
+    }
     MainContext(const MainContext&) = delete;
     MainContext& operator=(const MainContext&) = delete;
 
-    // Runs a routine another unit provides; nothing when it is not installed.
+    // Runs a window ui/ provides (see MainRoutines).
     void run(const Routine& routine) {
+        assert(routine && "a main-window routine is run before ui/ installed it");
         if (routine) routine(*this);
     }
-    // Runs SAVERECORD; true when it is not installed.
-    bool save() { return !routines.SAVERECORD || routines.SAVERECORD(*this); }
     // Reports the error the last file operation left, under the caption:
     // ten blanks and the engine's message; nothing after a success.
     void CHECKERROR(const std::string& caption);
 
+    // What the window selects, kept in the state as the window answers it.
+    void selectRow(int row) { state.SELECTEDROW = view.selectRow(row); }
+    void showRowsAgain() { state.SELECTEDROW = view.showRowsAgain(); }
+    void selectTab(int tab) {
+        view.selectTab(tab);
+        state.SELECTEDTAB = static_cast<std::int16_t>(tab);
+    }
+    void removeTab(int tab) { state.SELECTEDTAB = static_cast<std::int16_t>(view.removeTab(tab)); }
+
     ProgramState& state;
     storage::FileOps& ops;
     storage::FileDeclaration& SHELFWRIGHT;
-    platform::Window& window;
+    MainView& view;
     const os::SettingsFiles& settings;
     MainRoutines routines;
+    Clock clock = os::nowStamp;
 
     ActListSource actList;
     PickListSource<CategoryEntry, &CategoryEntry::CATEGORY> categories;

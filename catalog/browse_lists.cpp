@@ -61,7 +61,8 @@ bool actRow(const ProgramState& state, std::size_t row, ActRow& out) {
 void showList(MainContext& ctx, bool tabQueue, ActColumn column) {
     ctx.state.ACTQUEUEISTAB = tabQueue;
     ctx.state.ACTCOLUMN = column;
-    ctx.window.setListSource(kAlbumList, &ctx.actList);
+    ctx.view.showAlbumList(ctx.actList);
+    ctx.state.SELECTEDROW = 0;
 }
 
 ActColumn sortColumn(const ProgramState& state) {
@@ -166,8 +167,8 @@ void BUILDTABQUEUE(MainContext& ctx) {
         s.TABQUEUE.ADD();
     }
     if (s.TABQUEUE.empty()) {
-        ctx.window.selectTab(kAllTab);
-        ctx.window.post(platform::EventKind::NewSelection, kSheet);
+        ctx.selectTab(kAllTab);
+        ctx.view.post(platform::EventKind::NewSelection, kSheet);
     }
 }
 

@@ -85,7 +85,7 @@ std::string notOpenedText(const std::string& path, const std::string& problem) {
 
 void OPENSHELFWRIGHT(MainContext& ctx) {
     ProgramState& s = ctx.state;
-    platform::Window& w = ctx.window;
+    MainView& w = ctx.view;
 
     // The caption shows the program's name without the quote marks and the
     // run of padding blanks the stored title carries.
@@ -101,14 +101,14 @@ void OPENSHELFWRIGHT(MainContext& ctx) {
     // A find tab follows the category tabs; it goes too, or its number would
     // block the category tabs about to be created.
     if (s.PENDINGFIND != 0) {
-        w.destroy(s.PENDINGFIND);
+        ctx.removeTab(s.PENDINGFIND);
         s.PENDINGFIND = 0;
         if (!s.UNDOQUEUE.empty()) {
             w.enable(kMenuUndo);
             w.enable(kUndoButton);
         }
     }
-    for (std::size_t i = 1; i <= s.CATEGORYQUEUE.RECORDS(); ++i) w.destroy(kAllTab + static_cast<int>(i));
+    for (std::size_t i = 1; i <= s.CATEGORYQUEUE.RECORDS(); ++i) ctx.removeTab(kAllTab + static_cast<int>(i));
     s.CATEGORYQUEUE.FREE();
     s.ARTISTQUEUE.FREE();
     // A pending new album is a flagged record: the purge below removes it.
@@ -146,15 +146,13 @@ void OPENSHELFWRIGHT(MainContext& ctx) {
 
     for (std::size_t i = 1; i <= s.CATEGORYQUEUE.RECORDS(); ++i) {
         const int tab = kAllTab + static_cast<int>(i);
-        w.createTab(kSheet, tab, "");
-        setTabLabel(w, tab, s.CATEGORYQUEUE.at(i).CATEGORY.str());
-        w.unhide(tab);
+        w.addTab(tab, s.CATEGORYQUEUE.at(i).CATEGORY.str());
     }
 
-    w.selectTab(kAllTab);
+    ctx.selectTab(kAllTab);
     s.CURRENTTAB = kAllTab;
-    w.redraw(kAlbumList);
-    w.selectRow(kAlbumList, 1);
+    ctx.showRowsAgain();
+    ctx.selectRow(1);
     s.TOTALENTRIES = static_cast<std::int32_t>(s.ALLQUEUE.RECORDS());
     DISPLAYSELECTION(ctx);
     w.redraw();

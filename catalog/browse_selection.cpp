@@ -4,13 +4,15 @@
 
 #include "catalog/browse_lists.h"
 #include "catalog/browse_open.h"
+#include "catalog/edit_commands.h"
+#include "catalog/find_commands.h"
 #include "catalog/pick_lists.h"
 
 namespace gl::catalog {
 
 namespace {
 
-void setSaveEnabled(platform::Window& w, bool enabled) {
+void setSaveEnabled(MainView& w, bool enabled) {
     if (enabled) {
         w.enable(kMenuSave);
         w.enable(kSaveButton);
@@ -20,22 +22,16 @@ void setSaveEnabled(platform::Window& w, bool enabled) {
     }
 }
 
-void enableNewAndDuplicate(platform::Window& w) {
+void enableNewAndDuplicate(MainView& w) {
     w.enable(kMenuNew, kMenuDuplicate);
     w.enable(kNewButton, kDuplicateButton);
-}
-
-// The text of the selected tab.
-std::string selectedTabText(const MainContext& ctx) {
-    const int position = ctx.window.selectedTabPosition(kSheet);
-    return tabLabel(ctx.window, ctx.window.tabAt(kSheet, position));
 }
 
 // Steps 3, 5, 6 and 7 of showing the selected row.
 void showSelectedAlbum(MainContext& ctx, bool withFindHighlight) {
     ProgramState& s = ctx.state;
     ActRow row;
-    const bool haveRow = actRow(s, static_cast<std::size_t>(ctx.window.selectedRow(kAlbumList)), row);
+    const bool haveRow = actRow(s, static_cast<std::size_t>(s.SELECTEDROW), row);
     if (haveRow) {
         s.CURRENTPOINTER = row.POINTER;
         s.LETTER = letterOf(row.SORTKEY);
@@ -45,27 +41,18 @@ void showSelectedAlbum(MainContext& ctx, bool withFindHighlight) {
     s.CURRENTSORTKEY.set(s.LISTBYSTARS ? s.MOV.ARTISTKEY.raw() : s.MOV.TITLEKEY.raw());
     if (haveRow) s.CURRENTKEYTYPE = row.KEYTYPE;
     s.RECORDCHANGED = 0;
-    setSaveEnabled(ctx.window, false);
+    setSaveEnabled(ctx.view, false);
     // Everything the album shows, but not the list, whose rows stay as they are.
-    ctx.window.redraw(kLetterGroup, kAddGraphicButton);
-    ctx.window.redraw(kFormPanel, kLastField);
-    if (withFindHighlight && s.PENDINGFIND != 0) ctx.run(ctx.routines.FINDHIGHLIGHT);
+    ctx.view.redraw(kLetterGroup, kAddGraphicButton);
+    ctx.view.redraw(kFormPanel, kLastField);
+    if (withFindHighlight && s.PENDINGFIND != 0) FINDHIGHLIGHT(s, ctx.view);
     showCoverPicture(ctx);
 }
 
 // Removes the category of the selected tab when its list turned out empty.
 void dropEmptyCategory(MainContext& ctx) {
     DELETECATEGORY(ctx);
-    ctx.window.selectTab(kAllTab);
-}
-
-// The tab that shows the text, or 0.
-int tabWithText(const platform::Window& w, const std::string& text) {
-    for (int position = 1; position <= w.tabCount(kSheet); ++position) {
-        const int tab = w.tabAt(kSheet, position);
-        if (compareText(tabLabel(w, tab), text) == 0) return tab;
-    }
-    return 0;
+    ctx.selectTab(kAllTab);
 }
 
 bool formUnchanged(const ProgramState& s) {
@@ -80,25 +67,24 @@ bool leaveShownAlbum(MainContext& ctx, LeaveRule rule) {
     const bool unchanged = formUnchanged(s);
     if (s.PENDINGADD != 0) {
         if (s.MOV.TITLE.blank() || unchanged) {
-            ctx.run(ctx.routines.DELETEPENDINGADD);
+            DELETEPENDINGADD(ctx);
             return true;
         }
         s.RECORDCHANGED = 1;  // filled in: it becomes an album
     }
     if (!s.RECORDCHANGED || (rule == LeaveRule::SaveIfChanged && unchanged && s.PENDINGADD == 0)) return true;
-    return ctx.save();
+    return SAVERECORD(ctx);
 }
 
 void reselectShownAlbum(MainContext& ctx) {
     ProgramState& s = ctx.state;
-    platform::Window& w = ctx.window;
-    if (!sameText(selectedTabText(ctx), s.CURRENTTEXT)) {
-        if (const int tab = tabWithText(w, s.CURRENTTEXT.str())) w.selectTab(tab);
+    if (!sameText(selectedTabLabel(s), s.CURRENTTEXT)) {
+        if (const int tab = tabWithText(s, s.CURRENTTEXT.str())) ctx.selectTab(tab);
     }
     ActRow row;
     for (std::size_t i = 1; i <= actRecords(s); ++i) {
         if (actRow(s, i, row) && row.POINTER == s.CURRENTPOINTER) {
-            w.selectRow(kAlbumList, static_cast<int>(i));
+            ctx.selectRow(static_cast<int>(i));
             return;
         }
     }
@@ -110,7 +96,7 @@ void SELECTCURRENTENTRY(MainContext& ctx) {
     const std::size_t rows = actRecords(s);
     for (std::size_t i = 1; i <= rows; ++i) {
         if (compareText(actSortText(s, i), s.CURRENTSORTKEY.raw()) == 0) {
-            ctx.window.selectRow(kAlbumList, static_cast<int>(i));
+            ctx.selectRow(static_cast<int>(i));
             break;
         }
     }
@@ -127,24 +113,23 @@ void DISPLAYSELECTION(MainContext& ctx) {
 
 void showCoverPicture(MainContext& ctx) {
     ProgramState& s = ctx.state;
-    platform::Window& w = ctx.window;
-    w.setControlSize(kCoverPicture, 60, 80);
+    MainView& w = ctx.view;
     const std::string path = s.MOV.GRAPHICFILE.str();
     // A picture that cannot be shown (moved, deleted, unreadable) gets the
     // placeholder that says so; the box's tip names the file either way.
-    if (!w.setPicture(kCoverPicture, path.empty() ? std::string("noimage.gif") : path)) w.setPicture(kCoverPicture, "notfound.gif");
-    w.setTip(kCoverPicture, path.empty() ? std::string() : path);
-    const QRect natural = w.controlGeometry(kCoverPicture);
-    s.IWIDTH = std::min(natural.width(), kCoverMaxWidth);
-    s.IHEIGHT = std::min(natural.height(), kCoverMaxHeight);
-    w.setControlSize(kCoverPicture, s.IWIDTH, s.IHEIGHT);
+    std::optional<PictureSize> natural = w.showCover(path.empty() ? std::string("noimage.gif") : path);
+    if (!natural) natural = w.showCover("notfound.gif");
+    w.setCoverTip(path);
+    s.IWIDTH = std::min(natural.value_or(PictureSize{}).width, kCoverMaxWidth);
+    s.IHEIGHT = std::min(natural.value_or(PictureSize{}).height, kCoverMaxHeight);
+    w.setCoverSize(PictureSize{s.IWIDTH, s.IHEIGHT});
 }
 
 void sheetNewSelection(MainContext& ctx) {
     ProgramState& s = ctx.state;
-    platform::Window& w = ctx.window;
+    MainView& w = ctx.view;
     if (s.PENDINGFIND != 0) {
-        w.destroy(s.PENDINGFIND);
+        ctx.removeTab(s.PENDINGFIND);
         s.PENDINGFIND = 0;
         if (!s.UNDOQUEUE.empty()) {
             w.enable(kMenuUndo);
@@ -152,20 +137,20 @@ void sheetNewSelection(MainContext& ctx) {
         }
     }
     const std::int16_t shownTab = s.CURRENTTAB;
-    s.CURRENTTAB = static_cast<std::int16_t>(w.selectedTabPosition(kSheet) + kSheet);
-    const std::string text = selectedTabText(ctx);
+    s.CURRENTTAB = s.SELECTEDTAB;
+    const std::string text = selectedTabLabel(s);
     if (sameText(text, s.CURRENTTEXT)) return;
     // The album leaves under the tab it was shown in, so that a save that
     // adds a category tab keeps that view right; then the chosen tab, by its
     // text, since the save may have moved it.
-    if (const int shown = tabWithText(w, s.CURRENTTEXT.str()); shown != 0 && (s.PENDINGADD != 0 || s.RECORDCHANGED)) {
-        w.selectTab(shown);
+    if (const int shown = tabWithText(s, s.CURRENTTEXT.str()); shown != 0 && (s.PENDINGADD != 0 || s.RECORDCHANGED)) {
+        ctx.selectTab(shown);
         if (!leaveShownAlbum(ctx)) {
             s.CURRENTTAB = shownTab;
             return;
         }
-        w.selectTab(tabWithText(w, text) != 0 ? tabWithText(w, text) : kAllTab);
-        s.CURRENTTAB = static_cast<std::int16_t>(w.selectedTabPosition(kSheet) + kSheet);
+        ctx.selectTab(tabWithText(s, text) != 0 ? tabWithText(s, text) : kAllTab);
+        s.CURRENTTAB = s.SELECTEDTAB;
     }
     if (text == "ALL") {
         s.CURRENTTEXT.set("ALL");
@@ -179,8 +164,8 @@ void sheetNewSelection(MainContext& ctx) {
             return;
         }
     }
-    w.redraw(kAlbumList);
-    w.selectRow(kAlbumList, 1);
+    ctx.showRowsAgain();
+    ctx.selectRow(1);
     DISPLAYSELECTION(ctx);
     enableNewAndDuplicate(w);
 }
@@ -188,7 +173,7 @@ void sheetNewSelection(MainContext& ctx) {
 void listNewSelection(MainContext& ctx) {
     ProgramState& s = ctx.state;
     ActRow row;
-    if (actRow(s, static_cast<std::size_t>(ctx.window.selectedRow(kAlbumList)), row)) s.NEWSORTKEY.set(row.SORTKEY);
+    if (actRow(s, static_cast<std::size_t>(s.SELECTEDROW), row)) s.NEWSORTKEY.set(row.SORTKEY);
     if (!leaveShownAlbum(ctx)) {
         s.NEWSORTKEY.clear();
         reselectShownAlbum(ctx);
@@ -199,8 +184,8 @@ void listNewSelection(MainContext& ctx) {
 }
 
 void listAlertKey(MainContext& ctx, int key) {
-    if (key == platform::kInsertKey) ctx.window.post(platform::EventKind::Accepted, kMenuNew);
-    if (key == platform::kDeleteKey) ctx.window.post(platform::EventKind::Accepted, kMenuDelete);
+    if (key == platform::kInsertKey) ctx.view.post(platform::EventKind::Accepted, kMenuNew);
+    if (key == platform::kDeleteKey) ctx.view.post(platform::EventKind::Accepted, kMenuDelete);
 }
 
 void letterAccepted(MainContext& ctx) {
@@ -216,21 +201,21 @@ void letterAccepted(MainContext& ctx) {
             break;
         }
     }
-    ctx.window.selectRow(kAlbumList, static_cast<int>(target));
+    ctx.selectRow(static_cast<int>(target));
     DISPLAYSELECTION(ctx);
 }
 
 void sortByArtistAccepted(MainContext& ctx) {
     ProgramState& s = ctx.state;
-    platform::Window& w = ctx.window;
+    MainView& w = ctx.view;
     if (!leaveShownAlbum(ctx)) {
         s.LISTBYSTARS = s.LISTBYSTARS ? 0 : 1;  // the order stays as it was
         w.redraw(kSortByArtist);
         return;
     }
     REREADFORSORT(ctx);
-    s.CURRENTTAB = static_cast<std::int16_t>(w.selectedTabPosition(kSheet) + kSheet);
-    const std::string text = selectedTabText(ctx);
+    s.CURRENTTAB = s.SELECTEDTAB;
+    const std::string text = selectedTabLabel(s);
     if (text == "ALL") {
         showList(ctx, false, sortColumn(s));
     } else {
@@ -238,8 +223,8 @@ void sortByArtistAccepted(MainContext& ctx) {
         showList(ctx, true, sortColumn(s));
         BUILDTABQUEUE(ctx);
     }
-    w.redraw(kAlbumList);
-    w.selectRow(kAlbumList, 1);
+    ctx.showRowsAgain();
+    ctx.selectRow(1);
     if (actRecords(s) > 0) showSelectedAlbum(ctx, false);
     enableNewAndDuplicate(w);
     w.enable(kSortByArtist);

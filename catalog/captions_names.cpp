@@ -3,7 +3,6 @@
 #include <array>
 
 #include "catalog/text_compare.h"
-#include "platform/window.h"
 
 namespace gl::catalog {
 
@@ -49,8 +48,8 @@ std::string reportMenuText(const ProgramState& s, int item) {
     return "Print Sorted by " + name + tail;
 }
 
-void FIELDPRINTMENU(const ProgramState& s, platform::Window& window) {
-    for (int item = kFirstReportItem; item <= kLastReportItem; ++item) window.setText(item, reportMenuText(s, item));
+void FIELDPRINTMENU(const ProgramState& s, MainView& view) {
+    for (int item = kFirstReportItem; item <= kLastReportItem; ++item) view.setText(item, reportMenuText(s, item));
 }
 
 void resetCaptions(ProgramState& s) { s.FIELD = s.DEF; }

@@ -6,12 +6,9 @@
 
 #include <string>
 
+#include "catalog/main_view.h"
 #include "catalog/program_state.h"
 #include "platform/os/settings.h"
-
-namespace gl::platform {
-class Window;
-}
 
 namespace gl::catalog {
 
@@ -27,7 +24,7 @@ void BUILDFIELDQUEUE(ProgramState& state);
 // another number.
 std::string reportMenuText(const ProgramState& state, int item);
 // FIELDPRINTMENU: sets the texts of menu items 25 ... 40.
-void FIELDPRINTMENU(const ProgramState& state, platform::Window& window);
+void FIELDPRINTMENU(const ProgramState& state, MainView& view);
 
 // Copies the default captions into the current ones.
 void resetCaptions(ProgramState& state);

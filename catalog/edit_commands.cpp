@@ -9,25 +9,24 @@
 #include "catalog/text_compare.h"
 #include "catalog/undo_commands.h"
 #include "platform/os/date_serial.h"
-#include "platform/window.h"
 
 namespace gl::catalog {
 
-void enableCommand(platform::Window& window, int button, int menuItem, bool enabled) {
+void enableCommand(MainView& view, int button, int menuItem, bool enabled) {
     if (enabled) {
-        window.enable(button);
-        window.enable(menuItem);
+        view.enable(button);
+        view.enable(menuItem);
     } else {
-        window.disable(button);
-        window.disable(menuItem);
+        view.disable(button);
+        view.disable(menuItem);
     }
 }
 
 namespace {
 
-void enableNewAndDuplicate(platform::Window& window, bool enabled) {
-    enableCommand(window, kNewButton, kMenuNew, enabled);
-    enableCommand(window, kDuplicateButton, kMenuDuplicate, enabled);
+void enableNewAndDuplicate(MainView& view, bool enabled) {
+    enableCommand(view, kNewButton, kMenuNew, enabled);
+    enableCommand(view, kDuplicateButton, kMenuDuplicate, enabled);
 }
 
 // The undo entry of New and Duplicate: back to the album shown before.
@@ -79,8 +78,8 @@ void abandonSave(MainContext& c, bool leftList) {
 
 bool ADDRECORD(MainContext& c) {
     ProgramState& s = c.state;
-    platform::Window& window = c.window;
-    const os::Stamp now = os::nowStamp();
+    MainView& view = c.view;
+    const os::Stamp now = c.clock();
     s.MOV.DELETED = 1;
     s.MOV.CREATEDDATE.set(now.date);
     s.MOV.CREATEDTIME.set(now.time);
@@ -91,7 +90,7 @@ bool ADDRECORD(MainContext& c) {
         return false;
     }
     s.PENDINGADD = c.ops.POINTER(c.SHELFWRIGHT);
-    enableNewAndDuplicate(window, false);
+    enableNewAndDuplicate(view, false);
     std::size_t rows = 0;
     if (s.ACTQUEUEISTAB) {
         s.TABQUEUE.current = blankTabEntry();
@@ -104,10 +103,10 @@ bool ADDRECORD(MainContext& c) {
         s.ALLQUEUE.ADD();
         rows = s.ALLQUEUE.RECORDS();
     }
-    window.redraw(kAlbumList);
-    window.selectRow(kAlbumList, static_cast<int>(rows));
+    c.showRowsAgain();
+    c.selectRow(static_cast<int>(rows));
     DISPLAYSELECTION(c);
-    window.focus(kFirstField);
+    view.focus(kFirstField);
     return true;
 }
 
@@ -116,15 +115,14 @@ void newAlbum(MainContext& c) {
     s.MOV.clear();
     // A category tab lends its category; the find tab's caption is none.
     const bool findTab = s.PENDINGFIND != 0 && s.CURRENTTAB == s.PENDINGFIND;
-    if (!isAllTab(s) && !findTab) s.MOV.CATEGORY.set(selectedTabLabel(c.window));
+    if (!isAllTab(s) && !findTab) s.MOV.CATEGORY.set(selectedTabLabel(s));
     addPlaceholderWithUndo(c);
 }
 
 void duplicateAlbum(MainContext& c) {
     if (!addPlaceholderWithUndo(c)) return;
-    platform::Window& window = c.window;
-    window.enable(kMenuNew);
-    window.enable(kMenuDuplicate);
+    c.view.enable(kMenuNew);
+    c.view.enable(kMenuDuplicate);
 }
 
 void DELETEPENDINGADD(MainContext& c) {
@@ -141,12 +139,11 @@ void DELETEPENDINGADD(MainContext& c) {
     s.PENDINGADD = 0;
     // Nothing of the dropped album is left to save.
     s.RECORDCHANGED = 0;
-    enableNewAndDuplicate(c.window, true);
+    enableNewAndDuplicate(c.view, true);
 }
 
 bool SAVERECORD(MainContext& c) {
     ProgramState& s = c.state;
-    platform::Window& window = c.window;
     // The edited values wait in CHG while the version that was shown is read
     // again, so the flagging put lands on that version whatever the file's
     // current record was.
@@ -172,7 +169,7 @@ bool SAVERECORD(MainContext& c) {
     s.MOV = s.CHG;
     s.MOV.BUILDKEYS();
     s.MOV.DELETED = 0;
-    const os::Stamp now = os::nowStamp();
+    const os::Stamp now = c.clock();
     s.MOV.CHANGEDDATE.set(now.date);
     s.MOV.CHANGEDTIME.set(now.time);
     if (c.ops.ADD(c.SHELFWRIGHT) != 0) {
@@ -188,13 +185,10 @@ bool SAVERECORD(MainContext& c) {
     INSERTQUEUE(c);
     INSERTCATEGORY(c);
     INSERTARTIST(c);
-    const int position = window.selectedTabPosition(kSheet);
-    if (compareText(selectedTabLabel(window), s.CURRENTTEXT.raw()) != 0) {
-        const int next = window.tabAt(kSheet, position + 1);
-        if (next != 0) {
-            window.selectTab(next);
-            s.CURRENTTAB = static_cast<std::int16_t>(position + 1 + 46);
-        }
+    // A category added before the one shown moved that one to the next tab.
+    if (compareText(selectedTabLabel(s), s.CURRENTTEXT.raw()) != 0 && s.SELECTEDTAB < lastTab(s)) {
+        c.selectTab(s.SELECTEDTAB + 1);
+        s.CURRENTTAB = s.SELECTEDTAB;
     }
     s.CURRENTPOINTER = newPointer;
     s.CURRENTSORTKEY.set(s.LISTBYSTARS ? s.MOV.ARTISTKEY.raw() : s.MOV.TITLEKEY.raw());
@@ -204,7 +198,7 @@ bool SAVERECORD(MainContext& c) {
     s.PENDINGADD = 0;
     s.RECORDCHANGED = 0;
     if (!isAllTab(s)) BUILDTABQUEUE(c);
-    enableNewAndDuplicate(window, true);
+    enableNewAndDuplicate(c.view, true);
     SELECTCURRENTENTRY(c);
     return true;
 }
@@ -213,10 +207,9 @@ namespace {
 
 // After a pending album was dropped: the form shows a row that is there.
 void showRemainingRow(MainContext& c) {
-    platform::Window& window = c.window;
     const int rows = static_cast<int>(actRecords(c.state));
-    window.redraw(kAlbumList);
-    if (rows > 0) window.selectRow(kAlbumList, std::min(std::max(window.selectedRow(kAlbumList), 1), rows));
+    c.showRowsAgain();
+    if (rows > 0) c.selectRow(std::min(std::max(c.state.SELECTEDROW, 1), rows));
     c.state.TOTALENTRIES = static_cast<std::int32_t>(c.state.ALLQUEUE.RECORDS());
     DISPLAYSELECTION(c);
 }
@@ -244,7 +237,6 @@ bool saveAlbum(MainContext& c) {
 
 void deleteAlbum(MainContext& c) {
     ProgramState& s = c.state;
-    platform::Window& window = c.window;
     if (s.PENDINGADD != 0) {
         DELETEPENDINGADD(c);
         showRemainingRow(c);
@@ -274,13 +266,13 @@ void deleteAlbum(MainContext& c) {
     s.UNDOQUEUE.current.KEYTYPE = s.CURRENTKEYTYPE;
     pushUndoEntry(c);
     DELETEQUEUE(c);
-    window.redraw(kAlbumList);
-    if (window.selectedRow(kAlbumList) == 0 || window.selectedRow(kAlbumList) > static_cast<int>(actRecords(s))) {
-        window.selectRow(kAlbumList, static_cast<int>(actRecords(s)));
+    c.showRowsAgain();
+    if (s.SELECTEDROW == 0 || s.SELECTEDROW > static_cast<int>(actRecords(s))) {
+        c.selectRow(static_cast<int>(actRecords(s)));
     }
     s.TOTALENTRIES = static_cast<std::int32_t>(s.ALLQUEUE.RECORDS());
     DISPLAYSELECTION(c);
-    window.focus(kAlbumList);
+    c.view.focus(kAlbumList);
 }
 
 }  // namespace gl::catalog

@@ -11,7 +11,7 @@
 namespace gl::catalog {
 
 // Enables or disables a command's button and menu item together.
-void enableCommand(platform::Window& window, int button, int menuItem, bool enabled);
+void enableCommand(MainView& view, int button, int menuItem, bool enabled);
 
 // Adds the record buffer as a flagged placeholder, appends a blank row for it
 // to the shown list, selects and shows it. False (nothing changed, the error

@@ -1,5 +1,5 @@
-// Small reads of the main window's view state that the editing, undo and find
-// commands share: which tab is selected, and list entries cleared to blanks.
+// Small helpers the editing, undo and find commands share: whether the ALL
+// tab is the view, and list entries cleared to blanks.
 #pragma once
 
 #include <string>
@@ -30,11 +30,6 @@ inline UndoEntry blankUndoEntry() {
     UndoEntry e;
     e.SORTKEY.clear();
     return e;
-}
-
-// Text of the selected tab of the main window's sheet.
-inline std::string selectedTabLabel(const platform::Window& window) {
-    return tabLabel(window, window.tabAt(kSheet, window.selectedTabPosition(kSheet)));
 }
 
 }  // namespace gl::catalog

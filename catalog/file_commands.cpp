@@ -7,7 +7,7 @@
 #include "catalog/startup_catalogue.h"
 #include "catalog/undo_commands.h"
 #include "platform/code_page.h"
-#include "platform/window.h"
+#include "platform/desktop.h"
 
 namespace gl::catalog {
 
@@ -76,7 +76,7 @@ void offerAnotherCatalogue(MainContext& c) {
     const ProgramState& s = c.state;
     if (!s.SHELFWRIGHTINUSE && s.SHELFWRIGHTPROBLEM.empty()) return;
     const std::string path = platform::pathToCodePage(s.SHELFWRIGHTFILE.str());
-    const int answer = c.window.desktop().messageBox(
+    const int answer = c.view.desktop().messageBox(
         s.SHELFWRIGHTINUSE ? inUseText(path) : notOpenedText(path, s.SHELFWRIGHTPROBLEM),
         s.SHELFWRIGHTINUSE ? kInUseTitle : kNotOpenedTitle, platform::MessageIcon::Exclamation,
         platform::kButtonYes + platform::kButtonNo + platform::kButtonCancel, platform::kButtonYes);
@@ -86,7 +86,7 @@ void offerAnotherCatalogue(MainContext& c) {
 
 void newCatalogue(MainContext& c) {
     ProgramState& s = c.state;
-    platform::Desktop& desktop = c.window.desktop();
+    platform::Desktop& desktop = c.view.desktop();
     std::string path = s.SHELFWRIGHTFILE.str();
     if (!desktop.fileDialog(kNewCatalogueTitle, path, kCatalogueFilter, true, true)) return;
     path = withCatalogueExtension(path);
@@ -100,12 +100,12 @@ void newCatalogue(MainContext& c) {
 
 void openCatalogue(MainContext& c) {
     std::string path = c.state.SHELFWRIGHTFILE.str();
-    if (!c.window.desktop().fileDialog(kOpenCatalogueTitle, path, kCatalogueFilter, false)) return;
+    if (!c.view.desktop().fileDialog(kOpenCatalogueTitle, path, kCatalogueFilter, false)) return;
     openCatalogueAt(c, path);
 }
 
 void openCatalogueAt(MainContext& c, const std::string& path) {
-    if (!pathFits(c.window.desktop(), path, kOpenCatalogueTitle)) return;
+    if (!pathFits(c.view.desktop(), path, kOpenCatalogueTitle)) return;
     closeCatalogue(c);
     c.state.SHELFWRIGHTFILE.set(path);
     openChosen(c);
@@ -113,7 +113,7 @@ void openCatalogueAt(MainContext& c, const std::string& path) {
 
 void saveCatalogueAs(MainContext& c) {
     ProgramState& s = c.state;
-    platform::Desktop& desktop = c.window.desktop();
+    platform::Desktop& desktop = c.view.desktop();
     std::string path = s.CHANGEFILE.str();
     if (!desktop.fileDialog(kSaveCatalogueAsTitle, path, kCatalogueFilter, true, true)) return;
     path = withCatalogueExtension(path);

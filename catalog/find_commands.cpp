@@ -14,7 +14,7 @@
 #include "catalog/edit_support.h"
 #include "catalog/text_compare.h"
 #include "platform/code_page.h"
-#include "platform/window.h"
+#include "platform/desktop.h"
 
 namespace gl::catalog {
 
@@ -173,7 +173,7 @@ std::string findTabCaption(const ProgramState& s) { return "Has \"" + s.FINDSTRI
 
 void findAlbums(MainContext& c, const std::function<void()>& GETFINDSTRING) {
     ProgramState& s = c.state;
-    platform::Window& window = c.window;
+    MainView& view = c.view;
     GETFINDSTRING();
     if (s.FINDSTRING.blank()) return;
     const std::string caption = findTabCaption(s);
@@ -181,13 +181,13 @@ void findAlbums(MainContext& c, const std::function<void()>& GETFINDSTRING) {
     collectFindMatches(c.ops, c.SHELFWRIGHT, s);
 
     if (s.TABQUEUE.empty()) {
-        window.desktop().messageBox(kNoMatchText, kNoMatchTitle, platform::MessageIcon::None, platform::kButtonOk,
+        view.desktop().messageBox(kNoMatchText, kNoMatchTitle, platform::MessageIcon::None, platform::kButtonOk,
                                     platform::kButtonOk);
         if (s.PENDINGFIND != 0) {
             // The sheet's handler shows the tab that is selected now.
-            window.destroy(s.PENDINGFIND);
+            c.removeTab(s.PENDINGFIND);
             s.PENDINGFIND = 0;
-            window.post(platform::EventKind::NewSelection, kSheet);
+            view.post(platform::EventKind::NewSelection, kSheet);
             return;
         }
         if (isAllTab(s)) {
@@ -199,26 +199,26 @@ void findAlbums(MainContext& c, const std::function<void()>& GETFINDSTRING) {
         return;
     }
 
-    if (s.PENDINGFIND != 0) window.destroy(s.PENDINGFIND);
+    if (s.PENDINGFIND != 0) c.removeTab(s.PENDINGFIND);
     const int findTab = static_cast<int>(s.CATEGORYQUEUE.RECORDS()) + (kAllTab + 1);
-    window.createTab(kSheet, findTab, caption);
-    window.unhide(findTab);
-    enableCommand(window, kSaveButton, kMenuSave, false);
-    enableCommand(window, kUndoButton, kMenuUndo, false);
+    view.addTab(findTab, caption);
+    s.FINDTABTEXT = caption;
+    enableCommand(view, kSaveButton, kMenuSave, false);
+    enableCommand(view, kUndoButton, kMenuUndo, false);
     // The found albums are shown, not edited (the form is read-only while the
     // find tab is there): a new album starts from another tab.
-    enableCommand(window, kNewButton, kMenuNew, false);
-    enableCommand(window, kDuplicateButton, kMenuDuplicate, false);
-    window.selectTab(findTab);
+    enableCommand(view, kNewButton, kMenuNew, false);
+    enableCommand(view, kDuplicateButton, kMenuDuplicate, false);
     s.CURRENTTAB = s.PENDINGFIND = static_cast<std::int16_t>(findTab);
+    c.selectTab(findTab);
     s.CURRENTTEXT.set(caption);
     showList(c, true, ActColumn::SORTKEY);
-    window.redraw(kAlbumList);
-    window.selectRow(kAlbumList, 1);
+    c.showRowsAgain();
+    c.selectRow(1);
     DISPLAYSELECTION(c);
 }
 
-void FINDHIGHLIGHT(ProgramState& s, platform::Window& window) {
+void FINDHIGHLIGHT(ProgramState& s, MainView& view) {
     s.CHG = s.MOV;
     if (s.IGNORECASE) upperCase(std::span<char>(reinterpret_cast<char*>(s.CHG.bytes().data()), AlbumRecord::kSize));
     const std::string needle = s.FINDSTRING.str();
@@ -235,7 +235,7 @@ void FINDHIGHLIGHT(ProgramState& s, platform::Window& window) {
     const std::string value = plainNumber(r.VALUE.hundredths());
     for (const auto& [field, text] : fields) {
         const std::size_t at = findText(field == kValueField ? std::string_view(value) : text, needle);
-        if (at != 0) window.selectTextRange(field, static_cast<int>(at), static_cast<int>(needle.size()));
+        if (at != 0) view.highlight(field, static_cast<int>(at), static_cast<int>(needle.size()));
     }
 }
 

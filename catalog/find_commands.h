@@ -48,6 +48,6 @@ std::string findTabCaption(const ProgramState& state);
 void findAlbums(MainContext& context, const std::function<void()>& GETFINDSTRING);
 
 // Marks the find text in the entry fields of the album shown (record buffer).
-void FINDHIGHLIGHT(ProgramState& state, platform::Window& window);
+void FINDHIGHLIGHT(ProgramState& state, MainView& view);
 
 }  // namespace gl::catalog

@@ -59,12 +59,12 @@ bool showListedAlbum(MainContext& ctx, std::int32_t pointer) {
     // Saving from the find tab is not possible, so the album is shown in
     // the ALL tab when the find tab, or a category without it, is shown.
     if (rowOf(s, pointer) == 0 || s.PENDINGFIND != 0) {
-        ctx.window.selectTab(kAllTab);
+        ctx.selectTab(kAllTab);
         sheetNewSelection(ctx);
     }
     const int row = rowOf(s, pointer);
     if (row == 0) return false;
-    ctx.window.selectRow(kAlbumList, row);
+    ctx.selectRow(row);
     listNewSelection(ctx);
     return s.CURRENTPOINTER == pointer;
 }

@@ -42,23 +42,13 @@ void fillDistinct(Queue<Entry>& queue, std::vector<std::string> values) {
     }
 }
 
-std::string escapeMnemonics(const std::string& text) {
-    std::string shown;
-    for (char c : text) {
-        if (c == '&') shown += '&';
-        shown += c;
-    }
-    return shown;
-}
-
 }  // namespace
 
 void INSERTCATEGORY(MainContext& ctx) {
     ProgramState& s = ctx.state;
     if (!insertDistinct<CategoryEntry, &CategoryEntry::CATEGORY>(s.CATEGORYQUEUE, s.MOV.CATEGORY)) return;
     const int tab = kAllTab + static_cast<int>(s.CATEGORYQUEUE.RECORDS());
-    ctx.window.createTab(kSheet, tab, "");
-    ctx.window.unhide(tab);
+    ctx.view.addTab(tab, "");
     RENAMECATEGORIES(ctx);
 }
 
@@ -69,7 +59,7 @@ void INSERTARTIST(MainContext& ctx) {
 void RENAMECATEGORIES(MainContext& ctx) {
     const auto& categories = ctx.state.CATEGORYQUEUE;
     for (std::size_t i = 1; i <= categories.RECORDS(); ++i) {
-        setTabLabel(ctx.window, kAllTab + static_cast<int>(i), categories.at(i).CATEGORY.str());
+        ctx.view.setTabText(kAllTab + static_cast<int>(i), categories.at(i).CATEGORY.str());
     }
 }
 
@@ -78,7 +68,7 @@ void DELETECATEGORY(MainContext& ctx) {
     const int position = s.CURRENTTAB - kAllTab;
     if (position < 1 || !s.CATEGORYQUEUE.GET(static_cast<std::size_t>(position))) return;
     s.CATEGORYQUEUE.DELETE();
-    ctx.window.destroy(kAllTab + 1 + static_cast<int>(s.CATEGORYQUEUE.RECORDS()));
+    ctx.removeTab(kAllTab + 1 + static_cast<int>(s.CATEGORYQUEUE.RECORDS()));
     RENAMECATEGORIES(ctx);
 }
 
@@ -90,18 +80,23 @@ void fillArtists(ProgramState& state, std::vector<std::string> artists) {
     fillDistinct<ArtistEntry, &ArtistEntry::ARTIST>(state.ARTISTQUEUE, std::move(artists));
 }
 
-void setTabLabel(platform::Window& window, int tab, const std::string& text) {
-    window.setText(tab, escapeMnemonics(text));
+int lastTab(const ProgramState& state) {
+    return kAllTab + static_cast<int>(state.CATEGORYQUEUE.RECORDS()) + (state.PENDINGFIND != 0 ? 1 : 0);
 }
 
-std::string tabLabel(const platform::Window& window, int tab) {
-    const std::string shown = window.text(tab);
-    std::string text;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i] == '&' && i + 1 < shown.size() && shown[i + 1] == '&') ++i;
-        text += shown[i];
+std::string tabLabel(const ProgramState& state, int tab) {
+    if (tab == kAllTab) return "ALL";
+    if (state.PENDINGFIND != 0 && tab == state.PENDINGFIND) return state.FINDTABTEXT;
+    const int category = tab - kAllTab;
+    if (category < 1 || category > static_cast<int>(state.CATEGORYQUEUE.RECORDS())) return {};
+    return state.CATEGORYQUEUE.at(static_cast<std::size_t>(category)).CATEGORY.str();
+}
+
+int tabWithText(const ProgramState& state, const std::string& text) {
+    for (int tab = kAllTab; tab <= lastTab(state); ++tab) {
+        if (compareText(tabLabel(state, tab), text) == 0) return tab;
     }
-    return text;
+    return 0;
 }
 
 }  // namespace gl::catalog

@@ -28,9 +28,14 @@ void DELETECATEGORY(MainContext& ctx);
 void fillCategories(ProgramState& state, std::vector<std::string> categories);
 void fillArtists(ProgramState& state, std::vector<std::string> artists);
 
-// Tab texts as the sheet shows them: an ampersand in a category is shown as
-// itself, not taken as a mnemonic mark.
-void setTabLabel(platform::Window& window, int tab, const std::string& text);
-std::string tabLabel(const platform::Window& window, int tab);
+// The sheet's tabs as the routines make them: ALL (kAllTab), then category i
+// as tab kAllTab + i, then the find tab while there is one. The last tab's
+// number, and a tab's text ("" for no tab).
+int lastTab(const ProgramState& state);
+std::string tabLabel(const ProgramState& state, int tab);
+// The tab that shows the text, or 0.
+int tabWithText(const ProgramState& state, const std::string& text);
+// The text of the selected tab.
+inline std::string selectedTabLabel(const ProgramState& state) { return tabLabel(state, state.SELECTEDTAB); }
 
 }  // namespace gl::catalog

@@ -89,7 +89,13 @@ struct ProgramState {
     Text<80> CURRENTTEXT{};
     std::int32_t CURRENTPOINTER = 0;
     std::uint8_t CURRENTKEYTYPE = 0;
-    std::int16_t CURRENTTAB = 0;
+    std::int16_t CURRENTTAB = 0;  // the tab whose albums the list shows
+    // What the main window shows selected: the album list's row (0: none)
+    // and the sheet's tab (by number; tab i + 1 is the one after tab i).
+    std::int32_t SELECTEDROW = 0;
+    std::int16_t SELECTEDTAB = 0;
+    // The label of the find tab while there is one.
+    std::string FINDTABTEXT;
     std::int32_t LETTER = 0;
     std::int32_t PENDINGADD = 0;
     std::int16_t PENDINGFIND = 0;

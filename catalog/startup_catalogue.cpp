@@ -23,15 +23,15 @@ void createEmptyCatalogue(MainContext& ctx) {
     if (ops.OPEN(ctx.SHELFWRIGHT, storage::kProgramOpenMode) != 0) ctx.CHECKERROR("Can't Open New File");
     AlbumRecord& header = ctx.state.MOV;
     header.clear();
-    const os::Stamp now = os::nowStamp();
+    const os::Stamp now = ctx.clock();
     header.CREATEDDATE.set(now.date);
     header.CREATEDTIME.set(now.time);
     header.CHANGEDDATE = header.CREATEDDATE;
     header.CHANGEDTIME = header.CREATEDTIME;
     if (ops.ADD(ctx.SHELFWRIGHT) != 0) ctx.CHECKERROR("Can't Add First Record");
     if ((ctx.SHELFWRIGHT.state & storage::kOpen) && ops.CLOSE(ctx.SHELFWRIGHT) != 0) ctx.CHECKERROR("Can't Create File");
-    ctx.window.enable(kMenuNew, kMenuDuplicate);
-    ctx.window.enable(kNewButton, kDuplicateButton);
+    ctx.view.enable(kMenuNew, kMenuDuplicate);
+    ctx.view.enable(kNewButton, kDuplicateButton);
 }
 
 CheckOpenWarnings standardWarnings(platform::Desktop& desktop, const storage::ErrorState& errors) {

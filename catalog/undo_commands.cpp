@@ -6,7 +6,6 @@
 #include "catalog/browse_selection.h"
 #include "catalog/edit_support.h"
 #include "catalog/pick_lists.h"
-#include "platform/window.h"
 
 namespace gl::catalog {
 
@@ -36,7 +35,7 @@ void relist(MainContext& c) {
     INSERTCATEGORY(c);
     INSERTARTIST(c);
     if (!isAllTab(c.state)) BUILDTABQUEUE(c);
-    c.window.redraw(kAlbumList);
+    c.showRowsAgain();
 }
 
 Outcome undoAdd(MainContext& c, const UndoEntry& entry) {
@@ -152,7 +151,7 @@ void pushUndoEntry(MainContext& c) {
         s.UNDOQUEUE.current = entry;
     }
     s.UNDOQUEUE.ADD();
-    enableCommand(c.window, kUndoButton, kMenuUndo, true);
+    enableCommand(c.view, kUndoButton, kMenuUndo, true);
 }
 
 void undoLast(MainContext& c) {
@@ -173,12 +172,12 @@ void undoLast(MainContext& c) {
     if (outcome == Outcome::KeepEntry) return;
     s.UNDOQUEUE.GET(last);
     s.UNDOQUEUE.DELETE();
-    platform::Window& window = c.window;
+    MainView& view = c.view;
     if (s.UNDOQUEUE.empty()) {
         s.UNDOCATALOGUE.clear();
-        enableCommand(window, kUndoButton, kMenuUndo, false);
+        enableCommand(view, kUndoButton, kMenuUndo, false);
     }
-    window.focus(kAlbumList);
+    view.focus(kAlbumList);
 }
 
 std::string catalogueIdentity(MainContext& c) {
@@ -200,7 +199,7 @@ bool dropForeignUndoEntries(MainContext& c) {
     if (s.UNDOQUEUE.empty() || catalogueIdentity(c) == s.UNDOCATALOGUE) return false;
     s.UNDOQUEUE.FREE();
     s.UNDOCATALOGUE.clear();
-    enableCommand(c.window, kUndoButton, kMenuUndo, false);
+    enableCommand(c.view, kUndoButton, kMenuUndo, false);
     return true;
 }
 

@@ -53,38 +53,65 @@ private:
     int m_pages = 0;
 };
 
+// What the system said of a failed write, without the path: the file written
+// may be a temporary one whose name means nothing to the user.
+QString writeFailure(const os::OsStatus& status) {
+    const std::string message = os::systemErrorMessage(status.code(), {});
+    return message.empty() ? QStringLiteral("error %1 writing the file").arg(status.code()) : fromCodePage(message);
+}
+
+// Hands the kept pages in order to take, which says why it refuses one;
+// returns what stopped the handing over, or nothing when every page went.
+QString handOverPages(const PageImageList& pages, const std::function<bool(const PageImage&, QString*)>& take) {
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        const std::optional<PageImage> page = pages.page(index);
+        if (!page) return QStringLiteral("kept page %1 cannot be read back").arg(index + 1);
+        QString error;
+        if (!take(*page, &error)) return error;
+    }
+    return {};
+}
+
 PrintResult drawAll(const PageImageList& pages, QPagedPaintDevice& device, PrintStatus success,
                     const QString& destination) {
     PrintResult result{success, 0, destination, {}};
     PagedOutput output(device);
-    for (std::size_t index = 0; index < pages.size(); ++index) {
-        const std::optional<PageImage> page = pages.page(index);
-        if (!page) {
-            result.error = QStringLiteral("kept page %1 cannot be read back").arg(index + 1);
-        } else if (output.add(*page, &result.error)) {
-            continue;
-        }
-        output.finish();
-        result.status = PrintStatus::Failed;
-        result.pages = output.pages();
-        return result;
-    }
-    if (!output.finish()) {
-        result.status = PrintStatus::Failed;
-        result.error = QStringLiteral("the output could not be completed");
-    }
+    result.error = handOverPages(pages, [&output](const PageImage& page, QString* error) { return output.add(page, error); });
+    const bool ended = output.finish();
+    if (result.error.isEmpty() && !ended) result.error = QStringLiteral("the output could not be completed");
+    if (!result.error.isEmpty()) result.status = PrintStatus::Failed;
     result.pages = output.pages();
     return result;
 }
 
 }  // namespace
 
-PrintResult writePageImagesToPdf(const PageImageList& pages, const QString& pdfPath) {
+PrintResult writePageImagesToPdf(const PageImageList& pages, const QString& pdfPath, os::FaultPlan* faults) {
     if (pages.empty()) return {PrintStatus::NothingToPrint, 0, pdfPath, {}};
-    QPdfWriter writer(pdfPath);
-    writer.setCreator(QStringLiteral("GrooveLedger"));
-    writer.setResolution(1200);
-    return drawAll(pages, writer, PrintStatus::SavedAsPdf, pdfPath);
+    const auto failed = [&pdfPath](QString error, int pages = 0) {
+        return PrintResult{PrintStatus::Failed, pages, pdfPath, std::move(error)};
+    };
+    // The PDF is made beside the target and put in its place only when
+    // complete, so a full disk or a refused page leaves an earlier file as
+    // it was and no half-written one.
+    const os::FileSystem files(faults);
+    os::FileReplacement replacement(files);
+    if (const os::OsStatus begun = replacement.begin(files.fullPath(toOsPath(pdfPath))); !begun.isOk())
+        return failed(writeFailure(begun));
+    int written = 0;
+    {
+        PdfPageSink sink(files, replacement.temporaryPath());
+        QString error = handOverPages(pages, [&sink](const PageImage& page, QString* refusal) {
+            if (sink.takePage(page)) return true;
+            *refusal = sink.error();
+            return false;
+        });
+        if (error.isEmpty() && !sink.finish()) error = sink.error();
+        written = sink.pages();
+        if (!error.isEmpty()) return failed(error, written);
+    }
+    if (const os::OsStatus placed = replacement.finish(); !placed.isOk()) return failed(writeFailure(placed));
+    return {PrintStatus::SavedAsPdf, written, pdfPath, {}};
 }
 
 PrintResult printPageImagesOn(const PageImageList& pages, const QString& printerName, const QString& jobName) {
@@ -145,12 +172,7 @@ public:
         return m_status.isOk();
     }
     bool failed() const { return !m_status.isOk(); }
-    // What the system said, without the path: the file written may be a
-    // temporary one whose name means nothing to the user.
-    QString failure() const {
-        const std::string message = os::systemErrorMessage(m_status.code(), {});
-        return message.empty() ? QStringLiteral("error %1 writing the file").arg(m_status.code()) : fromCodePage(message);
-    }
+    QString failure() const { return writeFailure(m_status); }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }

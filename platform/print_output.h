@@ -35,8 +35,10 @@ struct PrintResult {
     QString error;
 };
 
-// Writes the page images of list to a PDF file at pdfPath.
-PrintResult writePageImagesToPdf(const PageImageList& pages, const QString& pdfPath);
+// Writes the page images of list to a PDF file at pdfPath, replacing an
+// earlier file there only once the new one is complete. faults (tests only)
+// makes the file services fail on purpose.
+PrintResult writePageImagesToPdf(const PageImageList& pages, const QString& pdfPath, os::FaultPlan* faults = nullptr);
 
 // Prints the page images of list on the named printer as one job.
 PrintResult printPageImagesOn(const PageImageList& pages, const QString& printerName, const QString& jobName);

@@ -91,7 +91,7 @@ std::filesystem::path chooseBackup(platform::Desktop& desktop, const std::string
 }
 
 void restoreFromBackup(MainContext& ctx, BackupService& service) {
-    platform::Desktop& desktop = ctx.window.desktop();
+    platform::Desktop& desktop = ctx.view.desktop();
     const std::string catalogue = ctx.state.SHELFWRIGHTFILE.str();
     if (ctx.state.SHELFWRIGHTINUSE || !(ctx.SHELFWRIGHT.state & storage::kOpen)) {
         desktop.messageBox("The GrooveLedger file " + platform::pathToCodePage(catalogue) +
@@ -126,7 +126,7 @@ void restoreFromBackup(MainContext& ctx, BackupService& service) {
                            kRestoreTitle, platform::MessageIcon::Exclamation);
         return;
     }
-    ctx.window.setStatusText(1, restoredText(chosen, copyOfOld));
+    ctx.view.setStatusText(restoredText(chosen, copyOfOld));
 }
 
 }  // namespace

@@ -19,15 +19,15 @@ void installCollectionHandlers(MainWindow& mw) {
     d.on(catalog::kMenuStatistics, EventKind::Accepted,
          [&desktop, &ctx](const Event&) { COLLECTIONSTATISTICS(desktop, ctx); });
     d.on(catalog::kMenuLoans, EventKind::Accepted,
-         [&desktop, &ctx](const Event&) { LOANSWINDOW(desktop, ctx, os::nowStamp().date); });
+         [&desktop, &ctx](const Event&) { LOANSWINDOW(desktop, ctx, ctx.clock().date); });
     d.on(catalog::kMenuImportSpreadsheet, EventKind::Accepted,
          [&desktop, &ctx](const Event&) { IMPORTFROMSPREADSHEET(desktop, ctx); });
     d.on(catalog::kMenuFindDuplicates, EventKind::Accepted,
          [&desktop, &ctx](const Event&) { FINDDUPLICATES(desktop, ctx); });
     d.on(catalog::kMenuLend, EventKind::Accepted,
-         [&desktop, &ctx](const Event&) { LENDWINDOW(desktop, ctx, os::nowStamp().date); });
+         [&desktop, &ctx](const Event&) { LENDWINDOW(desktop, ctx, ctx.clock().date); });
 }
 
-void announceOverdueLoans(MainWindow& mw) { showOverdueCount(mw.context(), os::nowStamp().date); }
+void announceOverdueLoans(MainWindow& mw) { showOverdueCount(mw.context(), mw.context().clock().date); }
 
 }  // namespace gl::ui

@@ -48,18 +48,8 @@ void installEditHandlers(MainWindow& mw) {
     ProgramState& s = ctx.state;
 
     MainRoutines& r = ctx.routines;
-    r.SAVERECORD = [](MainContext& c) { return SAVERECORD(c); };
-    r.DELETEPENDINGADD = [](MainContext& c) { DELETEPENDINGADD(c); };
-    r.FINDHIGHLIGHT = [](MainContext& c) { FINDHIGHLIGHT(c.state, c.window); };
-    r.GETFINDSTRING = [&desktop](MainContext& c) { GETFINDSTRING(desktop, c.state); };
     r.PRESSADD = [&desktop](MainContext&) { PRESSADD(desktop); };
     r.NEWFILEOPENED = [&desktop](MainContext&) { NEWFILEOPENED(desktop); };
-    r.FIELDPRINTMENU = [](MainContext& c) { FIELDPRINTMENU(c.state, c.window); };
-    r.BUILDFIELDQUEUE = [](MainContext& c) { BUILDFIELDQUEUE(c.state); };
-    r.FIELDCOMMA = [](MainContext& c) {
-        FIELDCOMMA(c.state);
-        c.window.redraw();
-    };
 
     const auto on = [&d](std::initializer_list<int> controls, const std::function<void()>& action) {
         for (int control : controls) d.on(control, EventKind::Accepted, [action](const Event&) { action(); });
@@ -73,7 +63,8 @@ void installEditHandlers(MainWindow& mw) {
     on({kMenuDelete, kDeleteButton}, [&ctx] { deleteAlbum(ctx); });
     on({kMenuSave, kSaveButton}, [&ctx] { saveAlbum(ctx); });
     on({kMenuUndo, kUndoButton}, [&ctx] { undoLast(ctx); });
-    on({kMenuFind, kFindButton}, [&ctx] { findAlbums(ctx, [&ctx] { ctx.run(ctx.routines.GETFINDSTRING); }); });
+    on({kMenuFind, kFindButton},
+       [&ctx, &desktop, &s] { findAlbums(ctx, [&desktop, &s] { GETFINDSTRING(desktop, s); }); });
 
     on({kMenuViewGraphic}, [&ctx, &desktop, &s] {
         VIEWGRAPHIC(desktop, s.MOV);
@@ -93,9 +84,10 @@ void installEditHandlers(MainWindow& mw) {
 
     on({kMenuCustomNames}, [&ctx, &desktop, &s, &settings] {
         CUSTOMNAMES(desktop, s, settings);
-        ctx.run(ctx.routines.FIELDCOMMA);
-        ctx.run(ctx.routines.FIELDPRINTMENU);
-        ctx.run(ctx.routines.BUILDFIELDQUEUE);
+        FIELDCOMMA(s);
+        ctx.view.redraw();
+        FIELDPRINTMENU(s, ctx.view);
+        BUILDFIELDQUEUE(s);
     });
 
     auto kinds = std::make_shared<ConversionKinds>();
@@ -103,7 +95,7 @@ void installEditHandlers(MainWindow& mw) {
         const ConversionSetup setup{ctx.ops, *ctx.SHELFWRIGHT.kind, kinds->csv, kinds->files};
         const interchange::ConversionOutcome outcome =
             exporting ? convertToCsv(desktop, setup) : convertFromCsv(desktop, setup);
-        ctx.window.setStatusText(1, conversionMessage(outcome));
+        ctx.view.setStatusText(conversionMessage(outcome));
     };
     on({kMenuToCsv}, [convert] { convert(true); });
     on({kMenuFromCsv}, [convert] { convert(false); });

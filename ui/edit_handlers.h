@@ -1,8 +1,6 @@
 // Hooks the editing, undo, find, file, caption, picture, notes, song list and
 // conversion commands into the main window: their rows of the dispatch table
-// and the routines the browse handlers call (SAVERECORD, DELETEPENDINGADD,
-// FINDHIGHLIGHT, GETFINDSTRING, PRESSADD, NEWFILEOPENED and the caption
-// texts).
+// and the windows the browse handlers open (PRESSADD, NEWFILEOPENED).
 #pragma once
 
 namespace gl::ui {

@@ -181,7 +181,7 @@ void IMPORTFROMSPREADSHEET(platform::Desktop& desktop, catalog::MainContext& ctx
     if (written.errorCode != 0) ctx.CHECKERROR(kImportTitle);
     if (!added.empty()) catalog::pushImportUndo(ctx, std::move(added));
     catalog::OPENSHELFWRIGHT(ctx);
-    ctx.window.setStatusText(1, std::to_string(written.written) + " albums imported from " + path);
+    ctx.view.setStatusText(std::to_string(written.written) + " albums imported from " + path);
 }
 
 }  // namespace gl::ui

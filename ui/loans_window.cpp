@@ -149,7 +149,7 @@ void showOverdueCount(catalog::MainContext& ctx, std::int32_t today) {
     if (catalog::gatherLoans(ctx, today, overdueDays, loans) != 0) return;  // the open reported its own errors
     const std::size_t overdue = catalog::overdueCount(loans);
     if (overdue == 0) return;
-    ctx.window.setStatusText(1, (overdue == 1 ? std::string("1 album is") : std::to_string(overdue) + " albums are") +
+    ctx.view.setStatusText((overdue == 1 ? std::string("1 album is") : std::to_string(overdue) + " albums are") +
                                     " overdue (out more than " + std::to_string(overdueDays) + " days)");
 }
 

@@ -6,6 +6,7 @@
 #include "catalog/browse_lists.h"
 #include "catalog/browse_open.h"
 #include "catalog/browse_selection.h"
+#include "catalog/captions_names.h"
 #include "catalog/file_commands.h"
 #include "catalog/pick_lists.h"
 #include "catalog/startup_captions.h"
@@ -37,16 +38,16 @@ constexpr const char* kMainWindowEntry = "Main";
 
 // Narrows the shown list to the rows holding the filter box's text; when the
 // album on show is filtered out, the first row left is shown instead.
-void applyFilter(MainContext& ctx) {
-    platform::Window& w = ctx.window;
+void applyFilter(MainContext& ctx, platform::Window& w) {
     const std::string needle = searchFold(w.text(kFilterBox));
     if (needle.empty()) {
         w.setListFilter(kAlbumList, {});
     } else {
         w.setListFilter(kAlbumList, [&ctx, needle](int row) { return foldedContains(ctx.actList.text(row), needle); });
     }
-    if (w.shownRowCount(kAlbumList) > 0 && w.selectedRow(kAlbumList) == 0) {
-        w.selectRow(kAlbumList, 1);
+    ctx.state.SELECTEDROW = w.selectedRow(kAlbumList);
+    if (w.shownRowCount(kAlbumList) > 0 && ctx.state.SELECTEDROW == 0) {
+        ctx.selectRow(1);
         listNewSelection(ctx);
     }
 }
@@ -65,7 +66,8 @@ MainWindow::MainWindow(platform::Desktop& desktop, MainWindowSetup setup)
       m_settings(m_setup.folders.settings),
       m_shelfwright(makeShelfwright(m_state, m_setup.catalogueKind)),
       m_window(std::make_unique<platform::Window>(desktop, mainWindowDefinition(m_state))),
-      m_context(std::make_unique<MainContext>(m_state, m_ops, m_shelfwright, *m_window, m_settings)) {
+      m_view(std::make_unique<WindowMainView>(*m_window)),
+      m_context(std::make_unique<MainContext>(m_state, m_ops, m_shelfwright, *m_view, m_settings)) {
     m_window->setListSource(kCategoryField, &m_context->categories);
     m_window->setListSource(kArtistField, &m_context->artists);
     if (m_setup.answerSecondPrograms) {
@@ -100,10 +102,11 @@ void MainWindow::start() {
 
     w.disable(kMenuUndo);
     w.disable(kUndoButton);
-    ctx.run(ctx.routines.FIELDPRINTMENU);
-    ctx.run(ctx.routines.BUILDFIELDQUEUE);
-    ctx.run(ctx.routines.FIELDCOMMA);
-    w.selectTab(kAllTab);
+    FIELDPRINTMENU(m_state, *m_view);
+    BUILDFIELDQUEUE(m_state);
+    FIELDCOMMA(m_state);
+    w.redraw();
+    ctx.selectTab(kAllTab);
 
     bool newFile = false;
     if (!m_setup.catalogue.empty() && m_setup.catalogue.string().size() <= decltype(m_state.SHELFWRIGHTFILE)::size()) {
@@ -150,6 +153,7 @@ bool leavesShownAlbum(const Event& event) {
 }  // namespace
 
 void MainWindow::handle(const Event& event) {
+    m_view->takeSelection(m_state);
     const bool closing = event.kind == EventKind::CloseWindow;
     if (closing && !mayClose()) {
         m_window->keepOpen();
@@ -213,6 +217,7 @@ void MainWindow::installHandlers() {
     installDesktopCommands(*this, m_recent);
     installCollectionHandlers(*this);
     installBackupCommands(*this, m_setup.folders.working);
+    m_dispatch.beforeEach([this] { m_view->takeSelection(m_state); });
     m_dispatch.afterEach([this] {
         refreshDesktopCommands(*this, m_recent);
         answerForOpenCatalogue();
@@ -234,7 +239,7 @@ void MainWindow::installBrowseHandlers() {
     });
     d.onRange(kFirstField, kLastField, EventKind::Rejected, [this](const Event& e) { fieldRejected(e.control); });
     d.on(kSheet, EventKind::NewSelection, [&ctx](const Event&) { sheetNewSelection(ctx); });
-    d.on(kFilterBox, EventKind::NewSelection, [&ctx](const Event&) { applyFilter(ctx); });
+    d.on(kFilterBox, EventKind::NewSelection, [this, &ctx](const Event&) { applyFilter(ctx, *m_window); });
     d.on(kAlbumList, EventKind::NewSelection, [&ctx](const Event&) { listNewSelection(ctx); });
     d.on(kAlbumList, EventKind::AlertKey, [&ctx](const Event& e) { listAlertKey(ctx, e.key); });
     d.on(kLetterGroup, EventKind::Accepted, [&ctx](const Event&) { letterAccepted(ctx); });

@@ -22,6 +22,7 @@
 #include "storage/file_kind.h"
 #include "storage/file_ops.h"
 #include "ui/desktop_commands.h"
+#include "ui/main_view_window.h"
 #include "ui/main_window_dispatch.h"
 
 namespace gl::ui {
@@ -93,6 +94,7 @@ private:
     os::SettingsFiles m_settings;
     storage::FileDeclaration m_shelfwright;
     std::unique_ptr<platform::Window> m_window;
+    std::unique_ptr<WindowMainView> m_view;
     std::unique_ptr<catalog::MainContext> m_context;
     MainDispatch m_dispatch;
     RecentCatalogues m_recent{m_settings};

@@ -13,6 +13,7 @@ void MainDispatch::onRange(int first, int last, platform::EventKind kind, const 
 bool MainDispatch::dispatch(const platform::Event& event) const {
     const auto it = m_handlers.find({event.control, event.kind});
     if (it == m_handlers.end()) return false;
+    if (m_beforeEach) m_beforeEach();
     it->second(event);
     if (m_afterEach) m_afterEach();
     return true;

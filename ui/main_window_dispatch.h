@@ -25,15 +25,19 @@ public:
 
     void on(int control, platform::EventKind kind, Handler handler);
     void onRange(int first, int last, platform::EventKind kind, const Handler& handler);
-    // Runs the handler of the event's control and kind, then the one run
-    // after every handled event; false when there is none.
+    // Runs the one run before every handled event, the handler of the
+    // event's control and kind, then the one run after every handled event;
+    // false when there is none.
     bool dispatch(const platform::Event& event) const;
     // Runs after every handled event (texts that follow the program's state).
     void afterEach(std::function<void()> follow) { m_afterEach = std::move(follow); }
+    // Runs before every handled event (what the user selected reaches the state).
+    void beforeEach(std::function<void()> take) { m_beforeEach = std::move(take); }
     bool handles(int control, platform::EventKind kind) const;
 
 private:
     std::map<std::pair<int, platform::EventKind>, Handler> m_handlers;
+    std::function<void()> m_beforeEach;
     std::function<void()> m_afterEach;
 };
 

@@ -1,6 +1,5 @@
-// A main-window context over a small window holding the controls the browse
-// routines address (sheet, list, picture, the commands they enable), a
-// scripted desktop, and a catalogue: a real catalogue file in a temporary
+// A main-window context over the view double (no window), a scripted
+// desktop, and a catalogue: a real catalogue file in a temporary
 // folder, or, for tests that script the engine's failures, an in-memory one.
 #pragma once
 
@@ -16,6 +15,7 @@
 #include "storage/tps_kind.h"
 #include "platform/test_driver.h"
 #include "tests/catalog/memory_catalogue.h"
+#include "tests/support/main_view_double.h"
 #include "tests/support/temp_dir.h"
 
 namespace gl::testing {
@@ -47,25 +47,9 @@ protected:
           catalogueName(inMemory ? std::string("albums.grv") : dir.file("albums.grv")),
           shelfwright(catalog::makeShelfwright(state, inMemory ? static_cast<storage::FileKind*>(&kind) : &tps)) {
         script.setReporter([](const std::string& problem) { ADD_FAILURE() << problem; });
-        using namespace platform;
-        WindowDef def;
-        def.name = "BROWSE";
-        def.width = 420;
-        def.height = 252;
-        def.modal = false;
-        for (int item : {catalog::kMenuNew, catalog::kMenuDuplicate, catalog::kMenuSave, catalog::kMenuUndo}) {
-            if (item == catalog::kMenuNew) def.controls.push_back(menu(catalog::kMenuAlbum, "&Album"));
-            def.controls.push_back(menuItem(item, catalog::kMenuAlbum, "item"));
-        }
-        def.controls.push_back(sheet(catalog::kSheet, 3, 3, 417, 249));
-        def.controls.push_back(tab(catalog::kAllTab, catalog::kSheet, "ALL"));
-        for (int b = catalog::kNewButton; b <= catalog::kUndoButton; ++b) def.controls.push_back(button(b, 205, 20, 25, 25));
-        def.controls.push_back(pictureBox(catalog::kCoverPicture, 0, 0, "noimage.gif"));
-        def.controls.push_back(listBox(catalog::kAlbumList, 9, 21, 185, 192));
-        def.controls.push_back(checkBox(catalog::kSortByArtist, 9, 217, "Sort by Artist:", bindNumber(state.LISTBYSTARS)));
-        window = std::make_unique<Window>(desktop, std::move(def));
         state.SHELFWRIGHTFILE.set(catalogueName);
-        ctx = std::make_unique<catalog::MainContext>(state, ops, shelfwright, *window, settings);
+        ctx = std::make_unique<catalog::MainContext>(state, ops, shelfwright, view, settings);
+        installNoWindows(ctx->routines);
     }
 
     // A catalogue of a header record and these albums; their record numbers.
@@ -123,13 +107,7 @@ protected:
         return out;
     }
     // The texts of the sheet's tabs, in order.
-    std::vector<std::string> tabs() const {
-        std::vector<std::string> out;
-        for (int position = 1; position <= window->tabCount(catalog::kSheet); ++position) {
-            out.push_back(window->text(window->tabAt(catalog::kSheet, position)));
-        }
-        return out;
-    }
+    std::vector<std::string> tabs() const { return view.tabTexts(); }
 
     TempDir dir;
     const bool inMemory;
@@ -143,7 +121,7 @@ protected:
     storage::TpsFileKind tps{files};
     storage::FileOps ops;
     storage::FileDeclaration shelfwright;
-    std::unique_ptr<platform::Window> window;
+    MainViewDouble view{desktop};
     std::unique_ptr<catalog::MainContext> ctx;
 };
 

@@ -30,7 +30,7 @@ TEST_F(BrowseTest, HeaderOnlyCatalogueOpensEmpty) {
     EXPECT_TRUE(state.MOV.TITLE.blank());
     EXPECT_EQ(settings.readEntry("CurrentFile", "ShelfwrightFile", "", "grooveledger.ini"), catalogueName);
     EXPECT_EQ(records().size(), 1u);
-    EXPECT_EQ(window->caption(), "GrooveLedger (" + catalogueName + ")");
+    EXPECT_EQ(view.caption(), "GrooveLedger (" + catalogueName + ")");
 }
 
 TEST_F(BrowseTest, OpenPurgesFlaggedAndUntitledRecords) {
@@ -63,8 +63,9 @@ TEST_F(BrowseTest, CatalogueOfOnlyPurgedRecordsShowsAnEmptyForm) {
 TEST_F(BrowseTest, ReopeningReplacesTabsAndPickListsAndDropsAFindTab) {
     makeCatalogue({{"One", "Ann", "Jazz"}, {"Two", "Bob", "Rock"}});
     OPENSHELFWRIGHT(*ctx);
-    window->createTab(kSheet, kAllTab + 3, "Has \"x\"");
+    view.addTab(kAllTab + 3, "Has \"x\"");
     state.PENDINGFIND = kAllTab + 3;
+    state.FINDTABTEXT = "Has \"x\"";
     state.PENDINGADD = 99;
     ops.CLOSE(shelfwright);
     OPENSHELFWRIGHT(*ctx);
@@ -88,13 +89,13 @@ TEST_F(BrowseTest, TitleOrderIsByteOrderWithCaseSignificant) {
 TEST_F(BrowseTest, OpenSelectsTheFirstRowAndShowsIt) {
     const auto pointers = makeCatalogue({{"Blue", "Miles", "Jazz"}, {"Abbey", "Band", "Rock"}});
     OPENSHELFWRIGHT(*ctx);
-    EXPECT_EQ(window->selectedRow(kAlbumList), 1);
+    EXPECT_EQ(view.selectedRow(), 1);
     EXPECT_EQ(state.CURRENTPOINTER, pointers[1]);
     EXPECT_EQ(state.MOV.TITLE.str(), "Abbey");
     EXPECT_EQ(state.LETTER, 1);
     EXPECT_EQ(state.CURRENTSORTKEY.str(), "Abbey (Band)");
     EXPECT_EQ(state.TOTALENTRIES, 2);
-    EXPECT_FALSE(window->isEnabled(kSaveButton));
+    EXPECT_FALSE(view.isEnabled(kSaveButton));
 }
 
 TEST_F(BrowseTest, LetterJumpLandsOnFirstRowAtOrAfterTheLetter) {
@@ -108,7 +109,7 @@ TEST_F(BrowseTest, LetterJumpLandsOnFirstRowAtOrAfterTheLetter) {
     for (const Case c : {Case{1, 2}, Case{2, 3}, Case{3, 3}, Case{4, 4}, Case{13, 4}, Case{26, 4}}) {
         state.LETTER = c.letter;
         letterAccepted(*ctx);
-        EXPECT_EQ(window->selectedRow(kAlbumList), c.row) << "letter " << c.letter;
+        EXPECT_EQ(view.selectedRow(), c.row) << "letter " << c.letter;
     }
 }
 
@@ -144,29 +145,29 @@ TEST_F(BrowseTest, AnAccentedInitialPressesItsLetter) {
     OPENSHELFWRIGHT(*ctx);
     // Order: "Apple", "Fig", "\xC9mile".
     ASSERT_EQ(rows().back(), "\xC9mile ()");
-    window->selectRow(kAlbumList, 3);
+    view.userSelectsRow(state, 3);
     listNewSelection(*ctx);
     EXPECT_EQ(state.MOV.TITLE.str(), "\xC9mile");
     EXPECT_EQ(state.LETTER, 5);
     state.LETTER = 5;
     letterAccepted(*ctx);
-    EXPECT_EQ(window->selectedRow(kAlbumList), 2);
+    EXPECT_EQ(view.selectedRow(), 2);
 }
 
 TEST_F(BrowseTest, LeavingTheFindTabDestroysItAndEnablesUndoAgain) {
     makeCatalogue({{"One", "", "Jazz"}});
     OPENSHELFWRIGHT(*ctx);
     const int findTab = kAllTab + 2;
-    window->createTab(kSheet, findTab, "Has \"One\"");
-    window->unhide(findTab);
+    view.addTab(findTab, "Has \"One\"");
     state.PENDINGFIND = findTab;
-    window->disable(kMenuUndo);
+    state.FINDTABTEXT = "Has \"One\"";
+    view.disable(kMenuUndo, 0);
     state.UNDOQUEUE.ADD();
-    window->selectTab(kAllTab + 1);
+    view.userSelectsTab(state, kAllTab + 1);
     sheetNewSelection(*ctx);
     EXPECT_EQ(state.PENDINGFIND, 0);
-    EXPECT_FALSE(window->exists(findTab));
-    EXPECT_TRUE(window->isEnabled(kMenuUndo));
+    EXPECT_FALSE(view.hasTab(findTab));
+    EXPECT_TRUE(view.isEnabled(kMenuUndo));
     EXPECT_EQ(state.CURRENTTAB, kAllTab + 1);
     EXPECT_EQ(state.CURRENTTEXT.str(), "Jazz");
 }
@@ -175,7 +176,7 @@ TEST_F(BrowseTest, CategoryTabShowsItsAlbumsAndVanishesWithTheLast) {
     makeCatalogue({{"One", "", "Jazz"}, {"Two", "", "Rock"}, {"Three", "", "Jazz"}});
     OPENSHELFWRIGHT(*ctx);
     ASSERT_EQ(tabs(), (std::vector<std::string>{"ALL", "Jazz", "Rock"}));
-    window->selectTab(kAllTab + 2);
+    view.userSelectsTab(state, kAllTab + 2);
     sheetNewSelection(*ctx);
     EXPECT_EQ(state.CURRENTTEXT.str(), "Rock");
     EXPECT_EQ(rows(), std::vector<std::string>{"Two ()"});
@@ -185,9 +186,9 @@ TEST_F(BrowseTest, CategoryTabShowsItsAlbumsAndVanishesWithTheLast) {
     DELETEQUEUE(*ctx);
     DISPLAYSELECTION(*ctx);
     EXPECT_EQ(tabs(), (std::vector<std::string>{"ALL", "Jazz"}));
-    EXPECT_EQ(window->selectedTabPosition(kSheet), 1);
+    EXPECT_EQ(view.selectedTab(), kAllTab);
     // The posted sheet event switches the view back to every album.
-    ASSERT_TRUE(window->hasPendingEvents());
+    ASSERT_TRUE(!view.posted().empty());
     sheetNewSelection(*ctx);
     EXPECT_EQ(state.CURRENTTEXT.str(), "ALL");
     EXPECT_EQ(rows(), (std::vector<std::string>{"One ()", "Three ()"}));
@@ -210,7 +211,7 @@ TEST_F(BrowseTest, PickListsStayDistinctAndSortedWithTabsInStep) {
         INSERTCATEGORY(*ctx);
     }
     EXPECT_EQ(tabs(), (std::vector<std::string>{"ALL", "Blues", "Jazz", "Rock", "rock"}));
-    EXPECT_EQ(window->tabAt(kSheet, 5), kAllTab + 4);
+    EXPECT_EQ(view.tabAt(5), kAllTab + 4);
     state.MOV.ARTIST.set("Zed");
     INSERTARTIST(*ctx);
     INSERTARTIST(*ctx);
@@ -221,8 +222,9 @@ TEST_F(BrowseTest, PickListsStayDistinctAndSortedWithTabsInStep) {
 TEST_F(BrowseTest, AmpersandInCategoryIsShownAsItself) {
     makeCatalogue({{"One", "", "R&B"}});
     OPENSHELFWRIGHT(*ctx);
-    EXPECT_EQ(tabLabel(*window, kAllTab + 1), "R&B");
-    window->selectTab(kAllTab + 1);
+    EXPECT_EQ(tabLabel(state, kAllTab + 1), "R&B");
+    EXPECT_EQ(view.tabText(kAllTab + 1), "R&B");
+    view.userSelectsTab(state, kAllTab + 1);
     sheetNewSelection(*ctx);
     EXPECT_EQ(rows(), std::vector<std::string>{"One ()"});
 }
@@ -234,16 +236,32 @@ TEST_F(BrowseTest, CoverPictureIsLimitedTo80By100) {
     EXPECT_LE(state.IHEIGHT, kCoverMaxHeight);
     EXPECT_GT(state.IWIDTH, 0);
 
-    QImage large(400, 50, QImage::Format_RGB32);
-    large.fill(Qt::red);
     const std::string path = dir.file("wide.png");
-    ASSERT_TRUE(large.save(QString::fromStdString(path)));
+    view.setPictureSize(path, {400, 50});
     state.MOV.GRAPHICFILE.set(path);
     showCoverPicture(*ctx);
     EXPECT_EQ(state.IWIDTH, kCoverMaxWidth);
-    EXPECT_EQ(window->controlGeometry(kCoverPicture).width(), kCoverMaxWidth);
-    EXPECT_LT(state.IHEIGHT, kCoverMaxHeight);
+    EXPECT_EQ(view.coverSize().width, kCoverMaxWidth);
+    EXPECT_EQ(state.IHEIGHT, 50);
+    EXPECT_EQ(view.coverTip(), path);
+
+    // A picture that cannot be shown gets the placeholder that says so.
+    state.MOV.GRAPHICFILE.set(dir.file("moved.png"));
+    showCoverPicture(*ctx);
+    EXPECT_EQ(view.coverPicture(), "notfound.gif");
+    EXPECT_EQ(view.coverTip(), dir.file("moved.png"));
 }
+
+#ifndef NDEBUG
+// A window routine ui/ did not install stops a debug build at once (it was
+// skipped without a word, so one wiring slip could silently stop a step).
+TEST_F(BrowseTest, AnEmptyRoutineStopsADebugBuild) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    makeCatalogue({{"One", "", ""}});
+    ctx->routines.CATALOGUEOPENED = nullptr;
+    EXPECT_DEATH(OPENSHELFWRIGHT(*ctx), "before ui/ installed it");
+}
+#endif
 
 // The list is sorted by moving the entries along the cycles of the sorting
 // permutation: every arrangement of a few titles, some of them equal, must

@@ -16,8 +16,8 @@ TEST_F(EditTest, NewThenSaveWithTitleLeavesFlaggedPlaceholderAndOneLiveAlbum) {
     const std::int32_t placeholder = s.PENDINGADD;
     ASSERT_NE(placeholder, 0);
     EXPECT_EQ(storedAlbum(table(), placeholder).DELETED, 1);
-    EXPECT_FALSE(window->isEnabled(kNewButton));
-    EXPECT_FALSE(window->isEnabled(kMenuDuplicate));
+    EXPECT_FALSE(view.isEnabled(kNewButton));
+    EXPECT_FALSE(view.isEnabled(kMenuDuplicate));
     EXPECT_EQ(rows(), (std::vector<std::string>{"Abbey Road (The Beatles)", ""}));
 
     s.MOV.TITLE.set("Revolver");
@@ -30,9 +30,43 @@ TEST_F(EditTest, NewThenSaveWithTitleLeavesFlaggedPlaceholderAndOneLiveAlbum) {
     EXPECT_EQ(saved.CREATEDDATE.get(), storedAlbum(table(), placeholder).CREATEDDATE.get());
     EXPECT_EQ(rows(), (std::vector<std::string>{"Abbey Road (The Beatles)", "Revolver ()"}));
     EXPECT_EQ(s.UNDOQUEUE.RECORDS(), 2u);
-    EXPECT_TRUE(window->isEnabled(kMenuUndo));
-    EXPECT_TRUE(window->isEnabled(kNewButton));
+    EXPECT_TRUE(view.isEnabled(kMenuUndo));
+    EXPECT_TRUE(view.isEnabled(kNewButton));
     EXPECT_FALSE(ops.inTransaction());
+}
+
+// New stamps the placeholder's creation and change with the clock; the save
+// keeps the creation and renews the change.
+TEST_F(EditTest, SaveRenewsTheChangeStampAndKeepsTheCreation) {
+    const os::Stamp added{81000, 360000};
+    const os::Stamp saved{81002, 720000};
+    ctx.clock = [&added] { return added; };
+    newAlbum(ctx);
+    const AlbumRecord placeholder = storedAlbum(table(), s.PENDINGADD);
+    EXPECT_EQ(placeholder.CREATEDDATE.get(), added.date);
+    EXPECT_EQ(placeholder.CREATEDTIME.get(), added.time);
+    EXPECT_EQ(placeholder.CHANGEDDATE.get(), added.date);
+    EXPECT_EQ(placeholder.CHANGEDTIME.get(), added.time);
+
+    ctx.clock = [&saved] { return saved; };
+    s.MOV.TITLE.set("Revolver");
+    ASSERT_TRUE(saveAlbum(ctx));
+    const AlbumRecord stored = storedAlbum(table(), s.CURRENTPOINTER);
+    EXPECT_EQ(stored.CREATEDDATE.get(), added.date);
+    EXPECT_EQ(stored.CREATEDTIME.get(), added.time);
+    EXPECT_EQ(stored.CHANGEDDATE.get(), saved.date);
+    EXPECT_EQ(stored.CHANGEDTIME.get(), saved.time);
+
+    // A later save of the same album renews it again.
+    const os::Stamp edited{81010, 100};
+    ctx.clock = [&edited] { return edited; };
+    s.MOV.LABEL.set("Parlophone");
+    s.RECORDCHANGED = 1;
+    ASSERT_TRUE(saveAlbum(ctx));
+    const AlbumRecord again = storedAlbum(table(), s.CURRENTPOINTER);
+    EXPECT_EQ(again.CREATEDDATE.get(), added.date);
+    EXPECT_EQ(again.CHANGEDDATE.get(), edited.date);
+    EXPECT_EQ(again.CHANGEDTIME.get(), edited.time);
 }
 
 TEST_F(EditTest, NewThenSaveWithBlankTitleRemovesThePlaceholder) {
@@ -44,7 +78,7 @@ TEST_F(EditTest, NewThenSaveWithBlankTitleRemovesThePlaceholder) {
     EXPECT_TRUE(s.ALLQUEUE.empty());
     EXPECT_EQ(s.UNDOQUEUE.RECORDS(), 1u);  // only New's own entry
     EXPECT_EQ(s.UNDOQUEUE.at(1).ACTION, kUndoAdd);
-    EXPECT_TRUE(window->isEnabled(kNewButton));
+    EXPECT_TRUE(view.isEnabled(kNewButton));
 }
 
 TEST_F(EditTest, NewOnACategoryTabTakesItsCategory) {
@@ -71,10 +105,10 @@ TEST_F(EditTest, DuplicateCopiesTheAlbumAndReenablesOnlyTheMenuItems) {
     EXPECT_EQ(copy.TITLE.str(), "Blue Train");
     EXPECT_EQ(copy.CATEGORY.str(), "Jazz");
     EXPECT_EQ(copy.DELETED, 1);
-    EXPECT_TRUE(window->isEnabled(kMenuNew));
-    EXPECT_TRUE(window->isEnabled(kMenuDuplicate));
-    EXPECT_FALSE(window->isEnabled(kNewButton));
-    EXPECT_FALSE(window->isEnabled(kDuplicateButton));
+    EXPECT_TRUE(view.isEnabled(kMenuNew));
+    EXPECT_TRUE(view.isEnabled(kMenuDuplicate));
+    EXPECT_FALSE(view.isEnabled(kNewButton));
+    EXPECT_FALSE(view.isEnabled(kDuplicateButton));
 }
 
 TEST_F(EditTest, SaveWithoutChangesStillWritesANewVersion) {
@@ -95,8 +129,8 @@ TEST_F(EditTest, SaveUnderANewCategoryBeforeTheSelectedOneKeepsThatCategorySelec
     showTab("Jazz");
     s.MOV.CATEGORY.set("Blues");
     ASSERT_TRUE(SAVERECORD(ctx));
-    EXPECT_EQ(window->text(window->tabAt(kSheet, 2)), "Blues");
-    EXPECT_EQ(selectedTabLabel(*window), "Jazz");
+    EXPECT_EQ(view.tabText(view.tabAt(2)), "Blues");
+    EXPECT_EQ(selectedTabLabel(s), "Jazz");
     EXPECT_EQ(s.CURRENTTAB, 49);
 }
 
@@ -147,7 +181,7 @@ TEST_F(EditTest, DeleteFlagsTheStoredVersionOfTheAlbumShown) {
     EXPECT_EQ(flagged.TITLE.str(), "Revolver");
     EXPECT_EQ(storedAlbum(table(), 1).DELETED, 0);  // the header record is untouched
     EXPECT_EQ(rows(), (std::vector<std::string>{"Abbey Road (The Beatles)"}));
-    EXPECT_EQ(window->selectedRow(kAlbumList), 1);
+    EXPECT_EQ(view.selectedRow(), 1);
     EXPECT_EQ(s.TOTALENTRIES, 1);
     EXPECT_EQ(s.UNDOQUEUE.at(1).POINTER, second);
 }

@@ -1,6 +1,6 @@
-// The fixture of the editing, undo and find tests: a catalogue in memory, a
-// small main window with the controls the commands address, and the main
-// window's own routines working on them.
+// The fixture of the editing, undo and find tests: a catalogue in memory, the
+// view double in place of the main window, and the main window's own
+// routines working on them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,19 +19,11 @@
 #include "catalog/startup_catalogue.h"
 #include "catalog/undo_commands.h"
 #include "platform/test_driver.h"
-#include "platform/window.h"
 #include "tests/catalog/edit_memory_disk.h"
+#include "tests/support/main_view_double.h"
 #include "tests/support/temp_dir.h"
 
 namespace gl::catalog::testing {
-
-template <std::size_t N>
-platform::Binding bindField(Text<N>& field) {
-    return platform::Binding{[&field] { return platform::Value{field.str()}; },
-                             [&field](const platform::Value& v) {
-                                 if (auto* t = std::get_if<std::string>(&v)) field.set(*t);
-                             }};
-}
 
 // A catalogue "test.grv" holding its header record, opened into the window
 // by the main window's own OPENSHELFWRIGHT.
@@ -40,9 +32,7 @@ protected:
     EditTest() {
         script.setReporter([this](const std::string& problem) { problems.push_back(problem); });
         s.SHELFWRIGHTFILE.set("test.grv");
-        ctx.routines.FINDHIGHLIGHT = [](MainContext& c) { FINDHIGHLIGHT(c.state, c.window); };
-        ctx.routines.DELETEPENDINGADD = [](MainContext& c) { DELETEPENDINGADD(c); };
-        ctx.routines.SAVERECORD = [](MainContext& c) { return SAVERECORD(c); };
+        gl::testing::installNoWindows(ctx.routines);
         createCatalogue("test.grv");
         reopen();
     }
@@ -81,15 +71,15 @@ protected:
     }
     // Selects the row of the shown list and shows it, as a click would.
     void showRow(int row) {
-        window->redraw(kAlbumList);
-        window->selectRow(kAlbumList, row);
+        ctx.showRowsAgain();
+        view.userSelectsRow(s, row);
         DISPLAYSELECTION(ctx);
     }
     // Selects the tab with that text as the user would.
     void showTab(const std::string& text) {
-        for (int position = 1; position <= window->tabCount(kSheet); ++position) {
-            if (window->text(window->tabAt(kSheet, position)) != text) continue;
-            window->selectTab(window->tabAt(kSheet, position));
+        for (int position = 1; view.tabAt(position) != 0; ++position) {
+            if (view.tabText(view.tabAt(position)) != text) continue;
+            view.userSelectsTab(s, view.tabAt(position));
             sheetNewSelection(ctx);
             return;
         }
@@ -100,13 +90,7 @@ protected:
         for (int row = 1; row <= ctx.actList.count(); ++row) out.push_back(ctx.actList.text(row));
         return out;
     }
-    std::vector<std::string> tabs() const {
-        std::vector<std::string> out;
-        for (int position = 1; position <= window->tabCount(kSheet); ++position) {
-            out.push_back(window->text(window->tabAt(kSheet, position)));
-        }
-        return out;
-    }
+    std::vector<std::string> tabs() const { return view.tabTexts(); }
     int liveCount() {
         int n = 0;
         for (const auto& [number, bytes] : table().records) {
@@ -128,41 +112,6 @@ protected:
         };
     }
 
-    static std::unique_ptr<platform::Window> makeWindow(platform::Desktop& desktop, ProgramState& s) {
-        using namespace platform;
-        WindowDef def;
-        def.name = "EDITTEST";
-        def.modal = false;
-        def.width = 420;
-        def.height = 252;
-        def.controls = {
-            menu(kMenuAlbum, "&Album"),
-            menuItem(kMenuNew, kMenuAlbum, "&New"),
-            menuItem(kMenuDuplicate, kMenuAlbum, "Duplicate"),
-            menuItem(kMenuDelete, kMenuAlbum, "&Delete"),
-            menuItem(kMenuSave, kMenuAlbum, "&Save"),
-            menuItem(kMenuUndo, kMenuAlbum, "&Undo"),
-            menuItem(kMenuFind, kMenuAlbum, "&Find"),
-            sheet(kSheet, 3, 3, 417, 249),
-            tab(kAllTab, kSheet, "ALL"),
-            button(kNewButton, 205, 20, 25, 25),
-            button(kDuplicateButton, 230, 20, 25, 25),
-            button(kDeleteButton, 255, 20, 25, 25),
-            button(kSaveButton, 280, 20, 25, 25),
-            button(kUndoButton, 305, 20, 25, 25),
-            pictureBox(kCoverPicture, 0, 0, "noimage.gif"),
-            listBox(kAlbumList, 9, 21, 185, 192),
-            checkBox(kSortByArtist, 9, 217, "Sort by Artist:", bindNumber(s.LISTBYSTARS)),
-            entry(kFirstField, 239, 63, 150, 12, "s100", bindField(s.MOV.TITLE)),
-            entry(kArtistField, 239, 96, 70, 12, "s80", bindField(s.MOV.ARTIST)),
-            entry(605, 355, 96, 50, 12, "s15", bindField(s.MOV.RATING)),
-            entry(607, 239, 113, 70, 12, "s80", bindField(s.MOV.LOCATION)),
-            entry(611, 239, 130, 70, 12, "s80", bindField(s.MOV.MEDIA)),
-            entry(615, 239, 147, 70, 12, "s50", bindField(s.MOV.LABEL)),
-        };
-        return std::make_unique<Window>(desktop, std::move(def));
-    }
-
     std::vector<std::string> problems;
     gl::testing::TempDir dir;
     os::SettingsFiles settings{dir.path()};
@@ -173,8 +122,8 @@ protected:
     ProgramState s;
     storage::FileOps ops;
     storage::FileDeclaration shelf = makeShelfwright(s, &kind);
-    std::unique_ptr<platform::Window> window = makeWindow(desktop, s);
-    MainContext ctx{s, ops, shelf, *window, settings};
+    gl::testing::MainViewDouble view{desktop};
+    MainContext ctx{s, ops, shelf, view, settings};
 };
 
 }  // namespace gl::catalog::testing

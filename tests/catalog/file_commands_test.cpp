@@ -46,10 +46,10 @@ TEST_F(FileCommandsTest, NewOpensAnEmptyCatalogueAndDropsTheUndoList) {
     EXPECT_EQ(s.SHELFWRIGHTFILE.str(), path);
     EXPECT_EQ(disk.tables[path].records.size(), 1u);  // the header record
     EXPECT_TRUE(rows().empty());
-    EXPECT_EQ(window->caption(), "GrooveLedger (" + path + ")");
+    EXPECT_EQ(view.caption(), "GrooveLedger (" + path + ")");
     EXPECT_EQ(settingsFile(), path);
     EXPECT_TRUE(s.UNDOQUEUE.empty());
-    EXPECT_FALSE(window->isEnabled(kMenuUndo));
+    EXPECT_FALSE(view.isEnabled(kMenuUndo));
 }
 
 TEST_F(FileCommandsTest, NewAsksBeforeReplacingAnExistingFile) {
@@ -98,7 +98,7 @@ TEST_F(FileCommandsTest, SaveAsCopiesAndContinuesWithTheCopy) {
     EXPECT_TRUE(script.fileDialogs()[0].save);
     EXPECT_EQ(s.SHELFWRIGHTFILE.str(), path);
     EXPECT_EQ(s.CHANGEFILE.str(), path);
-    EXPECT_EQ(window->caption(), "GrooveLedger (" + path + ")");
+    EXPECT_EQ(view.caption(), "GrooveLedger (" + path + ")");
     EXPECT_EQ(settingsFile(), path);
     EXPECT_EQ(rows(), (std::vector<std::string>{"Blue (Joni Mitchell)"}));
     EXPECT_EQ(disk.tables[path].records.size(), 2u);       // purged on opening

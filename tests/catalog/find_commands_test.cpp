@@ -1,6 +1,6 @@
 // Find over every byte of every live record, with and without letter case,
 // the find tab and its list, a find without match, and the find highlight.
-#include <QLineEdit>
+#include <gmock/gmock.h>
 
 #include "tests/catalog/edit_fixture.h"
 
@@ -63,13 +63,13 @@ TEST_F(EditTest, FindBeatlesWithAndWithoutIgnoreCase) {
     const int findTab = 2 + 48;  // two categories
     EXPECT_EQ(s.PENDINGFIND, findTab);
     EXPECT_EQ(s.CURRENTTAB, findTab);
-    EXPECT_EQ(window->text(findTab), "Has \"beatles\"");
+    EXPECT_EQ(view.tabText(findTab), "Has \"beatles\"");
     EXPECT_EQ(s.CURRENTTEXT.str(), "Has \"beatles\"");
     EXPECT_EQ(tabs(), (std::vector<std::string>{"ALL", "Folk", "Rock", "Has \"beatles\""}));
     EXPECT_EQ(rows(), (std::vector<std::string>{"BEATLES ()", "The Beatles ()"}));
-    EXPECT_EQ(window->selectedRow(kAlbumList), 1);
-    EXPECT_FALSE(window->isEnabled(kMenuSave));
-    EXPECT_FALSE(window->isEnabled(kUndoButton));
+    EXPECT_EQ(view.selectedRow(), 1);
+    EXPECT_FALSE(view.isEnabled(kMenuSave));
+    EXPECT_FALSE(view.isEnabled(kUndoButton));
 }
 
 // Accented letters of the code page: ignoring case, ö finds Ö and é finds É;
@@ -102,9 +102,8 @@ TEST_F(EditTest, FindFoldsAccentedLettersOnlyWhenIgnoringCase) {
         }
     }
     findAlbums(ctx, findWindow("ferr\xC9", true));
-    auto* artist = qobject_cast<QLineEdit*>(window->controlWidget(kArtistField));
-    ASSERT_NE(artist, nullptr);
-    EXPECT_EQ(artist->selectedText(), QStringLiteral("Ferr\u00E9"));
+    using Highlight = gl::testing::MainViewDouble::Highlight;
+    EXPECT_THAT(view.highlights(), ::testing::Contains(Highlight{kArtistField, 1, 5}));  // "Ferr\xE9"
 }
 
 TEST_F(EditTest, FindSearchesEveryByteOfLiveRecordsOnly) {
@@ -150,7 +149,7 @@ TEST_F(EditTest, NoMatchOnACategoryTabLeavesItsList) {
     script.answerMessage(platform::kButtonOk, kNoMatchTitle);
     findAlbums(ctx, findWindow("zeppelin", true));
     EXPECT_EQ(rows(), before);
-    EXPECT_EQ(selectedTabLabel(*window), "Jazz");
+    EXPECT_EQ(selectedTabLabel(s), "Jazz");
     EXPECT_EQ(tabs(), (std::vector<std::string>{"ALL", "Jazz", "Rock"}));
 }
 
@@ -179,14 +178,10 @@ TEST_F(EditTest, FindHighlightMarksTheTextInTheFields) {
     ops.ADD(shelf);
     INSERTQUEUE(ctx);
     findAlbums(ctx, findWindow("beatles", true));
-    auto* artist = qobject_cast<QLineEdit*>(window->controlWidget(kArtistField));
-    auto* location = qobject_cast<QLineEdit*>(window->controlWidget(607));
-    auto* title = qobject_cast<QLineEdit*>(window->controlWidget(kFirstField));
-    ASSERT_TRUE(artist && location && title);
-    EXPECT_EQ(artist->selectionStart(), 4);
-    EXPECT_EQ(artist->selectedText().toStdString(), "Beatles");
-    EXPECT_EQ(location->selectedText().toStdString(), "beatles");
-    EXPECT_FALSE(title->hasSelectedText());
+    // "The Beatles" from its fifth character, "shelf of beatles" from its
+    // tenth; the title is not marked.
+    using Highlight = gl::testing::MainViewDouble::Highlight;
+    EXPECT_EQ(view.highlights(), (std::vector<Highlight>{{kArtistField, 5, 7}, {607, 10, 7}}));
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(CheckOpenTest, EmptyCatalogueReportsEveryFailedStepAndGoesOn) {
     script.answerMessage(platform::kButtonOk, "Can't Add First Record");
     createEmptyCatalogue(*ctx);
     EXPECT_TRUE(script.finished());
-    EXPECT_TRUE(window->isEnabled(kNewButton));
+    EXPECT_TRUE(view.isEnabled(kNewButton));
 }
 
 class FirstStartTest : public testing::BrowseFixture {

@@ -19,16 +19,16 @@ TEST_F(EditTest, UndoOfSaveRevivesThePlaceholderThenUndoOfNewReselects) {
     EXPECT_EQ(storedAlbum(table(), revolver).DELETED, 1);
     EXPECT_EQ(storedAlbum(table(), placeholder).DELETED, 0);
     EXPECT_EQ(rows(), (std::vector<std::string>{"", "Abbey Road (The Beatles)"}));
-    EXPECT_EQ(window->selectedRow(kAlbumList), 1);
+    EXPECT_EQ(view.selectedRow(), 1);
     EXPECT_EQ(s.CURRENTPOINTER, placeholder);
-    EXPECT_TRUE(window->isEnabled(kMenuUndo));
+    EXPECT_TRUE(view.isEnabled(kMenuUndo));
 
     undoLast(ctx);
     EXPECT_EQ(s.CURRENTPOINTER, abbey);
-    EXPECT_EQ(window->selectedRow(kAlbumList), 2);
+    EXPECT_EQ(view.selectedRow(), 2);
     EXPECT_TRUE(s.UNDOQUEUE.empty());
-    EXPECT_FALSE(window->isEnabled(kMenuUndo));
-    EXPECT_FALSE(window->isEnabled(kUndoButton));
+    EXPECT_FALSE(view.isEnabled(kMenuUndo));
+    EXPECT_FALSE(view.isEnabled(kUndoButton));
 
     reopen();  // the revived placeholder has no title: purged
     EXPECT_EQ(table().records.count(placeholder), 0u);
@@ -129,7 +129,7 @@ TEST_F(EditTest, OpeningAnotherCatalogueDropsTheUndoList) {
         disk.tables[c.path].records[2].assign(other.bytes().begin(), other.bytes().end());
         undoLast(ctx);
         EXPECT_TRUE(s.UNDOQUEUE.empty());
-        EXPECT_FALSE(window->isEnabled(kMenuUndo));
+        EXPECT_FALSE(view.isEnabled(kMenuUndo));
         EXPECT_EQ(storedAlbum(disk.tables[c.path], 2).DELETED, 1);
         EXPECT_TRUE(s.ALLQUEUE.empty());
     }
@@ -163,7 +163,7 @@ TEST_F(EditTest, EntriesWhoseRecordsWerePurgedDoNothing) {
     EXPECT_EQ(s.UNDOQUEUE.RECORDS(), 1u);
     undoLast(ctx);  // the superseded version is gone: the live one stays live
     EXPECT_TRUE(s.UNDOQUEUE.empty());
-    EXPECT_FALSE(window->isEnabled(kMenuUndo));
+    EXPECT_FALSE(view.isEnabled(kMenuUndo));
     EXPECT_EQ(storedAlbum(table(), saved).DELETED, 0);
     EXPECT_EQ(rows(), (std::vector<std::string>{"Abbey Road (The Beatles)"}));
     EXPECT_TRUE(script.messages().empty());

@@ -5,6 +5,11 @@
 #include <QFile>
 #include <cerrno>
 #include <QRegularExpression>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
 
 #include "platform/test_driver.h"
 #include "tests/support/temp_dir.h"
@@ -166,6 +171,41 @@ TEST_F(PrintOutputTest, PdfSinkToAMissingFolderFails) {
     EXPECT_FALSE(report.endPage()) << "the page cannot be kept";
     EXPECT_FALSE(report.lastError().isEmpty());
     EXPECT_FALSE(sink.finish());
+}
+
+// Saving the kept pages over an earlier PDF on a disk that fills up (a
+// refused write, a write the disk takes only part of, a refused flush): the
+// save fails saying so, the earlier file stays byte for byte, and nothing
+// else is left in the folder.
+TEST_F(PrintOutputTest, PdfSavedOnAFullDiskLeavesTheEarlierFileAndNoOther) {
+    layOut(40);
+    std::filesystem::create_directory(dir.file("pdf"));  // apart from the kept pages
+    const std::string target = dir.file("pdf/saved.pdf");
+    const std::string earlier = "%PDF-1.4 an earlier report\n";
+    using gl::os::FaultPlan;
+    const std::vector<std::function<void(FaultPlan&)>> fullDisks = {
+        [](FaultPlan& faults) { faults.failWrite(1, FaultPlan::Effect::Fail, ENOSPC); },
+        [](FaultPlan& faults) { faults.failWrite(1, FaultPlan::Effect::Short, ENOSPC); },
+        [](FaultPlan& faults) { faults.failFlush(1, ENOSPC); },
+    };
+    for (std::size_t kind = 0; kind < fullDisks.size(); ++kind) {
+        SCOPED_TRACE(kind);
+        { std::ofstream(target, std::ios::binary) << earlier; }
+        FaultPlan faults;
+        fullDisks[kind](faults);
+        const PrintResult result = writePageImagesToPdf(list, QString::fromStdString(target), &faults);
+        EXPECT_EQ(result.status, PrintStatus::Failed);
+        EXPECT_NE(result.error.indexOf("Disk Full"), -1) << result.error.toStdString();
+        std::ifstream kept(target, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(kept), {}) == earlier) << "the earlier file is unchanged";
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file("pdf")))
+            if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"saved.pdf"});
+    }
+    const PrintResult saved = writePageImagesToPdf(list, QString::fromStdString(target));
+    EXPECT_EQ(saved.status, PrintStatus::SavedAsPdf);
+    EXPECT_EQ(pdfPageCount(QString::fromStdString(target)), 40);
 }
 
 TEST_F(PrintOutputTest, PdfToUnwritablePlaceFails) {

@@ -67,6 +67,19 @@ TEST_F(MainWindowTest, LaterStartsOpenTheStoredCatalogueWithoutFallback) {
     EXPECT_EQ(newFileWindows, 0);
 }
 
+// The tab shows a category's ampersand as itself (not as a mnemonic mark), and
+// choosing the tab shows that category's albums.
+TEST_F(MainWindowTest, AnAmpersandInACategoryTabIsShownAsItself) {
+    writeCatalogue(folders.working / "Example.grv", {{"One", "", "R&B"}, {"Two", "", ""}});
+    start();
+    platform::Window& w = main->window();
+    EXPECT_EQ(w.text(kAllTab + 1), "R&&B");
+    w.selectTab(kAllTab + 1);
+    deliver(Event{EventKind::NewSelection, kSheet});
+    EXPECT_EQ(main->state().CURRENTTEXT.str(), "R&B");
+    EXPECT_EQ(rows(), std::vector<std::string>{"One ()"});
+}
+
 TEST_F(MainWindowTest, InitialStateAfterStartUp) {
     writeCatalogue(folders.working / "Example.grv", {{"One", "", ""}});
     start();

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <fstream>
 
+#include "catalog/captions_names.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/main_window_layout.h"
 #include "ui/splash.h"
@@ -72,7 +73,7 @@ TEST_F(WindowDetailsTest, NineCharacterCaptionsShowWithTheirColon) {
         main.reset();
         start({}, c.clientSize);
         main->state().FIELD[c.slot] = c.text;
-        main->context().run(main->context().routines.FIELDCOMMA);
+        catalog::FIELDCOMMA(main->state());
         main->window().redraw();
         expectWholeCaption(main->window(), c.caption, c.caption + 1, c.text, c.whole);
     }
