@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, runs every test; then builds again with
+# Installs what is missing, checks the sources are formatted as .clang-format
+# says, builds, runs every test; then builds again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more;
 # then runs every fuzz target for a bounded time, about three and a half minutes in all
 # (clang only; scripts/fuzz.sh is the long run).
@@ -7,6 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "== format"
+scripts/format.sh --check
 
 echo "== build"
 scripts/build.sh build

@@ -59,8 +59,8 @@ public:
     // The error state as one line, in the engine's "Access Denied (5)" form
     // (its texts are code-page text; the terminal reads UTF-8).
     std::string errorLine() const {
-        return "grooveledger: " + m_name + ": " + platform::codePageToUtf8(storage::errorMessage(m_ops.errors())) + " (" +
-               std::to_string(m_ops.ERRORCODE()) + ")" + whatIsWrong() + "\n";
+        return "grooveledger: " + m_name + ": " + platform::codePageToUtf8(storage::errorMessage(m_ops.errors())) +
+               " (" + std::to_string(m_ops.ERRORCODE()) + ")" + whatIsWrong() + "\n";
     }
 
     storage::FileOps& ops() { return m_ops; }
@@ -90,7 +90,8 @@ private:
 // The file a catalogue name stands for (a table name after "\!" dropped, the
 // default extension added).
 std::string physicalPath(const os::FileSystem& files, const std::string& name) {
-    const tps::TableName split = tps::splitTableName(name, [&files](const std::string& p) { return files.isDirectory(p); });
+    const tps::TableName split =
+        tps::splitTableName(name, [&files](const std::string& p) { return files.isDirectory(p); });
     return files.fullPath(tps::withDefaultExtension(split.filePart));
 }
 
@@ -152,7 +153,8 @@ bool repairKeys(const std::string& path, std::FILE* out, std::FILE* err) {
         std::fputs(catalogue.errorLine().c_str(), err);
         return false;
     }
-    if (!unbuilt.empty()) std::fprintf(out, "%s: built %s\n", path.c_str(), keyNames(catalogue.file(), unbuilt).c_str());
+    if (!unbuilt.empty())
+        std::fprintf(out, "%s: built %s\n", path.c_str(), keyNames(catalogue.file(), unbuilt).c_str());
     return true;
 }
 
@@ -312,7 +314,8 @@ int scanListedAlbums(const std::string& path, const std::function<void()>& begin
         failure.clear();
         begin();
         OpenCatalogue catalogue(path);
-        if (!catalogue.open() || catalog::forEachListedAlbum(catalogue.ops(), catalogue.file(), catalogue.MOV, visit) != 0) {
+        if (!catalogue.open() ||
+            catalog::forEachListedAlbum(catalogue.ops(), catalogue.file(), catalogue.MOV, visit) != 0) {
             failure = catalogue.errorLine();
             return false;
         }

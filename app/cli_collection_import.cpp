@@ -79,10 +79,14 @@ struct Catalogue {
 void printPlan(std::FILE* out, const interchange::DelimitedText& text, const interchange::ImportPlan& plan,
                bool skipDuplicates) {
     std::fprintf(out, "%zu rows: %zu albums, %zu like albums already there%s\n", plan.rows, plan.albums,
-                 plan.duplicates, plan.duplicates == 0 ? "" : skipDuplicates ? " (left out)" : " (added all the same)");
+                 plan.duplicates,
+                 plan.duplicates == 0 ? ""
+                 : skipDuplicates     ? " (left out)"
+                                      : " (added all the same)");
     if (!plan.emptyLines.empty()) {
         std::string lines;
-        for (std::size_t i = 0; i < plan.emptyLines.size() && i < 10; ++i) lines += " " + std::to_string(plan.emptyLines[i]);
+        for (std::size_t i = 0; i < plan.emptyLines.size() && i < 10; ++i)
+            lines += " " + std::to_string(plan.emptyLines[i]);
         std::fprintf(out, "%zu rows without a title, left out (lines%s%s)\n", plan.emptyLines.size(), lines.c_str(),
                      plan.emptyLines.size() > 10 ? " ..." : "");
     }
@@ -115,7 +119,8 @@ int importForeign(const ForeignImportRequest& request, std::FILE* in, std::FILE*
         into.emplace(*request.into);
         if (!into->open(storage::kProgramOpenMode, err, *request.into)) return kExitFailed;
         if (interchange::listedAlbumKeys(into->ops, into->file, into->MOV, existing) != 0) {
-            std::fprintf(err, "grooveledger: %s: %s\n", request.into->c_str(), storage::errorMessage(into->ops.errors()).c_str());
+            std::fprintf(err, "grooveledger: %s: %s\n", request.into->c_str(),
+                         storage::errorMessage(into->ops.errors()).c_str());
             return kExitFailed;
         }
     }
@@ -133,8 +138,8 @@ int importForeign(const ForeignImportRequest& request, std::FILE* in, std::FILE*
         written = interchange::addToCatalogue(into->ops, into->file, into->MOV, text, request.format, map, plan,
                                               request.skipDuplicates, added);
     } else {
-        const std::string fallback = request.source == "-" ? std::string("imported.grv")
-                                                           : interchange::conversionTarget(request.source, ".grv");
+        const std::string fallback =
+            request.source == "-" ? std::string("imported.grv") : interchange::conversionTarget(request.source, ".grv");
         target = catalog::withCatalogueExtension(request.to.value_or(fallback));
         os::FileSystem files;
         if (files.exists(target) && !request.force) {
@@ -167,9 +172,9 @@ int exportSpreadsheet(const std::string& path, const std::optional<std::string>&
     catalog::readCaptions(captions, os::SettingsFiles());
     // Caption slot of each exported field, in the order of the columns.
     constexpr std::pair<int, const char*> kColumns[] = {
-        {1, "TITLE"},      {3, "ARTIST"},     {2, "CATEGORY"}, {4, "LOCATION"}, {5, "MEDIA"},    {6, "RATING"},
-        {7, "LENGTH"},     {8, "VALUE"},      {9, "LABEL"},    {10, "COPYDATE"}, {11, "ENGINEER"}, {12, "PRODUCER"},
-        {13, "CONDITION"}, {14, "BUYPRICE"},  {15, "LENTTO"},  {17, "CUSTOM1"}, {18, "CUSTOM2"},
+        {1, "TITLE"},      {3, "ARTIST"},    {2, "CATEGORY"}, {4, "LOCATION"},  {5, "MEDIA"},     {6, "RATING"},
+        {7, "LENGTH"},     {8, "VALUE"},     {9, "LABEL"},    {10, "COPYDATE"}, {11, "ENGINEER"}, {12, "PRODUCER"},
+        {13, "CONDITION"}, {14, "BUYPRICE"}, {15, "LENTTO"},  {17, "CUSTOM1"},  {18, "CUSTOM2"},
     };
     std::vector<std::string> header;
     for (const auto& [slot, name] : kColumns) header.push_back(captions.FIELD[static_cast<std::size_t>(slot)]);
@@ -201,7 +206,8 @@ int exportSpreadsheet(const std::string& path, const std::optional<std::string>&
     const auto writeAlbum = [&](std::int32_t, const catalog::AlbumRecord& album) {
         std::vector<std::string> row;
         for (const auto& [slot, name] : kColumns) {
-            const catalog::AlbumField& f = catalog::kAlbumFields[static_cast<std::size_t>(catalog::albumFieldIndex(name))];
+            const catalog::AlbumField& f =
+                catalog::kAlbumFields[static_cast<std::size_t>(catalog::albumFieldIndex(name))];
             if (f.type == catalog::AlbumFieldType::Decimal) {
                 row.push_back(catalog::amountText(
                     reinterpret_cast<const catalog::Decimal*>(album.bytes().data() + f.offset)->hundredths()));

@@ -16,11 +16,11 @@
 namespace gl::app {
 
 struct ForeignImportRequest {
-    std::string source;                      // "-" for standard input
+    std::string source;  // "-" for standard input
     interchange::ImportFormat format = interchange::ImportFormat::Spreadsheet;
-    std::vector<std::string> mappings;       // COLUMN=FIELD
-    std::optional<std::string> into;         // an existing catalogue
-    std::optional<std::string> to;           // a new catalogue (default: beside the source, .grv)
+    std::vector<std::string> mappings;  // COLUMN=FIELD
+    std::optional<std::string> into;    // an existing catalogue
+    std::optional<std::string> to;      // a new catalogue (default: beside the source, .grv)
     bool skipDuplicates = false;
     bool dryRun = false;
     bool force = false;

@@ -147,7 +147,8 @@ class CommandLineHost : public reports::ReportHost {
 public:
     // The pages go to `pdfPath` (a temporary file that takes the target's
     // place once the run is known to be good).
-    CommandLineHost(storage::FileOps& ops, const os::FileSystem& files, const ReportRequest& request, std::string pdfPath)
+    CommandLineHost(storage::FileOps& ops, const os::FileSystem& files, const ReportRequest& request,
+                    std::string pdfPath)
         : m_ops(ops), m_files(files), m_request(request), m_pdfPath(std::move(pdfPath)) {}
 
     // The report run looks at the error state the open left.
@@ -285,7 +286,8 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err, os
         storage::FileDeclaration SHELFWRIGHT = catalog::makeAlbumDeclaration(
             {"SHELFWRIGHT", "MOV", std::span<const char>(state.SHELFWRIGHTFILE.bytes), &state.MOV, &kind, true, false});
         if (ops.OPEN(SHELFWRIGHT, storage::kAccessRead | storage::kDenyNone) != 0) {
-            failure = "grooveledger report: " + request.catalogue + ": " + platform::codePageToUtf8(storage::errorMessage(ops.errors())) + " (" +
+            failure = "grooveledger report: " + request.catalogue + ": " +
+                      platform::codePageToUtf8(storage::errorMessage(ops.errors())) + " (" +
                       std::to_string(ops.ERRORCODE()) + ")\n";
             return false;
         }
@@ -320,8 +322,7 @@ int writeReport(const ReportRequest& request, std::FILE* out, std::FILE* err, os
         pages = host.pages();
         return true;
     };
-    const storage::CommittedRead read =
-        storage::readOneCommittedState(files, files.fullPath(request.catalogue), pass);
+    const storage::CommittedRead read = storage::readOneCommittedState(files, files.fullPath(request.catalogue), pass);
     if (!read.settled) {
         std::fprintf(err,
                      "grooveledger report: %s: the catalogue changed while it was read, %d times in a row; "

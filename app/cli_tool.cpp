@@ -330,7 +330,8 @@ int runCommandLine(const std::vector<std::string>& args, const CliStreams& strea
     if (name == "import" && (format == "discogs" || format == "spreadsheet")) {
         ForeignImportRequest request;
         request.source = arguments.path;
-        request.format = format == "discogs" ? interchange::ImportFormat::Discogs : interchange::ImportFormat::Spreadsheet;
+        request.format =
+            format == "discogs" ? interchange::ImportFormat::Discogs : interchange::ImportFormat::Spreadsheet;
         request.mappings = arguments.mappings;
         request.into = arguments.into;
         request.to = arguments.to;
@@ -342,8 +343,9 @@ int runCommandLine(const std::vector<std::string>& args, const CliStreams& strea
     if ((format != "grooveledger" && !spreadsheetExport) || arguments.into || !arguments.mappings.empty() ||
         arguments.dryRun || arguments.skipDuplicates) {
         std::fprintf(streams.err, "grooveledger %s: --format %s%s\n", name.c_str(), format.c_str(),
-                     format == "grooveledger" ? ": --into, --map, --dry-run and --skip-duplicates go with discogs or spreadsheet"
-                                              : " is not a format of this command");
+                     format == "grooveledger"
+                         ? ": --into, --map, --dry-run and --skip-duplicates go with discogs or spreadsheet"
+                         : " is not a format of this command");
         return kExitUsage;
     }
     const Conversion run = [&](const Arguments& files, const CliStreams& to) {

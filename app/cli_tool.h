@@ -28,7 +28,7 @@ inline constexpr int kExitUsage = 2;
 struct CliStreams {
     std::FILE* out = stdout;
     std::FILE* err = stderr;
-    bool showProgress = false;  // redraw a record count on `err` during conversions
+    bool showProgress = false;        // redraw a record count on `err` during conversions
     os::FaultPlan* faults = nullptr;  // failures injected into the conversions' files (tests)
 };
 

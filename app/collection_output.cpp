@@ -30,7 +30,8 @@ std::string decadeName(int decade) { return std::to_string(decade) + "s"; }
 void appendGroups(std::string& out, const char* heading, const std::map<std::string, catalog::GroupTotals>& groups) {
     out += std::string("\n") + heading + "\tAlbums\tValue\n";
     for (const auto& [name, totals] : groups) {
-        out += catalog::groupLabel(name) + "\t" + std::to_string(totals.albums) + "\t" + catalog::moneyText(totals.valueHundredths) + "\n";
+        out += catalog::groupLabel(name) + "\t" + std::to_string(totals.albums) + "\t" +
+               catalog::moneyText(totals.valueHundredths) + "\n";
     }
 }
 

@@ -36,10 +36,10 @@ int runProgram(int argc, char** argv) {
     const ProgramRequest request =
         parseProgramRequest(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     switch (request.kind) {
-        case ProgramRequest::Kind::Desktop: return runDesktop(argc, argv, request.catalogue);
-        case ProgramRequest::Kind::Report: return runReportProgram(argc, argv, request.words);
-        case ProgramRequest::Kind::Screenshot: return runScreenshots(argc, argv, request.words);
-        case ProgramRequest::Kind::CommandLine: break;
+    case ProgramRequest::Kind::Desktop: return runDesktop(argc, argv, request.catalogue);
+    case ProgramRequest::Kind::Report: return runReportProgram(argc, argv, request.words);
+    case ProgramRequest::Kind::Screenshot: return runScreenshots(argc, argv, request.words);
+    case ProgramRequest::Kind::CommandLine: break;
     }
     const CliStreams streams{stdout, stderr, ::isatty(STDERR_FILENO) == 1};
     return runCommandLine(request.words, streams);

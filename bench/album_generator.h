@@ -57,16 +57,17 @@ public:
     }
 
 private:
-    static constexpr std::array<const char*, 12> kCategories{
-        "Rock", "Jazz", "Classical", "Blues", "Folk", "Soul", "Pop", "Country", "Electronic", "Reggae",
-        "Soundtrack", "World"};
+    static constexpr std::array<const char*, 12> kCategories{"Rock",       "Jazz",   "Classical",  "Blues",
+                                                             "Folk",       "Soul",   "Pop",        "Country",
+                                                             "Electronic", "Reggae", "Soundtrack", "World"};
     static constexpr std::array<const char*, 6> kMedia{"CD", "LP", "Cassette", "SACD", "MiniDisc", "8-Track"};
     static constexpr std::array<const char*, 5> kConditions{"Mint", "Near mint", "Very good", "Good", "Fair"};
     static constexpr std::array<const char*, 48> kWords{
-        "blue",  "night", "river", "love",   "road",   "fire",  "stone", "heart", "dream",  "city",  "rain",   "gold",
-        "moon",  "train", "ghost", "summer", "silver", "dance", "song",  "light", "shadow", "wild",  "sweet",  "lonely",
-        "black", "white", "red",   "ocean",  "desert", "morning", "tears", "angel", "devil", "highway", "radio", "garden",
-        "storm", "echo",  "velvet", "thunder", "honey", "mirror", "island", "crystal", "midnight", "sun", "winter", "blues"};
+        "blue",   "night",  "river",  "love",    "road",     "fire",   "stone",  "heart", "dream",  "city",
+        "rain",   "gold",   "moon",   "train",   "ghost",    "summer", "silver", "dance", "song",   "light",
+        "shadow", "wild",   "sweet",  "lonely",  "black",    "white",  "red",    "ocean", "desert", "morning",
+        "tears",  "angel",  "devil",  "highway", "radio",    "garden", "storm",  "echo",  "velvet", "thunder",
+        "honey",  "mirror", "island", "crystal", "midnight", "sun",    "winter", "blues"};
 
     std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_random); }
     // A few artists have many albums, most have few.

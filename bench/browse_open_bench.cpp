@@ -142,8 +142,7 @@ void BM_DesktopSessionPeakMemory(benchmark::State& state) {
             storage::TpsFileKind kind(files);
             ui::MainWindowSetup setup;
             setup.catalogueKind = &kind;
-            setup.folders =
-                catalog::StartupFolders{catalogues().folder() / "work", catalogues().folder() / "settings"};
+            setup.folders = catalog::StartupFolders{catalogues().folder() / "work", catalogues().folder() / "settings"};
             ui::MainWindow main(desktop, std::move(setup));
             main.state().SHELFWRIGHTFILE.set(path);
             catalog::OPENSHELFWRIGHT(main.context());
@@ -173,4 +172,3 @@ BENCHMARK(BM_OpenShelfwright)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillise
 BENCHMARK(BM_OpenShelfwrightPurged)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-

@@ -50,7 +50,7 @@ inline ProcessRun runInChild(const std::function<int()>& work) {
 // Runs a program with its arguments (no shell), standard input from `input`,
 // standard output to `output`.
 inline ProcessRun runProgram(const std::vector<std::string>& args, const std::string& input = "/dev/null",
-                   const std::string& output = "/dev/null") {
+                             const std::string& output = "/dev/null") {
     return measureChild([&] {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);

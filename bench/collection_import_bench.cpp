@@ -49,8 +49,8 @@ struct Files {
              "Collection Media Condition,Collection Sleeve Condition,Collection Notes\n";
         const char name[] = "own.csv";
         catalog::AlbumRecord album;
-        const storage::FileDeclaration declaration =
-            catalog::makeAlbumDeclaration({"FILMCSV", "CSV", std::span<const char>(name), &album, nullptr, false, true});
+        const storage::FileDeclaration declaration = catalog::makeAlbumDeclaration(
+            {"FILMCSV", "CSV", std::span<const char>(name), &album, nullptr, false, true});
         std::vector<interchange::CsvColumn> columns;
         interchange::csvColumns(declaration, columns);
         interchange::CsvWriter writer;
@@ -85,7 +85,8 @@ Files& files() {
     return f;
 }
 
-class Silent : public interchange::ConversionDialogs, public interchange::ProgressWindow,
+class Silent : public interchange::ConversionDialogs,
+               public interchange::ProgressWindow,
                public interchange::WarningSound {
 public:
     std::optional<std::string> chooseFile(std::string_view, std::string_view) override { return std::nullopt; }

@@ -60,8 +60,8 @@ void BM_CollectionStatistics(benchmark::State& state) {
     OpenCatalogue c(catalogue().path);
     for (auto _ : state) {
         catalog::StatisticsTally tally;
-        const int code = catalog::forEachListedAlbum(c.ops, c.file, c.program.MOV,
-                                                     [&tally](std::int32_t, const catalog::AlbumRecord& a) { tally.add(a); });
+        const int code = catalog::forEachListedAlbum(
+            c.ops, c.file, c.program.MOV, [&tally](std::int32_t, const catalog::AlbumRecord& a) { tally.add(a); });
         if (code != 0) state.SkipWithError("the scan failed");
         benchmark::DoNotOptimize(tally.result().albums);
     }

@@ -59,7 +59,7 @@ struct Files {
 
 void makeFiles(Files& made, bench::NotesLength notes) {
     if (const char* kept = std::getenv("GL_BENCH_DIR")) {
-        made.folder = std::filesystem::path(kept) / 
+        made.folder = std::filesystem::path(kept) /
                       ((notes == bench::NotesLength::Long ? "long-" : "short-") + std::to_string(kAlbums));
         made.kept = true;
         std::filesystem::create_directories(made.folder);
@@ -123,7 +123,8 @@ Run inChild(const std::function<int(WriteCost&)>& work, WriteCost& cost) {
     return run;
 }
 
-class Silent : public interchange::ConversionDialogs, public interchange::ProgressWindow,
+class Silent : public interchange::ConversionDialogs,
+               public interchange::ProgressWindow,
                public interchange::WarningSound {
 public:
     std::optional<std::string> chooseFile(std::string_view, std::string_view) override { return std::nullopt; }
@@ -217,8 +218,8 @@ std::string sqliteSchema() {
     }
     sql += ");\n";
     const char name[] = "x";
-    const storage::FileDeclaration declaration =
-        catalog::makeAlbumDeclaration({"SHELFWRIGHT", "MOV", std::span<const char>(name), nullptr, nullptr, true, true});
+    const storage::FileDeclaration declaration = catalog::makeAlbumDeclaration(
+        {"SHELFWRIGHT", "MOV", std::span<const char>(name), nullptr, nullptr, true, true});
     for (const storage::KeyDeclaration& key : declaration.keys) {
         if (key.components.empty()) continue;
         std::string columns;
@@ -275,12 +276,18 @@ using bench::NotesLength;
 BENCHMARK(BM_FROMCSV_Import<NotesLength::Long>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_sqlite3_Import<NotesLength::Long>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FROMCSV_Import<NotesLength::Short>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_sqlite3_Import<NotesLength::Short>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_sqlite3_Import<NotesLength::Short>)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TOCSV_Export<NotesLength::Long>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_sqlite3_Export<NotesLength::Long>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_cp<NotesLength::Long>)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TOCSV_Export<NotesLength::Short>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_sqlite3_Export<NotesLength::Short>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_sqlite3_Export<NotesLength::Short>)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_cp<NotesLength::Short>)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

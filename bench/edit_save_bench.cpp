@@ -180,4 +180,3 @@ BENCHMARK(BM_SaveAlbum)->Apply(sizes);
 BENCHMARK(BM_UndoSave)->Apply(sizes);
 
 }  // namespace
-

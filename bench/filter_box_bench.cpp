@@ -57,7 +57,8 @@ void BM_FilterBoxKeystroke(benchmark::State& state) {
         if (needle.empty()) {
             window.setListFilter(1, {});
         } else {
-            window.setListFilter(1, [&rows, &needle](int row) { return gl::catalog::foldedContains(rows.text(row), needle); });
+            window.setListFilter(
+                1, [&rows, &needle](int row) { return gl::catalog::foldedContains(rows.text(row), needle); });
         }
         window.selectRow(1, 1);
         QApplication::processEvents();

@@ -32,10 +32,11 @@ struct Catalogue {
 
     Catalogue() {
         bytes.reserve(static_cast<std::size_t>(albums) * catalog::AlbumRecord::kSize);
-        path = files.pristine(albums, [this](int, const catalog::AlbumRecord& album, const bench::BenchCatalogues::AddRecord&) {
-            const auto record = album.bytes();
-            bytes.insert(bytes.end(), record.begin(), record.end());
-        });
+        path = files.pristine(albums,
+                              [this](int, const catalog::AlbumRecord& album, const bench::BenchCatalogues::AddRecord&) {
+                                  const auto record = album.bytes();
+                                  bytes.insert(bytes.end(), record.begin(), record.end());
+                              });
     }
 };
 

@@ -91,4 +91,3 @@ BENCHMARK(BM_StraightToPdf)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_PageImagesThenPdf)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
-

@@ -53,7 +53,9 @@ struct OpenCatalogue {
 class BenchHost : public reports::ReportHost {
 public:
     explicit BenchHost(storage::FileOps& ops) : m_ops(ops) {}
-    void CHECKOPEN(storage::FileDeclaration& file) override { m_ops.OPEN(file, storage::kAccessRead | storage::kDenyNone); }
+    void CHECKOPEN(storage::FileDeclaration& file) override {
+        m_ops.OPEN(file, storage::kAccessRead | storage::kDenyNone);
+    }
     void STANDARDWARNING(int, const std::string&) override { failed = true; }
     void runProgressWindow(reports::ReportRun& run) override {
         run.windowOpened();
@@ -141,18 +143,26 @@ void BM_KeyOrderRead(benchmark::State& state, const char* procedure) {
 }
 
 constexpr const char* kListReports[] = {
-    "PRINTTITLELIST",    "JUSTTITLEREPORT",    "JUSTARTISTREPORT",  "JUSTCATEGORYREPORT", "JUSTRATINGREPORT",
-    "JUSTLOCATIONREPORT", "JUSTDATEREPORT",    "JUSTMEDIAREPORT",   "JUSTLABELREPORT",    "JUSTCUSTOM1REPORT",
-    "JUSTCUSTOM2REPORT", "JUSTVALUEREPORT",    "TITLEREPORT",       "TITLEREVIEWREPORT",  "JUSTLENTTOREPORT",
-    "JUSTLENDDATEREPORT"};
+    "PRINTTITLELIST",   "JUSTTITLEREPORT",    "JUSTARTISTREPORT",  "JUSTCATEGORYREPORT",
+    "JUSTRATINGREPORT", "JUSTLOCATIONREPORT", "JUSTDATEREPORT",    "JUSTMEDIAREPORT",
+    "JUSTLABELREPORT",  "JUSTCUSTOM1REPORT",  "JUSTCUSTOM2REPORT", "JUSTVALUEREPORT",
+    "TITLEREPORT",      "TITLEREVIEWREPORT",  "JUSTLENTTOREPORT",  "JUSTLENDDATEREPORT"};
 
 // Each report right after its baseline, so that both meet the machine in the same state.
 const bool kRegistered = [] {
     for (const char* procedure : kListReports) {
         benchmark::RegisterBenchmark((std::string("BM_KeyOrderRead/") + procedure).c_str(), BM_KeyOrderRead, procedure)
-            ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+            ->Arg(10000)
+            ->Arg(100000)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->UseRealTime();
         benchmark::RegisterBenchmark((std::string("BM_Report/") + procedure).c_str(), BM_Report, procedure)
-            ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+            ->Arg(10000)
+            ->Arg(100000)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->UseRealTime();
     }
     return true;
 }();

@@ -16,10 +16,10 @@
 namespace gl::bench {
 
 inline constexpr const char* kColumns[] = {
-    "title", "lenddate", "buyprice", "givento", "dategiven", "category", "artist", "lentto", "location", "length",
-    "media", "value", "label", "copydate", "engineer", "custom1", "producer", "custom2", "condition", "graphicfile",
-    "deleted", "createddate", "createdtime", "changeddate", "changedtime", "artistkey", "titlekey", "listbystars",
-    "contents", "rating", "songs"};
+    "title",       "lenddate",  "buyprice",  "givento",     "dategiven", "category",    "artist",      "lentto",
+    "location",    "length",    "media",     "value",       "label",     "copydate",    "engineer",    "custom1",
+    "producer",    "custom2",   "condition", "graphicfile", "deleted",   "createddate", "createdtime", "changeddate",
+    "changedtime", "artistkey", "titlekey",  "listbystars", "contents",  "rating",      "songs"};
 inline constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 
 inline const char* kSchema =

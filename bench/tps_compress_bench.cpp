@@ -20,9 +20,9 @@ using gl::tps::TpsRecord;
 constexpr std::size_t kAlbumLength = 9301;
 
 std::string prose(std::mt19937& rng, std::size_t length) {
-    static const char* const words[] = {"the",   "live",  "album", "recorded", "in",     "studio", "remaster",
-                                        "side",  "vinyl", "track", "guitar",   "bass",   "drums",  "session",
-                                        "mono",  "and",   "with",  "edition",  "sleeve", "notes"};
+    static const char* const words[] = {"the",  "live",  "album", "recorded", "in",     "studio", "remaster",
+                                        "side", "vinyl", "track", "guitar",   "bass",   "drums",  "session",
+                                        "mono", "and",   "with",  "edition",  "sleeve", "notes"};
     std::string s;
     while (s.size() < length) {
         s += words[rng() % std::size(words)];

@@ -219,8 +219,9 @@ ChildRun inChild(const std::function<LoadPhases()>& work) {
         const auto start = Clock::now();
         const LoadPhases phases = work();
         const ProcessIo io = processIo();
-        const double result[6] = {since(start),       phases.records, phases.keys, static_cast<double>(io.read),
-                                  static_cast<double>(io.written), phases.flushes};
+        const double result[6] = {
+            since(start),  phases.records, phases.keys, static_cast<double>(io.read), static_cast<double>(io.written),
+            phases.flushes};
         if (write(pipeEnds[1], result, sizeof result) != sizeof result) _exit(2);
         _exit(0);
     }
@@ -486,7 +487,10 @@ int main(int argc, char** argv) {
         return benchmark::RegisterBenchmark(name, [run, &settings](benchmark::State& st) { run(st, settings); });
     };
     add("GenerateOnly", generateOnly)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-    add("BulkLoad/TPS/long_notes", bulkLoadTps<NotesLength::Long>)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+    add("BulkLoad/TPS/long_notes", bulkLoadTps<NotesLength::Long>)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
     add("BulkLoad/SQLite/long_notes", bulkLoadSqlite<NotesLength::Long>)
         ->UseManualTime()
         ->Iterations(1)
@@ -505,8 +509,14 @@ int main(int argc, char** argv) {
     add("ReadArtistOrder/SQLite", readArtistOrderSqlite)->Iterations(3)->Unit(benchmark::kMillisecond);
     add("ReadTitleOrder/TPS", readTitleOrderTps)->Iterations(3)->Unit(benchmark::kMillisecond);
     add("ReadTitleOrder/SQLite", readTitleOrderSqlite)->Iterations(3)->Unit(benchmark::kMillisecond);
-    add("ListArtistOrder/grooveledger", listArtistOrderProgram)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-    add("ListArtistOrder/sqlite3", listArtistOrderSqlite3)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    add("ListArtistOrder/grooveledger", listArtistOrderProgram)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    add("ListArtistOrder/sqlite3", listArtistOrderSqlite3)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
     add("Check/grooveledger", checkProgram)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     add("IntegrityCheck/sqlite3", integrityCheckSqlite3)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     add("RandomGet/TPS", randomGetTps)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -18,7 +18,7 @@ namespace gl::catalog {
 
 struct AlbumRecord {
     Text<100> TITLE;
-    Text<20> LENDDATE;       // date serial written in decimal digits, blank when not lent
+    Text<20> LENDDATE;  // date serial written in decimal digits, blank when not lent
     Decimal BUYPRICE;
     Text<50> GIVENTO;
     Text<20> DATEGIVEN;
@@ -37,10 +37,10 @@ struct AlbumRecord {
     Text<50> CUSTOM2;
     Text<80> CONDITION;
     Text<120> GRAPHICFILE;
-    std::uint8_t DELETED;    // 0 live; 1 deleted, superseded, or a pending new entry
-    Long CREATEDDATE;        // group CREATED
+    std::uint8_t DELETED;  // 0 live; 1 deleted, superseded, or a pending new entry
+    Long CREATEDDATE;      // group CREATED
     Long CREATEDTIME;
-    Long CHANGEDDATE;        // group CHANGED
+    Long CHANGEDDATE;  // group CHANGED
     Long CHANGEDTIME;
     Text<80> ARTISTKEY;
     Text<50> TITLEKEY;
@@ -55,7 +55,9 @@ struct AlbumRecord {
     std::span<std::uint8_t, 8> CREATED() { return std::span<std::uint8_t, 8>(CREATEDDATE.bytes.data(), 8); }
     std::span<std::uint8_t, 8> CHANGED() { return std::span<std::uint8_t, 8>(CHANGEDDATE.bytes.data(), 8); }
 
-    std::span<std::uint8_t, kSize> bytes() { return std::span<std::uint8_t, kSize>(reinterpret_cast<std::uint8_t*>(this), kSize); }
+    std::span<std::uint8_t, kSize> bytes() {
+        return std::span<std::uint8_t, kSize>(reinterpret_cast<std::uint8_t*>(this), kSize);
+    }
     std::span<const std::uint8_t, kSize> bytes() const {
         return std::span<const std::uint8_t, kSize>(reinterpret_cast<const std::uint8_t*>(this), kSize);
     }
@@ -110,11 +112,11 @@ enum class AlbumFieldType : std::uint8_t { String, Decimal, Byte, Long, Group };
 
 // One of the 33 entries (groups included) in record order.
 struct AlbumField {
-    std::string_view name;   // without prefix, e.g. "TITLE"
+    std::string_view name;  // without prefix, e.g. "TITLE"
     AlbumFieldType type;
     std::uint16_t offset;
     std::uint16_t size;
-    int depth;               // 1 for the members of a group
+    int depth;  // 1 for the members of a group
 };
 
 inline constexpr std::size_t kAlbumFieldCount = 33;

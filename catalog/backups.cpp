@@ -111,8 +111,8 @@ std::string backupTakenText(const std::filesystem::path& backup) {
     const std::string stem = backup.stem().string();
     if (stem.size() < kStampLength) return {};
     const std::string s = stem.substr(stem.size() - kStampLength);
-    return s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2) + " " + s.substr(9, 2) + ":" +
-           s.substr(11, 2) + ":" + s.substr(13, 2);
+    return s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2) + " " + s.substr(9, 2) + ":" + s.substr(11, 2) +
+           ":" + s.substr(13, 2);
 }
 
 std::optional<std::int32_t> backupAlbumCount(const std::filesystem::path& backup) {

@@ -79,8 +79,8 @@ public:
     os::OsStatus beforeFirstChange(const os::FileSystem& files, const std::string& catalogue,
                                    std::filesystem::path& made);
     // Restores the backup (restoreBackup); the catalogue counts as copied.
-    os::OsStatus restore(const os::FileSystem& files, const std::string& catalogue,
-                         const std::filesystem::path& backup, std::filesystem::path& made);
+    os::OsStatus restore(const os::FileSystem& files, const std::string& catalogue, const std::filesystem::path& backup,
+                         std::filesystem::path& made);
 
 private:
     std::string identity(const std::string& catalogue) const;

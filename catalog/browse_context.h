@@ -44,11 +44,11 @@ enum MainControl : int {
     kMenuFind = 14,
     kMenuViewGraphic = 15,
     kMenuNewGraphic = 16,
-    kMenuFirstLabel = 17,    // 17 ... 23
+    kMenuFirstLabel = 17,  // 17 ... 23
     kMenuLastLabel = 23,
     kMenuCustomReport = 24,
     kMenuTitleList = 25,
-    kMenuFirstReport = 26,   // 26 ... 40
+    kMenuFirstReport = 26,  // 26 ... 40
     kMenuLastReport = 40,
     kMenuCustomNames = 41,
     kMenuHelp = 42,
@@ -56,9 +56,9 @@ enum MainControl : int {
     kMenuMakerPage = 44,
     kMenuAbout = 45,
     kSheet = 46,
-    kAllTab = 47,            // category tab i is kAllTab + i
+    kAllTab = 47,  // category tab i is kAllTab + i
     kLetterGroup = 547,
-    kFirstLetter = 548,      // A; Z is 573
+    kFirstLetter = 548,  // A; Z is 573
     kNewButton = 574,
     kDuplicateButton = 575,
     kDeleteButton = 576,
@@ -76,7 +76,7 @@ enum MainControl : int {
     kSortByArtist = 595,
     kTotalCaption = 596,
     kTotalCount = 597,
-    kFirstField = 599,        // captions and fields alternate from 598 to 633
+    kFirstField = 599,  // captions and fields alternate from 598 to 633
     kLastField = 633,
     kCategoryField = 601,
     kArtistField = 603,

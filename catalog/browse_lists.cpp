@@ -65,9 +65,7 @@ void showList(MainContext& ctx, bool tabQueue, ActColumn column) {
     ctx.state.SELECTEDROW = 0;
 }
 
-ActColumn sortColumn(const ProgramState& state) {
-    return state.LISTBYSTARS ? ActColumn::STARKEY : ActColumn::TITLEKEY;
-}
+ActColumn sortColumn(const ProgramState& state) { return state.LISTBYSTARS ? ActColumn::STARKEY : ActColumn::TITLEKEY; }
 
 std::int32_t letterOf(std::string_view sortText) {
     const char first = sortText.empty() ? ' ' : sortText.front();

@@ -39,13 +39,13 @@ enum AlbumKey : int {
 };
 
 struct AlbumDeclarationOptions {
-    std::string_view label;            // "SHELFWRIGHT", "SHELFWRIGHT1", "FILMCSV"
-    std::string_view prefix;           // "MOV", "IN", "CSV"
+    std::string_view label;   // "SHELFWRIGHT", "SHELFWRIGHT1", "FILMCSV"
+    std::string_view prefix;  // "MOV", "IN", "CSV"
     std::span<const char> nameVariable;
     AlbumRecord* buffer = nullptr;
     storage::FileKind* kind = nullptr;
-    bool withKeys = true;              // the comma-delimited file declares none
-    bool create = true;                // the CREATE attribute
+    bool withKeys = true;  // the comma-delimited file declares none
+    bool create = true;    // the CREATE attribute
 };
 
 storage::FileDeclaration makeAlbumDeclaration(const AlbumDeclarationOptions& options);

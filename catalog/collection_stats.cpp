@@ -25,7 +25,8 @@ std::vector<ChartBar> groupBars(const std::map<std::string, GroupTotals>& groups
     for (const auto& [name, totals] : groups) {
         bars.push_back({groupLabel(name), byValue ? totals.valueHundredths : totals.albums});
     }
-    std::stable_sort(bars.begin(), bars.end(), [](const ChartBar& a, const ChartBar& b) { return a.amount > b.amount; });
+    std::stable_sort(bars.begin(), bars.end(),
+                     [](const ChartBar& a, const ChartBar& b) { return a.amount > b.amount; });
     if (bars.size() > kChartBarLimit) {
         const std::size_t kept = kChartBarLimit - 1;
         ChartBar other{"Other (" + std::to_string(bars.size() - kept) + ")", 0};
@@ -39,7 +40,8 @@ std::vector<ChartBar> groupBars(const std::map<std::string, GroupTotals>& groups
 }  // namespace
 
 std::string moneyText(std::int64_t hundredths) {
-    const std::uint64_t magnitude = hundredths < 0 ? 0 - static_cast<std::uint64_t>(hundredths) : static_cast<std::uint64_t>(hundredths);
+    const std::uint64_t magnitude =
+        hundredths < 0 ? 0 - static_cast<std::uint64_t>(hundredths) : static_cast<std::uint64_t>(hundredths);
     std::string whole = std::to_string(magnitude / 100);
     for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<std::size_t>(at), ",");
     const unsigned cents = static_cast<unsigned>(magnitude % 100);
@@ -48,7 +50,8 @@ std::string moneyText(std::int64_t hundredths) {
 }
 
 std::string amountText(std::int64_t hundredths) {
-    const std::uint64_t magnitude = hundredths < 0 ? 0 - static_cast<std::uint64_t>(hundredths) : static_cast<std::uint64_t>(hundredths);
+    const std::uint64_t magnitude =
+        hundredths < 0 ? 0 - static_cast<std::uint64_t>(hundredths) : static_cast<std::uint64_t>(hundredths);
     const unsigned cents = static_cast<unsigned>(magnitude % 100);
     return (hundredths < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." + static_cast<char>('0' + cents / 10) +
            static_cast<char>('0' + cents % 10);
@@ -68,8 +71,8 @@ std::vector<StatisticsChart> statisticsCharts(const CollectionStatistics& stats,
     if (stats.unreadableCopyDates != 0) decades.bars.push_back({"(unreadable)", stats.unreadableCopyDates});
     charts.push_back(std::move(decades));
     charts.push_back({"Albums per " + captions[6], captions[6], groupBars(stats.ratings, false), false});
-    charts.push_back({captions[8] + " by " + category, captions[8] + " by " + category, groupBars(stats.categories, true),
-                      true});
+    charts.push_back(
+        {captions[8] + " by " + category, captions[8] + " by " + category, groupBars(stats.categories, true), true});
     return charts;
 }
 
@@ -125,9 +128,9 @@ void StatisticsTally::add(const AlbumRecord& album) {
     }
     const CopyDateDecade decade = decadeOfCopyDate(album.COPYDATE.raw());
     switch (decade.kind) {
-        case CopyDateDecade::Kind::Blank: ++s.blankCopyDates; break;
-        case CopyDateDecade::Kind::Unreadable: ++s.unreadableCopyDates; break;
-        case CopyDateDecade::Kind::Decade: ++s.decades[decade.decade]; break;
+    case CopyDateDecade::Kind::Blank: ++s.blankCopyDates; break;
+    case CopyDateDecade::Kind::Unreadable: ++s.unreadableCopyDates; break;
+    case CopyDateDecade::Kind::Decade: ++s.decades[decade.decade]; break;
     }
 }
 

@@ -99,7 +99,8 @@ inline unsigned matching(const char* at, const FoldVariants& v) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     __m128i hits = _mm_setzero_si128();
     for (int i = 0; i < v.count; ++i) {
-        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(v.bytes[static_cast<std::size_t>(i)]))));
+        hits = _mm_or_si128(
+            hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(v.bytes[static_cast<std::size_t>(i)]))));
     }
     return static_cast<unsigned>(_mm_movemask_epi8(hits));
 }
@@ -118,8 +119,8 @@ std::size_t findFolded(std::string_view haystack, std::string_view needle, const
     const FoldVariants ending = variantsOf(needle.back(), fold);
     if (first.count <= 4 && ending.count <= 4) {
         for (; at + 16 <= lastStart + 1; at += 16) {
-            unsigned candidates = matching(haystack.data() + at, first) &
-                                  matching(haystack.data() + at + needle.size() - 1, ending);
+            unsigned candidates =
+                matching(haystack.data() + at, first) & matching(haystack.data() + at + needle.size() - 1, ending);
             while (candidates != 0) {
                 const std::size_t start = at + static_cast<std::size_t>(__builtin_ctz(candidates));
                 if (equalFolded(haystack.data() + start, needle, fold)) return start + 1;
@@ -182,7 +183,7 @@ void findAlbums(MainContext& c, const std::function<void()>& GETFINDSTRING) {
 
     if (s.TABQUEUE.empty()) {
         view.desktop().messageBox(kNoMatchText, kNoMatchTitle, platform::MessageIcon::None, platform::kButtonOk,
-                                    platform::kButtonOk);
+                                  platform::kButtonOk);
         if (s.PENDINGFIND != 0) {
             // The sheet's handler shows the tab that is selected now.
             c.removeTab(s.PENDINGFIND);
@@ -224,12 +225,10 @@ void FINDHIGHLIGHT(ProgramState& s, MainView& view) {
     const std::string needle = s.FINDSTRING.str();
     const AlbumRecord& r = s.CHG;
     const std::pair<int, std::string_view> fields[] = {
-        {kArtistField, r.ARTIST.raw()},     {kLocationField, r.LOCATION.raw()},
-        {kMediaField, r.MEDIA.raw()},       {kProducerField, r.PRODUCER.raw()},
-        {kConditionField, r.CONDITION.raw()}, {kValueField, {}},
-        {kLabelField, r.LABEL.raw()},       {kCopyDateField, r.COPYDATE.raw()},
-        {kLentToField, r.LENTTO.raw()},     {kRatingField, r.RATING.raw()},
-        {kEngineerField, r.ENGINEER.raw()}, {kCustom1Field, r.CUSTOM1.raw()},
+        {kArtistField, r.ARTIST.raw()},     {kLocationField, r.LOCATION.raw()},   {kMediaField, r.MEDIA.raw()},
+        {kProducerField, r.PRODUCER.raw()}, {kConditionField, r.CONDITION.raw()}, {kValueField, {}},
+        {kLabelField, r.LABEL.raw()},       {kCopyDateField, r.COPYDATE.raw()},   {kLentToField, r.LENTTO.raw()},
+        {kRatingField, r.RATING.raw()},     {kEngineerField, r.ENGINEER.raw()},   {kCustom1Field, r.CUSTOM1.raw()},
         {kCustom2Field, r.CUSTOM2.raw()},
     };
     const std::string value = plainNumber(r.VALUE.hundredths());

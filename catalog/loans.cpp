@@ -49,9 +49,9 @@ LendDate readLendDate(std::string_view stored) {
 
 std::string lendDateText(const LendDate& date, std::string_view stored) {
     switch (date.kind) {
-        case LendDate::Kind::Blank: return {};
-        case LendDate::Kind::Unreadable: return std::string(trimBlanks(stored)) + " (unreadable)";
-        case LendDate::Kind::Date: break;
+    case LendDate::Kind::Blank: return {};
+    case LendDate::Kind::Unreadable: return std::string(trimBlanks(stored)) + " (unreadable)";
+    case LendDate::Kind::Date: break;
     }
     const os::CivilDate civil = os::civilDate(date.serial);
     char text[16];

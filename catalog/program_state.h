@@ -73,7 +73,7 @@ struct ProgramState {
     Queue<ArtistEntry> ARTISTQUEUE;
     Queue<FieldEntry> FIELDQUEUE;
     Queue<CustomEntry> CUSTOMQUEUE;
-    bool ACTQUEUEISTAB = false;  // which list ACTQUEUE refers to
+    bool ACTQUEUEISTAB = false;                 // which list ACTQUEUE refers to
     ActColumn ACTCOLUMN = ActColumn::TITLEKEY;  // which of its fields ACT:SORTKEY is
 
     Text<100> SHELFWRIGHTFILE{};

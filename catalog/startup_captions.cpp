@@ -7,9 +7,9 @@ namespace gl::catalog {
 namespace {
 
 const std::array<std::string, kCaptionCount + 1> kDefaults{
-    "",          "Title",          "Category", "Artist",   "Location",  "Media",     "Rating",
-    "Length",    "Value",          "Label",    "CopyRight Date", "Engineer", "Producer", "Condition",
-    "Buy Price", "Lent to",        "Lend Date", "Custom1", "Custom2",
+    "",          "Title",   "Category",  "Artist",         "Location", "Media",    "Rating",
+    "Length",    "Value",   "Label",     "CopyRight Date", "Engineer", "Producer", "Condition",
+    "Buy Price", "Lent to", "Lend Date", "Custom1",        "Custom2",
 };
 
 bool isBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }

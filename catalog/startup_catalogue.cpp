@@ -29,7 +29,8 @@ void createEmptyCatalogue(MainContext& ctx) {
     header.CHANGEDDATE = header.CREATEDDATE;
     header.CHANGEDTIME = header.CREATEDTIME;
     if (ops.ADD(ctx.SHELFWRIGHT) != 0) ctx.CHECKERROR("Can't Add First Record");
-    if ((ctx.SHELFWRIGHT.state & storage::kOpen) && ops.CLOSE(ctx.SHELFWRIGHT) != 0) ctx.CHECKERROR("Can't Create File");
+    if ((ctx.SHELFWRIGHT.state & storage::kOpen) && ops.CLOSE(ctx.SHELFWRIGHT) != 0)
+        ctx.CHECKERROR("Can't Create File");
     ctx.view.enable(kMenuNew, kMenuDuplicate);
     ctx.view.enable(kNewButton, kDuplicateButton);
 }
@@ -57,8 +58,7 @@ void CHECKOPEN(storage::FileOps& ops, storage::FileDeclaration& file, int OVERRI
     }
     switch (opened) {
     case 0:
-    case 52:
-        return;
+    case 52: return;
     case 2:
         if (suppressNotFound) break;
         if (OVERRIDECREATE != 1) {
@@ -72,9 +72,7 @@ void CHECKOPEN(storage::FileOps& ops, storage::FileDeclaration& file, int OVERRI
         if (ops.OPEN(file, mode) == 0) return;
         warn(5);
         return;
-    case 47:
-        warn(1);
-        return;
+    case 47: warn(1); return;
     case 46:
         warn(2);
         if (ops.BUILD(file) != 0) {
@@ -83,8 +81,7 @@ void CHECKOPEN(storage::FileOps& ops, storage::FileDeclaration& file, int OVERRI
         }
         opened = ops.OPEN(file, mode);
         break;
-    default:
-        break;
+    default: break;
     }
     if (opened != 0 && warn(30) != 0 && warnings.halt) warnings.halt("Disk Error");
 }

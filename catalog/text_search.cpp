@@ -17,7 +17,8 @@ std::array<char, 256> makeFoldTable() {
     for (int b = 0; b < 256; ++b) {
         const char byte = static_cast<char>(b);
         const char base = platform::baseLetterOfCodePage(byte);
-        table[static_cast<std::size_t>(b)] = base != 0 ? static_cast<char>(base - 'A' + 'a') : platform::upperOfCodePage(byte);
+        table[static_cast<std::size_t>(b)] =
+            base != 0 ? static_cast<char>(base - 'A' + 'a') : platform::upperOfCodePage(byte);
     }
     return table;
 }

@@ -38,15 +38,15 @@ struct Alias {
     const char* field;
 };
 constexpr Alias kAliases[] = {
-    {"title", "TITLE"},        {"album", "TITLE"},          {"artist", "ARTIST"},       {"band", "ARTIST"},
-    {"year", "COPYDATE"},      {"released", "COPYDATE"},    {"release date", "COPYDATE"}, {"copyright", "COPYDATE"},
-    {"genre", "CATEGORY"},     {"category", "CATEGORY"},    {"folder", "CATEGORY"},     {"style", "CATEGORY"},
-    {"format", "MEDIA"},       {"media", "MEDIA"},          {"label", "LABEL"},         {"price", "BUYPRICE"},
-    {"paid", "BUYPRICE"},      {"buy price", "BUYPRICE"},   {"value", "VALUE"},         {"worth", "VALUE"},
-    {"notes", "CONTENTS"},     {"comments", "CONTENTS"},    {"review", "CONTENTS"},     {"tracks", "SONGS"},
-    {"songs", "SONGS"},        {"tracklist", "SONGS"},      {"location", "LOCATION"},   {"shelf", "LOCATION"},
-    {"rating", "RATING"},      {"length", "LENGTH"},        {"duration", "LENGTH"},     {"producer", "PRODUCER"},
-    {"engineer", "ENGINEER"},  {"condition", "CONDITION"},  {"lent to", "LENTTO"},      {"borrower", "LENTTO"},
+    {"title", "TITLE"},       {"album", "TITLE"},         {"artist", "ARTIST"},         {"band", "ARTIST"},
+    {"year", "COPYDATE"},     {"released", "COPYDATE"},   {"release date", "COPYDATE"}, {"copyright", "COPYDATE"},
+    {"genre", "CATEGORY"},    {"category", "CATEGORY"},   {"folder", "CATEGORY"},       {"style", "CATEGORY"},
+    {"format", "MEDIA"},      {"media", "MEDIA"},         {"label", "LABEL"},           {"price", "BUYPRICE"},
+    {"paid", "BUYPRICE"},     {"buy price", "BUYPRICE"},  {"value", "VALUE"},           {"worth", "VALUE"},
+    {"notes", "CONTENTS"},    {"comments", "CONTENTS"},   {"review", "CONTENTS"},       {"tracks", "SONGS"},
+    {"songs", "SONGS"},       {"tracklist", "SONGS"},     {"location", "LOCATION"},     {"shelf", "LOCATION"},
+    {"rating", "RATING"},     {"length", "LENGTH"},       {"duration", "LENGTH"},       {"producer", "PRODUCER"},
+    {"engineer", "ENGINEER"}, {"condition", "CONDITION"}, {"lent to", "LENTTO"},        {"borrower", "LENTTO"},
 };
 
 // A header's word (its text lowered, blanks and marks around it dropped).
@@ -149,7 +149,8 @@ void discogsAlbum(const std::vector<std::string>& header, const TextRow& row, Al
     if (!sleeve.empty()) condition += (condition.empty() ? "" : " / ") + std::string("Sleeve: ") + std::string(sleeve);
     album.CONDITION.set(condition);
     std::string notes(at("Collection Notes"));
-    if (!at("release_id").empty()) notes += (notes.empty() ? "" : "\r\n") + std::string("Discogs release ") + std::string(at("release_id"));
+    if (!at("release_id").empty())
+        notes += (notes.empty() ? "" : "\r\n") + std::string("Discogs release ") + std::string(at("release_id"));
     album.CONTENTS.set(notes);
     if (const auto added = stampOf(at("Date Added"))) {
         album.CREATEDDATE.set(added->date);
@@ -181,9 +182,9 @@ ImportWrite writePlanned(const DelimitedText& text, ImportFormat format, const C
 const std::vector<int>& mappableFields() {
     static const std::vector<int> fields = [] {
         std::vector<int> out;
-        for (const char* name : {"TITLE", "ARTIST", "CATEGORY", "LOCATION", "MEDIA", "RATING", "LENGTH", "VALUE", "LABEL",
-                                 "COPYDATE", "ENGINEER", "PRODUCER", "CONDITION", "BUYPRICE", "LENTTO", "CUSTOM1",
-                                 "CUSTOM2", "CONTENTS", "SONGS"}) {
+        for (const char* name :
+             {"TITLE", "ARTIST", "CATEGORY", "LOCATION", "MEDIA", "RATING", "LENGTH", "VALUE", "LABEL", "COPYDATE",
+              "ENGINEER", "PRODUCER", "CONDITION", "BUYPRICE", "LENTTO", "CUSTOM1", "CUSTOM2", "CONTENTS", "SONGS"}) {
             out.push_back(field(name));
         }
         return out;
@@ -225,7 +226,8 @@ ColumnMap guessColumns(const std::vector<std::string>& header) {
     return map;
 }
 
-bool applyMapping(ColumnMap& map, const std::vector<std::string>& header, std::string_view mapping, std::string& problem) {
+bool applyMapping(ColumnMap& map, const std::vector<std::string>& header, std::string_view mapping,
+                  std::string& problem) {
     const std::size_t equals = mapping.rfind('=');
     if (equals == std::string_view::npos) {
         problem = "--map wants a column, an equals sign and a field (Album=TITLE), not " + std::string(mapping);

@@ -47,7 +47,8 @@ int guessField(std::string_view header);
 ColumnMap guessColumns(const std::vector<std::string>& header);
 // Applies "COLUMN=FIELD" (a column by its header, ignoring case, or its number
 // from 1; FIELD a field name or "skip"); false with the problem otherwise.
-bool applyMapping(ColumnMap& map, const std::vector<std::string>& header, std::string_view mapping, std::string& problem);
+bool applyMapping(ColumnMap& map, const std::vector<std::string>& header, std::string_view mapping,
+                  std::string& problem);
 
 // The text two albums must share to count as the same: title and artist with
 // case and accents folded, a leading "The " dropped and runs of blanks as one.
@@ -60,18 +61,18 @@ void albumOfRow(ImportFormat format, const std::vector<std::string>& header, con
 // What an import would do, before anything is written.
 struct ImportPlan {
     std::size_t rows = 0;
-    std::size_t albums = 0;                 // rows that become albums
-    std::size_t duplicates = 0;             // of those, like an album already there (or earlier in the file)
-    std::vector<std::size_t> emptyLines;    // rows without a title
-    std::vector<bool> duplicateRow;         // per row
+    std::size_t albums = 0;               // rows that become albums
+    std::size_t duplicates = 0;           // of those, like an album already there (or earlier in the file)
+    std::vector<std::size_t> emptyLines;  // rows without a title
+    std::vector<bool> duplicateRow;       // per row
 };
 ImportPlan planImport(const DelimitedText& text, ImportFormat format, const ColumnMap& map,
                       const std::set<std::string>& existingKeys);
 
 // The duplicate keys of the listed albums of an open catalogue (0, or the
 // error code of the read that failed).
-[[nodiscard]] int listedAlbumKeys(storage::FileOps& ops, storage::FileDeclaration& file, const catalog::AlbumRecord& buffer,
-                                  std::set<std::string>& keys);
+[[nodiscard]] int listedAlbumKeys(storage::FileOps& ops, storage::FileDeclaration& file,
+                                  const catalog::AlbumRecord& buffer, std::set<std::string>& keys);
 
 struct ImportWrite {
     std::size_t written = 0;

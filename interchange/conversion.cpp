@@ -106,8 +106,9 @@ ConversionOutcome Conversion::run(const ConversionRequest& request) {
 ConversionResult Conversion::convert(const ConversionRequest& request) {
     std::optional<std::string> chosen = request.source;
     if (!chosen) {
-        chosen = toCsv() ? m_s.ui.dialogs.chooseFile("Select File to Convert to .CSV", "GrooveLedger|*.GRV|ALL|*.*")
-                         : m_s.ui.dialogs.chooseFile("Select File to Convert from .CSV", "Comma-Delimited|*.CSV|ALL|*.*");
+        chosen = toCsv()
+                     ? m_s.ui.dialogs.chooseFile("Select File to Convert to .CSV", "GrooveLedger|*.GRV|ALL|*.*")
+                     : m_s.ui.dialogs.chooseFile("Select File to Convert from .CSV", "Comma-Delimited|*.CSV|ALL|*.*");
     }
     if (!chosen) return ConversionResult::Cancelled;
     const std::string target = request.target.value_or(conversionTarget(*chosen, toCsv() ? ".CSV" : ".GRV"));
@@ -211,9 +212,9 @@ void Conversion::openSource(FileDeclaration& source) {
 bool Conversion::writeBesideTarget(FileDeclaration& target) {
     const std::string path = physicalPath(target);
     m_shownTarget = target.name();
-    if (&target == &SHELFWRIGHT1 &&
-        tps::splitTableName(target.name(), [this](const std::string& p) { return m_s.files.isDirectory(p); })
-            .explicitTable) {
+    if (&target == &SHELFWRIGHT1 && tps::splitTableName(target.name(), [this](const std::string& p) {
+                                        return m_s.files.isDirectory(p);
+                                    }).explicitTable) {
         return true;
     }
     m_replacement.emplace(m_s.files);
@@ -348,12 +349,14 @@ std::string sourceChangingText(const std::string& path, int attempts) {
 }
 
 std::string openTargetText(const std::string& path) {
-    return path + " is the catalogue open in GrooveLedger and is not replaced. Convert to another name, or open "
-                  "another catalogue first.";
+    return path +
+           " is the catalogue open in GrooveLedger and is not replaced. Convert to another name, or open "
+           "another catalogue first.";
 }
 
 std::string conversionTarget(std::string_view source, std::string_view extension) {
-    const std::size_t nameStart = source.find_last_of("/\\") == std::string_view::npos ? 0 : source.find_last_of("/\\") + 1;
+    const std::size_t nameStart =
+        source.find_last_of("/\\") == std::string_view::npos ? 0 : source.find_last_of("/\\") + 1;
     const std::size_t dot = source.find_last_of('.');
     const std::size_t keep = dot != std::string_view::npos && dot >= nameStart ? dot : source.size();
     return std::string(source.substr(0, keep)) + std::string(extension);
@@ -363,8 +366,8 @@ std::string textConversionNotice(const CsvTextConversion& conversion) {
     if (conversion.unmappedCount == 0) return {};
     const bool one = conversion.unmappedCount == 1;
     std::string text = "The file was read as UTF-8. " + std::to_string(conversion.unmappedCount) +
-                       (one ? " character has" : " characters have") +
-                       " no Windows-1252 form and " + (one ? "was" : "were") + " stored as \"?\":";
+                       (one ? " character has" : " characters have") + " no Windows-1252 form and " +
+                       (one ? "was" : "were") + " stored as \"?\":";
     char code[16];
     for (std::size_t i = 0; i < conversion.unmapped.size(); ++i) {
         const CsvTextConversion::Unmapped& u = conversion.unmapped[i];

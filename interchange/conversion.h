@@ -42,11 +42,11 @@ enum class ConversionResult { Done, Cancelled, Declined, Failed };
 
 struct ConversionOutcome {
     ConversionResult result = ConversionResult::Cancelled;
-    int errorCode = 0;          // the error reported, for Failed
-    std::int32_t COUNT = 0;     // records converted
+    int errorCode = 0;       // the error reported, for Failed
+    std::int32_t COUNT = 0;  // records converted
     std::string SOURCENAME;
     std::string TARGETNAME;
-    std::string textNotice;     // what an import replaced, when it had to
+    std::string textNotice;  // what an import replaced, when it had to
 };
 
 ConversionOutcome TOCSV(ConversionServices& services, const ConversionRequest& request = {});

@@ -38,22 +38,22 @@ std::size_t completeUtf8Length(std::string_view bytes) {
 
 struct CsvState : storage::FileKindState, CsvByteSource {
     explicit CsvState(std::size_t textChunk) : chunkSize(textChunk) {}
-    std::size_t chunkSize;      // bytes of UTF-8 checked and converted at a time
+    std::size_t chunkSize;  // bytes of UTF-8 checked and converted at a time
     std::vector<CsvColumn> columns;
     os::File file;
     CsvReader reader;
     CsvWriter writer;
-    std::string pending;        // appended lines not yet written
-    std::uint64_t length = 0;   // the file's length; each append goes there
+    std::string pending;       // appended lines not yet written
+    std::uint64_t length = 0;  // the file's length; each append goes there
 
     // A file written as UTF-8 is read through a conversion to the code page.
     bool fromUtf8 = false;
     CsvTextConversion conversion;
-    std::uint64_t utf8At = 0;       // next file byte to convert
-    std::uint64_t utf8Line = 1;     // line of that byte
-    std::uint64_t convertedAt = 0;  // offset, in converted bytes, of `ready`
-    std::uint64_t reportedUpTo = 0; // file bytes whose unmapped characters are listed
-    std::string ready;              // converted bytes not yet handed out
+    std::uint64_t utf8At = 0;        // next file byte to convert
+    std::uint64_t utf8Line = 1;      // line of that byte
+    std::uint64_t convertedAt = 0;   // offset, in converted bytes, of `ready`
+    std::uint64_t reportedUpTo = 0;  // file bytes whose unmapped characters are listed
+    std::string ready;               // converted bytes not yet handed out
 
     int read(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& done) override {
         if (!fromUtf8) return file.read(offset, buffer, size, done).code();
@@ -223,9 +223,7 @@ KindOutcome CsvFileKind::perform(Op op, storage::FileDeclaration& file, const st
     // A state rebuilt after a failure holds no open file.
     if (!s.file.isOpen()) return KindOutcome::fail(kFileNotOpen);
     switch (op) {
-    case Op::SETfile:
-        s.reader.restart(0);
-        return outcome(s.writePending());
+    case Op::SETfile: s.reader.restart(0); return outcome(s.writePending());
     case Op::NEXT: {
         // Lines still waiting in the write buffer are part of the file.
         if (const int error = s.writePending()) return KindOutcome::fail(error);

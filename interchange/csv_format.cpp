@@ -186,8 +186,8 @@ std::int64_t parseCsvHundredths(std::string_view text) {
     const std::string_view number = afterSign(text, negative);
     // The number syntax: digits with one decimal point, then an exponent.
     // from_chars would also take a second sign, "inf" and "nan".
-    const bool digitFirst = !number.empty() && (isDigit(number[0]) || (number[0] == '.' && number.size() > 1 &&
-                                                                       isDigit(number[1])));
+    const bool digitFirst =
+        !number.empty() && (isDigit(number[0]) || (number[0] == '.' && number.size() > 1 && isDigit(number[1])));
     if (!digitFirst) return 0;
     double value = 0.0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
@@ -224,7 +224,8 @@ bool CsvReader::refill(std::size_t wanted) {
     m_pos = 0;
     while (m_end < wanted) {
         std::size_t done = 0;
-        const int error = m_source->read(m_windowOffset + m_end, m_window.data() + m_end, m_window.size() - m_end, done);
+        const int error =
+            m_source->read(m_windowOffset + m_end, m_window.data() + m_end, m_window.size() - m_end, done);
         if (error != 0) {
             m_error = error;
             return false;

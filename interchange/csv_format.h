@@ -31,7 +31,7 @@ struct CsvColumn {
     CsvValue value = CsvValue::Text;
     std::uint16_t offset = 0;
     std::uint16_t size = 0;
-    bool isSigned = false;   // integers only
+    bool isSigned = false;  // integers only
 };
 
 // The columns of a declaration's record, or 75 ("Invalid Field Type
@@ -94,8 +94,8 @@ private:
     bool refill(std::size_t wanted);
 
     std::vector<char> m_window;
-    std::size_t m_pos = 0;    // read position inside the window
-    std::size_t m_end = 0;    // bytes held in the window
+    std::size_t m_pos = 0;  // read position inside the window
+    std::size_t m_end = 0;  // bytes held in the window
     std::uint64_t m_windowOffset = 0;
     CsvByteSource* m_source = nullptr;
     int m_error = 0;

@@ -73,9 +73,8 @@ bool blankRow(const TextRow& row) {
 
 // Line (from 1) of each byte offset, for the unmapped characters' report.
 std::size_t lineOfOffset(std::string_view bytes, std::size_t offset) {
-    return 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(
-                                                                                   std::min(offset, bytes.size())),
-                                                   '\n'));
+    return 1 + static_cast<std::size_t>(std::count(
+                   bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(offset, bytes.size())), '\n'));
 }
 
 }  // namespace

@@ -6,22 +6,22 @@ namespace gl::messages {
 
 namespace {
 
-using platform::MessageIcon;
 using platform::kButtonCancel;
 using platform::kButtonNo;
 using platform::kButtonOk;
 using platform::kButtonRetry;
 using platform::kButtonYes;
+using platform::MessageIcon;
 using Outcome = Warning::Outcome;
 
 constexpr std::size_t kLongestDescription = 150;
 
 // Which of a row's two templates applies.
 enum class Choice {
-    Only,          // one template
-    ErrorNot0Or89, // the first when the current error code is neither 0 nor 89
-    Text1IsDown,   // the first when text 1 is "Down"
-    Text1IsPut,    // the first when text 1 is "Put"
+    Only,           // one template
+    ErrorNot0Or89,  // the first when the current error code is neither 0 nor 89
+    Text1IsDown,    // the first when text 1 is "Down"
+    Text1IsPut,     // the first when text 1 is "Put"
 };
 
 struct Row {
@@ -44,10 +44,10 @@ constexpr MessageIcon kQuestion = MessageIcon::Question;
 // {error}: the error description; {text1}, {text2}: the texts without their
 // trailing blanks; {text1 in lower case}: text 1 so, in lower case.
 constexpr std::array<Row, 38> kRows{{
-    {1, "Error: ({error}) accessing {text1}.  Press OK to end this application.", "Invalid File", Choice::Only,
-     nullptr, nullptr, kExclamation, kButtonOk, kButtonOk, Outcome::Ends, "Invalid File!"},
-    {2, "{text1} key file is invalid.  Do you want to rebuild the key?", "Invalid Key", Choice::Only, nullptr,
-     nullptr, kQuestion, kButtonYes | kButtonNo, kButtonYes, Outcome::RebuildOrEnd, "Invalid Key!"},
+    {1, "Error: ({error}) accessing {text1}.  Press OK to end this application.", "Invalid File", Choice::Only, nullptr,
+     nullptr, kExclamation, kButtonOk, kButtonOk, Outcome::Ends, "Invalid File!"},
+    {2, "{text1} key file is invalid.  Do you want to rebuild the key?", "Invalid Key", Choice::Only, nullptr, nullptr,
+     kQuestion, kButtonYes | kButtonNo, kButtonYes, Outcome::RebuildOrEnd, "Invalid Key!"},
     {3, "Error: ({error}) repairing key for {text1}.  Press OK to end this application.", "Key Rebuild Error",
      Choice::Only, nullptr, nullptr, kExclamation, kButtonOk, kButtonOk, Outcome::Ends, "Error Rebuilding Key!"},
     {4, "Error: ({error}) creating {text1}.  Press OK to end this application.", "File Creation Error", Choice::Only,
@@ -58,12 +58,12 @@ constexpr std::array<Row, 38> kRows{{
      kExclamation, kButtonOk, kButtonOk, Outcome::Pressed, nullptr},
     {7, "Unable to read keyed record.  Error: {error}.  Insert Aborted", "", Choice::Only, nullptr, nullptr,
      kExclamation, kButtonOk, kButtonOk, Outcome::Pressed, nullptr},
-    {8, "The value of {text1} must be lower than {text2}.", "Range Error", Choice::Only, nullptr, nullptr,
-     kExclamation, kButtonOk, kButtonOk, Outcome::Pressed, nullptr},
+    {8, "The value of {text1} must be lower than {text2}.", "Range Error", Choice::Only, nullptr, nullptr, kExclamation,
+     kButtonOk, kButtonOk, Outcome::Pressed, nullptr},
     {9, "The value of {text1} must be higher than {text2}.", "Range Error", Choice::Only, nullptr, nullptr,
      kExclamation, kButtonOk, kButtonOk, Outcome::Pressed, nullptr},
-    {10, "The value of {text1} must be between {text2}.", "Range Error", Choice::Only, nullptr, nullptr,
-     kExclamation, kButtonOk, kButtonOk, Outcome::Pressed, nullptr},
+    {10, "The value of {text1} must be between {text2}.", "Range Error", Choice::Only, nullptr, nullptr, kExclamation,
+     kButtonOk, kButtonOk, Outcome::Pressed, nullptr},
     {11, "The value for {text1} must be found in the {text2} file.", "Field Contents Error", Choice::Only, nullptr,
      nullptr, kExclamation, kButtonOk, kButtonOk, Outcome::Pressed, nullptr},
     {12,
@@ -75,8 +75,8 @@ constexpr std::array<Row, 38> kRows{{
      "This record is referenced from the file {text1}.  This record cannot be deleted while these references exist.",
      "Referential Integrity Delete Error", Choice::Only, nullptr, nullptr, kExclamation, kButtonOk, kButtonOk,
      Outcome::Pressed, nullptr},
-    {14, "An error was experienced during the update of record.  Error: {error}.", "Record Insert Error",
-     Choice::Only, nullptr, nullptr, kExclamation, kButtonOk, kButtonOk, Outcome::Pressed, nullptr},
+    {14, "An error was experienced during the update of record.  Error: {error}.", "Record Insert Error", Choice::Only,
+     nullptr, nullptr, kExclamation, kButtonOk, kButtonOk, Outcome::Pressed, nullptr},
     {15,
      "An error ({error}) was experienced when attempting to update a record from the file.  Probable Cause: "
      "{text1}.",
@@ -103,8 +103,7 @@ constexpr std::array<Row, 38> kRows{{
      "This procedure was called to delete a record, however deletions are not allowed for this procedure.  Press OK "
      "to return to the calling procedure",
      "Invalid Request", Choice::Only, nullptr, nullptr, kExclamation, kButtonOk, kButtonOk, Outcome::Pressed, nullptr},
-    {22,
-     "The File {text1} was not found, and creation of the file is not allowed.  Press OK to end this application.",
+    {22, "The File {text1} was not found, and creation of the file is not allowed.  Press OK to end this application.",
      "File Creation Not Allowed", Choice::Only, nullptr, nullptr, kExclamation, kButtonOk, kButtonOk, Outcome::Ends,
      "File Creation Error!"},
     {23, "Are you sure you want to cancel?", "Update Cancelled", Choice::Only, nullptr, nullptr, kQuestion,
@@ -139,8 +138,7 @@ constexpr std::array<Row, 38> kRows{{
      "cancelled.",
      "Transaction Framing Error", Choice::Only, nullptr, nullptr, kExclamation, kButtonOk, kButtonOk, Outcome::Zero,
      nullptr},
-    {35,
-     "Error: ({error}) attempting to access a record from the {text1} file.  Returning to previous window.",
+    {35, "Error: ({error}) attempting to access a record from the {text1} file.  Returning to previous window.",
      "Record Retrieval Error", Choice::Only, nullptr, nullptr, kExclamation, kButtonOk, kButtonOk, Outcome::Zero,
      nullptr},
     {36, "Error: ({error}) attempting to open the current VIEW. Filter and Range Limits ignored.", "View Open Error",
@@ -198,10 +196,10 @@ std::string expand(std::string_view pattern, const Placeholders& values) {
 
 bool firstTemplateApplies(const Row& row, int code, const std::string& text1) {
     switch (row.choice) {
-        case Choice::Only: return true;
-        case Choice::ErrorNot0Or89: return code != 0 && code != 89;
-        case Choice::Text1IsDown: return text1 == "Down";
-        case Choice::Text1IsPut: return text1 == "Put";
+    case Choice::Only: return true;
+    case Choice::ErrorNot0Or89: return code != 0 && code != 89;
+    case Choice::Text1IsDown: return text1 == "Down";
+    case Choice::Text1IsPut: return text1 == "Put";
     }
     return true;
 }
@@ -211,7 +209,8 @@ bool firstTemplateApplies(const Row& row, int code, const std::string& text1) {
 std::string errorDescription(const storage::ErrorState& errors) {
     std::string description;
     if (errors.ERRORCODE() == 90) {
-        description = withoutTrailingBlanks(errors.FILEERROR()) + " (" + withoutTrailingBlanks(errors.FILEERRORCODE()) + ")";
+        description =
+            withoutTrailingBlanks(errors.FILEERROR()) + " (" + withoutTrailingBlanks(errors.FILEERRORCODE()) + ")";
     } else {
         description = withoutTrailingBlanks(errors.ERROR()) + " (" + std::to_string(errors.ERRORCODE()) + ")";
     }
@@ -228,11 +227,11 @@ bool describeWarning(const storage::ErrorState& errors, std::int32_t WARNINGID, 
     const Row& row = kRows[static_cast<std::size_t>(WARNINGID - 1)];
     const std::string text1 = withoutTrailingBlanks(WARNINGTEXT1);
     const bool first = firstTemplateApplies(row, CURRENTERRORCODE, text1);
-    const std::string text = expand(first ? row.text : row.otherText,
-                                    Placeholders{text1, lowerCase(text1), withoutTrailingBlanks(WARNINGTEXT2),
-                                                 withoutTrailingBlanks(ERRORTEXT)});
-    warning.box = platform::MessageRequest{text, first ? row.title : row.otherTitle, row.icon, row.buttons,
-                                           row.defaultButton};
+    const std::string text = expand(
+        first ? row.text : row.otherText,
+        Placeholders{text1, lowerCase(text1), withoutTrailingBlanks(WARNINGTEXT2), withoutTrailingBlanks(ERRORTEXT)});
+    warning.box =
+        platform::MessageRequest{text, first ? row.title : row.otherTitle, row.icon, row.buttons, row.defaultButton};
     warning.outcome = row.outcome;
     warning.haltText = row.haltText != nullptr ? row.haltText : "";
     return true;
@@ -244,17 +243,15 @@ std::int32_t STANDARDWARNING(const WarningContext& context, std::int32_t WARNING
     if (!describeWarning(context.errors, WARNINGID, WARNINGTEXT1, WARNINGTEXT2, warning)) return 0;
     const int pressed = context.desktop.messageBox(warning.box);
     switch (warning.outcome) {
-        case Outcome::Pressed: return pressed;
-        case Outcome::Zero: return 0;
-        case Outcome::Ends:
+    case Outcome::Pressed: return pressed;
+    case Outcome::Zero: return 0;
+    case Outcome::Ends: context.desktop.halt(warning.haltText); return pressed;
+    case Outcome::RebuildOrEnd:
+        if (pressed == kButtonNo) {
             context.desktop.halt(warning.haltText);
             return pressed;
-        case Outcome::RebuildOrEnd:
-            if (pressed == kButtonNo) {
-                context.desktop.halt(warning.haltText);
-                return pressed;
-            }
-            return 2;
+        }
+        return 2;
     }
     return pressed;
 }

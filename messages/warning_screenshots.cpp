@@ -24,7 +24,8 @@ void addWarningScreenshots(platform::ScreenshotCatalogue& catalogue) {
     for (int id = 1; id <= 38; ++id) {
         Warning warning;
         describeWarning(sampleError(), id, "/home/user/Music/Example.grv", "GrooveLedger", warning);
-        catalogue.add("warning" + std::to_string(id), "standard warning " + std::to_string(id) + ": " + warning.box.title,
+        catalogue.add("warning" + std::to_string(id),
+                      "standard warning " + std::to_string(id) + ": " + warning.box.title,
                       [box = warning.box](platform::Desktop&, const platform::ScreenshotCatalogue::Grab& grab) {
                           showBox(box, grab);
                       });

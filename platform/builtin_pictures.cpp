@@ -80,111 +80,113 @@ const std::map<std::string, Artwork>& catalogue() {
         art["noimage.gif"] = {{80, 100}, placeholder("No Image")};
         art["notfound.gif"] = {{80, 100}, placeholder("Picture not found")};
         art["cleff.gif"] = {{32, 32}, [](QPainter& p, const QSize& s) {
-            roundedTile(p, s, QColor(255, 250, 225));
-            noteGlyph(p, QRectF(6, 4, 20, 24), QColor(0, 0, 128));
-        }};
+                                roundedTile(p, s, QColor(255, 250, 225));
+                                noteGlyph(p, QRectF(6, 4, 20, 24), QColor(0, 0, 128));
+                            }};
         art["jnotes.ico"] = {{32, 32}, [](QPainter& p, const QSize& s) {
-            roundedTile(p, s, QColor(0, 0, 128));
-            noteGlyph(p, QRectF(7, 5, 18, 22), QColor(255, 215, 0));
-        }};
+                                 roundedTile(p, s, QColor(0, 0, 128));
+                                 noteGlyph(p, QRectF(7, 5, 18, 22), QColor(255, 215, 0));
+                             }};
         art["acopy.ico"] = {{32, 32}, [](QPainter& p, const QSize& s) {
-            roundedTile(p, s, QColor(245, 245, 245));
-            p.setPen(QPen(QColor(0, 0, 128), 2));
-            p.setBrush(Qt::white);
-            p.drawRect(5, 5, 14, 17);
-            p.drawRect(12, 10, 14, 17);
-            (void)s;
-        }};
+                                roundedTile(p, s, QColor(245, 245, 245));
+                                p.setPen(QPen(QColor(0, 0, 128), 2));
+                                p.setBrush(Qt::white);
+                                p.drawRect(5, 5, 14, 17);
+                                p.drawRect(12, 10, 14, 17);
+                                (void)s;
+                            }};
         art["cancel.ico"] = {{32, 32}, [](QPainter& p, const QSize& s) { symbolTile(p, s, QColor(190, 30, 30), "X"); }};
         art["save.ico"] = {{32, 32}, [](QPainter& p, const QSize& s) {
-            roundedTile(p, s, QColor(40, 70, 160));
-            p.fillRect(8, 5, 16, 9, Qt::white);
-            p.fillRect(10, 19, 12, 8, QColor(200, 200, 200));
-        }};
+                               roundedTile(p, s, QColor(40, 70, 160));
+                               p.fillRect(8, 5, 16, 9, Qt::white);
+                               p.fillRect(10, 19, 12, 8, QColor(200, 200, 200));
+                           }};
         art["undo.ico"] = {{32, 32}, [](QPainter& p, const QSize& s) {
-            roundedTile(p, s, QColor(245, 245, 245));
-            p.setPen(QPen(QColor(0, 110, 0), 3));
-            p.setBrush(Qt::NoBrush);
-            p.drawArc(QRect(8, 9, 16, 16), 90 * 16, -200 * 16);
-            QPainterPath head;
-            head.moveTo(6, 12);
-            head.lineTo(14, 6);
-            head.lineTo(14, 16);
-            head.closeSubpath();
-            p.fillPath(head, QColor(0, 110, 0));
-        }};
+                               roundedTile(p, s, QColor(245, 245, 245));
+                               p.setPen(QPen(QColor(0, 110, 0), 3));
+                               p.setBrush(Qt::NoBrush);
+                               p.drawArc(QRect(8, 9, 16, 16), 90 * 16, -200 * 16);
+                               QPainterPath head;
+                               head.moveTo(6, 12);
+                               head.lineTo(14, 6);
+                               head.lineTo(14, 16);
+                               head.closeSubpath();
+                               p.fillPath(head, QColor(0, 110, 0));
+                           }};
         art["gfind.ico"] = {{32, 32}, [](QPainter& p, const QSize& s) {
-            roundedTile(p, s, QColor(245, 245, 245));
-            p.setPen(QPen(QColor(0, 0, 128), 3));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QRect(7, 6, 13, 13));
-            p.drawLine(18, 18, 26, 26);
-        }};
+                                roundedTile(p, s, QColor(245, 245, 245));
+                                p.setPen(QPen(QColor(0, 0, 128), 3));
+                                p.setBrush(Qt::NoBrush);
+                                p.drawEllipse(QRect(7, 6, 13, 13));
+                                p.drawLine(18, 18, 26, 26);
+                            }};
         art["write.ico"] = {{32, 32}, [](QPainter& p, const QSize& s) {
-            roundedTile(p, s, QColor(255, 250, 225));
-            p.setPen(QPen(QColor(120, 120, 120), 1));
-            for (int y = 9; y <= 24; y += 5) p.drawLine(6, y, 20, y);
-            p.setPen(QPen(QColor(0, 0, 128), 3));
-            p.drawLine(14, 26, 26, 8);
-        }};
+                                roundedTile(p, s, QColor(255, 250, 225));
+                                p.setPen(QPen(QColor(120, 120, 120), 1));
+                                for (int y = 9; y <= 24; y += 5) p.drawLine(6, y, 20, y);
+                                p.setPen(QPen(QColor(0, 0, 128), 3));
+                                p.drawLine(14, 26, 26, 8);
+                            }};
         art["recken.gif"] = {{48, 48}, [](QPainter& p, const QSize& s) {
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setBrush(QColor(20, 20, 20));
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(QRect(QPoint(1, 1), s - QSize(2, 2)));
-            p.setPen(QPen(QColor(70, 70, 70), 1));
-            p.setBrush(Qt::NoBrush);
-            for (int r = 8; r < 22; r += 3) p.drawEllipse(QPoint(24, 24), r, r);
-            p.setBrush(QColor(190, 30, 30));
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(QPoint(24, 24), 7, 7);
-            p.setBrush(Qt::white);
-            p.drawEllipse(QPoint(24, 24), 2, 2);
-        }};
+                                 p.setRenderHint(QPainter::Antialiasing);
+                                 p.setBrush(QColor(20, 20, 20));
+                                 p.setPen(Qt::NoPen);
+                                 p.drawEllipse(QRect(QPoint(1, 1), s - QSize(2, 2)));
+                                 p.setPen(QPen(QColor(70, 70, 70), 1));
+                                 p.setBrush(Qt::NoBrush);
+                                 for (int r = 8; r < 22; r += 3) p.drawEllipse(QPoint(24, 24), r, r);
+                                 p.setBrush(QColor(190, 30, 30));
+                                 p.setPen(Qt::NoPen);
+                                 p.drawEllipse(QPoint(24, 24), 7, 7);
+                                 p.setBrush(Qt::white);
+                                 p.drawEllipse(QPoint(24, 24), 2, 2);
+                             }};
         art["quillon.gif"] = {{96, 48}, [](QPainter& p, const QSize& s) {
-            p.fillRect(QRect(QPoint(0, 0), s), QColor(0, 0, 128));
-            p.setPen(QColor(255, 215, 0));
-            p.setFont(artFont(30));
-            p.drawText(QRect(0, 0, 44, s.height()), Qt::AlignCenter, "Q");
-            p.setFont(artFont(11));
-            p.drawText(QRect(40, 0, s.width() - 42, s.height()), Qt::AlignVCenter | Qt::AlignLeft, "Quillon");
-        }};
+                                  p.fillRect(QRect(QPoint(0, 0), s), QColor(0, 0, 128));
+                                  p.setPen(QColor(255, 215, 0));
+                                  p.setFont(artFont(30));
+                                  p.drawText(QRect(0, 0, 44, s.height()), Qt::AlignCenter, "Q");
+                                  p.setFont(artFont(11));
+                                  p.drawText(QRect(40, 0, s.width() - 42, s.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                                             "Quillon");
+                              }};
         // The print preview's tool buttons.
         art["print.ico"] = {{32, 32}, [](QPainter& p, const QSize& s) {
-            roundedTile(p, s, QColor(245, 245, 245));
-            p.setPen(QPen(QColor(60, 60, 60), 1));
-            p.setBrush(Qt::white);
-            p.drawRect(10, 4, 12, 9);  // the sheet going in
-            p.setBrush(QColor(0, 0, 128));
-            p.drawRoundedRect(QRectF(4, 12, 24, 11), 2, 2);  // the printer
-            p.setBrush(Qt::white);
-            p.drawRect(9, 20, 14, 8);  // the printed sheet
-            p.setPen(QPen(QColor(120, 120, 120), 1));
-            p.drawLine(11, 23, 21, 23);
-            p.drawLine(11, 25, 19, 25);
-        }};
+                                roundedTile(p, s, QColor(245, 245, 245));
+                                p.setPen(QPen(QColor(60, 60, 60), 1));
+                                p.setBrush(Qt::white);
+                                p.drawRect(10, 4, 12, 9);  // the sheet going in
+                                p.setBrush(QColor(0, 0, 128));
+                                p.drawRoundedRect(QRectF(4, 12, 24, 11), 2, 2);  // the printer
+                                p.setBrush(Qt::white);
+                                p.drawRect(9, 20, 14, 8);  // the printed sheet
+                                p.setPen(QPen(QColor(120, 120, 120), 1));
+                                p.drawLine(11, 23, 21, 23);
+                                p.drawLine(11, 25, 19, 25);
+                            }};
         art["exit.ico"] = {{32, 32}, [](QPainter& p, const QSize& s) {
-            roundedTile(p, s, QColor(245, 245, 245));
-            p.setPen(QPen(QColor(100, 60, 20), 2));
-            p.setBrush(QColor(230, 200, 150));
-            p.drawRect(6, 5, 13, 22);  // a door
-            p.setPen(QPen(QColor(190, 30, 30), 3));
-            p.drawLine(15, 16, 27, 16);  // and the way out of it
-            p.drawLine(23, 12, 27, 16);
-            p.drawLine(23, 20, 27, 16);
-        }};
+                               roundedTile(p, s, QColor(245, 245, 245));
+                               p.setPen(QPen(QColor(100, 60, 20), 2));
+                               p.setBrush(QColor(230, 200, 150));
+                               p.drawRect(6, 5, 13, 22);  // a door
+                               p.setPen(QPen(QColor(190, 30, 30), 3));
+                               p.drawLine(15, 16, 27, 16);  // and the way out of it
+                               p.drawLine(23, 12, 27, 16);
+                               p.drawLine(23, 20, 27, 16);
+                           }};
         art["zoom.ico"] = {{32, 32}, [](QPainter& p, const QSize& s) {
-            roundedTile(p, s, QColor(245, 245, 245));
-            p.setPen(QPen(QColor(0, 0, 128), 3));
-            p.setBrush(Qt::white);
-            p.drawEllipse(QRect(6, 5, 15, 15));
-            p.drawLine(19, 19, 27, 27);
-            p.setPen(QPen(QColor(0, 0, 128), 2));
-            p.drawLine(10, 12, 17, 12);  // a plus: larger
-            p.drawLine(13, 9, 13, 16);
-        }};
+                               roundedTile(p, s, QColor(245, 245, 245));
+                               p.setPen(QPen(QColor(0, 0, 128), 3));
+                               p.setBrush(Qt::white);
+                               p.drawEllipse(QRect(6, 5, 15, 15));
+                               p.drawLine(19, 19, 27, 27);
+                               p.setPen(QPen(QColor(0, 0, 128), 2));
+                               p.drawLine(10, 12, 17, 12);  // a plus: larger
+                               p.drawLine(13, 9, 13, 16);
+                           }};
         for (char letter = 'A'; letter <= 'Z'; ++letter) {
-            const std::string name = std::string(letter == 'A' ? "la" : std::string(1, static_cast<char>(std::tolower(letter)))) + ".ico";
+            const std::string name =
+                std::string(letter == 'A' ? "la" : std::string(1, static_cast<char>(std::tolower(letter)))) + ".ico";
             art[name] = {{16, 16}, [letter](QPainter& p, const QSize& s) { letterTile(p, s, QChar(letter)); }};
         }
         return art;

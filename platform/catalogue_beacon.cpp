@@ -18,7 +18,8 @@ constexpr const char* kDone = "ok\n";
 
 std::string beaconName(const std::string& cataloguePath) {
     std::error_code error;
-    std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::absolute(cataloguePath, error), error);
+    std::filesystem::path path =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(cataloguePath, error), error);
     if (error) path = cataloguePath;
     const QByteArray digest =
         QCryptographicHash::hash(QByteArray::fromStdString(path.string()), QCryptographicHash::Sha1).toHex().left(20);

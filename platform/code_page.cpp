@@ -108,7 +108,8 @@ bool isRepresentable(QChar character) {
 QString fromCodePage(std::string_view bytes) {
     QString out;
     out.reserve(static_cast<qsizetype>(bytes.size()));
-    for (const char byte : bytes) out += QChar(static_cast<char16_t>(unicodeOfCodePage(static_cast<unsigned char>(byte))));
+    for (const char byte : bytes)
+        out += QChar(static_cast<char16_t>(unicodeOfCodePage(static_cast<unsigned char>(byte))));
     return out;
 }
 
@@ -186,18 +187,19 @@ constexpr unsigned char upperOfByte(unsigned char b) {
     if (b >= 'a' && b <= 'z') return static_cast<unsigned char>(b - 0x20);
     if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<unsigned char>(b - 0x20);
     switch (b) {
-        case 0x9A: return 0x8A;  // š Š
-        case 0x9C: return 0x8C;  // œ Œ
-        case 0x9E: return 0x8E;  // ž Ž
-        case 0xFF: return 0x9F;  // ÿ Ÿ
-        default: return b;
+    case 0x9A: return 0x8A;  // š Š
+    case 0x9C: return 0x8C;  // œ Œ
+    case 0x9E: return 0x8E;  // ž Ž
+    case 0xFF: return 0x9F;  // ÿ Ÿ
+    default: return b;
     }
 }
 
 // A table, because find upper-cases every byte of every album.
 constexpr std::array<char, 256> kUpper = [] {
     std::array<char, 256> table{};
-    for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = static_cast<char>(upperOfByte(static_cast<unsigned char>(i)));
+    for (int i = 0; i < 256; ++i)
+        table[static_cast<std::size_t>(i)] = static_cast<char>(upperOfByte(static_cast<unsigned char>(i)));
     return table;
 }();
 
@@ -224,12 +226,12 @@ char baseLetterOfCodePage(char byte) {
     static constexpr char kLatinBase[] = "AAAAAAACEEEEIIIIDNOOOOO\0OUUUUY\0";
     if (upper >= 0xC0 && upper <= 0xDE) return kLatinBase[upper - 0xC0];
     switch (upper) {
-        case 0x8A: return 'S';  // Š
-        case 0x8C: return 'O';  // Œ
-        case 0x8E: return 'Z';  // Ž
-        case 0x9F: return 'Y';  // Ÿ
-        case 0xDF: return 'S';  // ß
-        default: return 0;
+    case 0x8A: return 'S';  // Š
+    case 0x8C: return 'O';  // Œ
+    case 0x8E: return 'Z';  // Ž
+    case 0x9F: return 'Y';  // Ÿ
+    case 0xDF: return 'S';  // ß
+    default: return 0;
     }
 }
 

@@ -50,9 +50,9 @@ std::string codePageToUtf8(std::string_view bytes);
 std::string toUtf8(const QString& text);
 
 enum class Utf8Shape {
-    NotUtf8,    // some byte sequence is not valid UTF-8
-    PlainAscii, // valid, but every byte is below 0x80
-    MultiByte,  // valid and holds at least one multi-byte sequence
+    NotUtf8,     // some byte sequence is not valid UTF-8
+    PlainAscii,  // valid, but every byte is below 0x80
+    MultiByte,   // valid and holds at least one multi-byte sequence
 };
 Utf8Shape utf8ShapeOf(std::string_view bytes);
 bool startsWithUtf8ByteOrderMark(std::string_view bytes);

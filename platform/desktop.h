@@ -96,8 +96,8 @@ public:
     void setInteraction(Interaction* interaction);
 
     int messageBox(const MessageRequest& request) { return m_interaction->messageBox(request); }
-    int messageBox(const std::string& text, const std::string& title, MessageIcon icon,
-                   int buttons = kButtonOk, int defaultButton = 0);
+    int messageBox(const std::string& text, const std::string& title, MessageIcon icon, int buttons = kButtonOk,
+                   int defaultButton = 0);
 
     // Shows the file dialog; when confirmed, updates the path and returns true.
     // programAsksToReplace: the caller asks before replacing a chosen file,

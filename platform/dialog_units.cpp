@@ -19,8 +19,8 @@ constexpr int kLayoutDpi = 96;
 constexpr const char* kStandInFace = "Liberation Sans";
 
 // Windows faces drawn with the stand-in face.
-constexpr std::array<const char*, 5> kSubstitutedFaces{
-    "MS Sans Serif", "Arial", "Ariel", "MS Shell Dlg", "Microsoft Sans Serif"};
+constexpr std::array<const char*, 5> kSubstitutedFaces{"MS Sans Serif", "Arial", "Ariel", "MS Shell Dlg",
+                                                       "Microsoft Sans Serif"};
 
 struct DesignedUnits {
     const char* face;
@@ -37,10 +37,8 @@ constexpr std::array<DesignedUnits, 2> kDesigned{{
 
 bool sameFace(const std::string& a, const char* b) {
     const std::string other(b);
-    return a.size() == other.size() &&
-           std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
+    return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -77,8 +75,7 @@ BaseUnits measuredBaseUnits(const QFont& font) {
     device.setDotsPerMeterX(dotsPerMeter);
     device.setDotsPerMeterY(dotsPerMeter);
     const QFontMetrics metrics(font, &device);
-    const int sum = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int sum = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {std::max(1, (sum / 26 + 1) / 2), std::max(1, metrics.ascent() + metrics.descent())};
 }
 
@@ -95,8 +92,8 @@ int pixelsToUnitsX(int pixels, BaseUnits base) { return mulDiv(pixels, 4, base.x
 int pixelsToUnitsY(int pixels, BaseUnits base) { return mulDiv(pixels, 8, base.y); }
 
 QRect unitsToPixels(const QRect& units, BaseUnits base) {
-    return {unitsToPixelsX(units.x(), base), unitsToPixelsY(units.y(), base),
-            unitsToPixelsX(units.width(), base), unitsToPixelsY(units.height(), base)};
+    return {unitsToPixelsX(units.x(), base), unitsToPixelsY(units.y(), base), unitsToPixelsX(units.width(), base),
+            unitsToPixelsY(units.height(), base)};
 }
 
 QSize unitsToPixels(const QSize& units, BaseUnits base) {

@@ -107,8 +107,8 @@ std::optional<double> parseNumber(const EntryPicture& picture, std::string_view 
     }
     if (digits.empty()) return 0.0;
     double number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number,
-                                              std::chars_format::fixed);
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), number, std::chars_format::fixed);
     if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
     const double scale = std::pow(10.0, picture.decimals);
     return std::round(number * scale) / scale;
@@ -183,9 +183,9 @@ std::optional<EntryPicture> parsePicture(std::string_view text) {
 
 std::string formatValue(const EntryPicture& picture, const Value& value) {
     switch (picture.kind) {
-        case EntryPicture::Kind::Number: return formatNumber(picture, asNumber(value));
-        case EntryPicture::Kind::Date: return formatDate(picture, asNumber(value));
-        case EntryPicture::Kind::Text: break;
+    case EntryPicture::Kind::Number: return formatNumber(picture, asNumber(value));
+    case EntryPicture::Kind::Date: return formatDate(picture, asNumber(value));
+    case EntryPicture::Kind::Text: break;
     }
     std::string text = asText(value);
     if (static_cast<int>(text.size()) > picture.width) text.resize(static_cast<std::size_t>(picture.width));

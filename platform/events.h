@@ -6,17 +6,17 @@
 namespace gl::platform {
 
 enum class EventKind {
-    Accepted,       // button pressed, menu item or shortcut chosen, entry completed
-    NewSelection,   // tab, list row or spin value changed by the user
-    Selected,       // a control gained the focus
-    AlertKey,       // a key or mouse action the control asked to be told about
-    GainFocus,      // the window became the active window
-    LoseFocus,      // the window stopped being the active window
-    OpenWindow,     // first event of every loop
-    CloseWindow,    // the user closed the window (close box or Escape)
-    Timer,          // the window's timer fired
-    Rejected,       // typed text refused by the control's picture or range
-    Resized,        // the user changed the window's size
+    Accepted,      // button pressed, menu item or shortcut chosen, entry completed
+    NewSelection,  // tab, list row or spin value changed by the user
+    Selected,      // a control gained the focus
+    AlertKey,      // a key or mouse action the control asked to be told about
+    GainFocus,     // the window became the active window
+    LoseFocus,     // the window stopped being the active window
+    OpenWindow,    // first event of every loop
+    CloseWindow,   // the user closed the window (close box or Escape)
+    Timer,         // the window's timer fired
+    Rejected,      // typed text refused by the control's picture or range
+    Resized,       // the user changed the window's size
 };
 
 // Key codes reported with AlertKey.
@@ -28,8 +28,8 @@ enum KeyCode : int {
     kPageDownKey = 0x1003,
     kMouseLeft = 0x2001,
     kMouseRight = 0x2002,
-    kMouseLeft2 = 0x2003,  // left double click
-    kAnyOtherKey = 0x3000, // asked for: any key not listed above
+    kMouseLeft2 = 0x2003,   // left double click
+    kAnyOtherKey = 0x3000,  // asked for: any key not listed above
 };
 
 struct Event {

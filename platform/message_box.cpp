@@ -41,11 +41,11 @@ private:
 
 QStyle::StandardPixmap pixmapOf(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::Exclamation: return QStyle::SP_MessageBoxWarning;
-        case MessageIcon::Question: return QStyle::SP_MessageBoxQuestion;
-        case MessageIcon::Stop: return QStyle::SP_MessageBoxCritical;
-        case MessageIcon::Information:
-        case MessageIcon::None: break;
+    case MessageIcon::Exclamation: return QStyle::SP_MessageBoxWarning;
+    case MessageIcon::Question: return QStyle::SP_MessageBoxQuestion;
+    case MessageIcon::Stop: return QStyle::SP_MessageBoxCritical;
+    case MessageIcon::Information:
+    case MessageIcon::None: break;
     }
     return QStyle::SP_MessageBoxInformation;
 }
@@ -78,7 +78,8 @@ std::unique_ptr<QDialog> buildMessageBox(const MessageRequest& request, QWidget*
         auto* icon = new QLabel(dialog.get());
         icon->setObjectName("icon");
         const int size = dialog->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, dialog.get());
-        icon->setPixmap(dialog->style()->standardIcon(pixmapOf(request.icon), nullptr, dialog.get()).pixmap(size, size));
+        icon->setPixmap(
+            dialog->style()->standardIcon(pixmapOf(request.icon), nullptr, dialog.get()).pixmap(size, size));
         icon->setAlignment(Qt::AlignTop);
         body->addWidget(icon, 0, Qt::AlignTop);
     }

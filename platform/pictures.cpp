@@ -19,7 +19,8 @@ QImage decodePicture(const QByteArray& bytes) {
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     // Bound the work a damaged or hostile header can ask for.
-    if (reader.size().isValid() && static_cast<qint64>(reader.size().width()) * reader.size().height() > 64LL * 1024 * 1024) {
+    if (reader.size().isValid() &&
+        static_cast<qint64>(reader.size().width()) * reader.size().height() > 64LL * 1024 * 1024) {
         return {};
     }
     QImage image = reader.read();

@@ -18,8 +18,8 @@ QPageLayout layoutFor(const PageImage& page) {
     const bool landscape = mils.width() > mils.height();
     const QSizeF portraitInches(std::min(mils.width(), mils.height()) / 1000.0,
                                 std::max(mils.width(), mils.height()) / 1000.0);
-    return QPageLayout(QPageSize(portraitInches, QPageSize::Inch), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0));
+    return QPageLayout(QPageSize(portraitInches, QPageSize::Inch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
 // Draws pages one per sheet on a paged device: the first page begins the
@@ -76,7 +76,8 @@ PrintResult drawAll(const PageImageList& pages, QPagedPaintDevice& device, Print
                     const QString& destination) {
     PrintResult result{success, 0, destination, {}};
     PagedOutput output(device);
-    result.error = handOverPages(pages, [&output](const PageImage& page, QString* error) { return output.add(page, error); });
+    result.error =
+        handOverPages(pages, [&output](const PageImage& page, QString* error) { return output.add(page, error); });
     const bool ended = output.finish();
     if (result.error.isEmpty() && !ended) result.error = QStringLiteral("the output could not be completed");
     if (!result.error.isEmpty()) result.status = PrintStatus::Failed;
@@ -118,7 +119,8 @@ PrintResult printPageImagesOn(const PageImageList& pages, const QString& printer
     if (pages.empty()) return {PrintStatus::NothingToPrint, 0, printerName, {}};
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(printerName);
-    if (!printer.isValid()) return {PrintStatus::Failed, 0, printerName, QStringLiteral("printer %1 is not available").arg(printerName)};
+    if (!printer.isValid())
+        return {PrintStatus::Failed, 0, printerName, QStringLiteral("printer %1 is not available").arg(printerName)};
     printer.setFullPage(true);  // page images are drawn from the paper's corner
     printer.setDocName(jobName);
     printer.setCreator(QStringLiteral("GrooveLedger"));

@@ -17,7 +17,7 @@ const ReportFont kTitle{"Arial", 16, 700, true, {128, 0, 0}};
 constexpr int kAlbumBand = 1;
 constexpr int kTotalsBand = 2;
 
-const char* const kArtists[] = {"The Quiet Lanterns", "Marta Olsen Trio", "Blue Harbour", "Kettle & Drum",
+const char* const kArtists[] = {"The Quiet Lanterns", "Marta Olsen Trio", "Blue Harbour",  "Kettle & Drum",
                                 "Northern Static",    "Ana Ribeiro",      "The Paper Owls"};
 
 }  // namespace
@@ -135,13 +135,13 @@ int runPrintDemo(const std::vector<std::string>& arguments, std::ostream& out, s
     const PrintResult result = imagesPdf.empty() ? printKeptPages(images, seams, fromCodePage(job))
                                                  : writePageImagesToPdf(images, fromOsPath(imagesPdf));
     switch (result.status) {
-        case PrintStatus::Printed:
-        case PrintStatus::SavedAsPdf:
-            out << "sent " << result.pages << " pages to " << toUtf8(result.destination) << "\n";
-            return 0;
-        case PrintStatus::NothingToPrint: out << "no page lies in the chosen range\n"; return 0;
-        case PrintStatus::Cancelled:
-        case PrintStatus::Failed: break;
+    case PrintStatus::Printed:
+    case PrintStatus::SavedAsPdf:
+        out << "sent " << result.pages << " pages to " << toUtf8(result.destination) << "\n";
+        return 0;
+    case PrintStatus::NothingToPrint: out << "no page lies in the chosen range\n"; return 0;
+    case PrintStatus::Cancelled:
+    case PrintStatus::Failed: break;
     }
     err << "print-demo: " << (result.error.isEmpty() ? std::string("not printed") : toUtf8(result.error))
         << (seams.askPdfPath ? "" : " (use --pdf FILE to write a PDF file)") << "\n";

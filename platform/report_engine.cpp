@@ -126,67 +126,68 @@ int Report::layOutBand(const Band& band, int top, const FieldValues& values, Blo
     for (const ReportControl& control : band.controls) {
         const QPoint at = origin + QPoint(control.rect.x, control.rect.y);
         switch (control.kind) {
-            case BandControlKind::Line:
-            case BandControlKind::Box: {
+        case BandControlKind::Line:
+        case BandControlKind::Box: {
+            PageStep step;
+            step.kind = control.kind == BandControlKind::Line ? PageStep::Kind::Line : PageStep::Kind::Box;
+            step.rect = QRect(at, QSize(std::max(control.rect.width, 0), std::max(control.rect.height, 0)));
+            step.pen = control.lineColor;
+            step.penWidth = control.lineWidth;
+            step.fill = control.fill;
+            block.steps.push_back(std::move(step));
+            break;
+        }
+        case BandControlKind::MultiLineText: {
+            const QString text =
+                control.field.empty() ? reportText(control.text) : trimmedRight(values.get(control.field));
+            const int width =
+                control.rect.width == kAutoSize ? m_layout.detailArea.width - control.rect.x : control.rect.width;
+            const ReportTextMetrics& metrics = m_fonts.metrics(control.font);
+            const int lineHeight = metrics.lineHeight();
+            int y = at.y();
+            // Already broken to the width, so nothing is cut.
+            for (QString& line : metrics.wrapped(text, width)) {
                 PageStep step;
-                step.kind = control.kind == BandControlKind::Line ? PageStep::Kind::Line : PageStep::Kind::Box;
-                step.rect = QRect(at, QSize(std::max(control.rect.width, 0), std::max(control.rect.height, 0)));
-                step.pen = control.lineColor;
-                step.penWidth = control.lineWidth;
-                step.fill = control.fill;
+                step.kind = PageStep::Kind::Text;
+                step.font = control.font;
+                step.align = control.align;
+                step.text = std::move(line);
+                step.rect = QRect(at.x(), y, width, lineHeight);
                 block.steps.push_back(std::move(step));
-                break;
+                y += lineHeight;
             }
-            case BandControlKind::MultiLineText: {
-                const QString text = control.field.empty() ? reportText(control.text) : trimmedRight(values.get(control.field));
-                const int width = control.rect.width == kAutoSize ? m_layout.detailArea.width - control.rect.x
-                                                                  : control.rect.width;
-                const ReportTextMetrics& metrics = m_fonts.metrics(control.font);
-                const int lineHeight = metrics.lineHeight();
-                int y = at.y();
-                // Already broken to the width, so nothing is cut.
-                for (QString& line : metrics.wrapped(text, width)) {
-                    PageStep step;
-                    step.kind = PageStep::Kind::Text;
-                    step.font = control.font;
-                    step.align = control.align;
-                    step.text = std::move(line);
-                    step.rect = QRect(at.x(), y, width, lineHeight);
-                    block.steps.push_back(std::move(step));
-                    y += lineHeight;
-                }
-                height = std::max(height, y - top);
-                continue;
-            }
-            case BandControlKind::Text: addTextStep(control, at, reportText(control.text), block); break;
-            case BandControlKind::Field:
-                addTextStep(control, at, shownThrough(control.picture, values.get(control.field)), block);
-                break;
-            case BandControlKind::PageNumber:
-                addTextStep(control, at,
-                            control.picture.empty() ? QString::number(m_pageNumber)
-                                                    : shownThrough(control.picture, Value{double(m_pageNumber)}),
-                            block);
-                break;
-            case BandControlKind::Sum: {
-                const auto found = m_sums.find({control.field, control.sumBand});
-                addTextStep(control, at, shownThrough(control.picture, Value{found == m_sums.end() ? 0.0 : found->second}),
-                            block);
-                break;
-            }
+            height = std::max(height, y - top);
+            continue;
+        }
+        case BandControlKind::Text: addTextStep(control, at, reportText(control.text), block); break;
+        case BandControlKind::Field:
+            addTextStep(control, at, shownThrough(control.picture, values.get(control.field)), block);
+            break;
+        case BandControlKind::PageNumber:
+            addTextStep(control, at,
+                        control.picture.empty() ? QString::number(m_pageNumber)
+                                                : shownThrough(control.picture, Value{double(m_pageNumber)}),
+                        block);
+            break;
+        case BandControlKind::Sum: {
+            const auto found = m_sums.find({control.field, control.sumBand});
+            addTextStep(control, at, shownThrough(control.picture, Value{found == m_sums.end() ? 0.0 : found->second}),
+                        block);
+            break;
+        }
         }
         if (band.rect.height == kAutoSize) {
             const int controlHeight = control.rect.height != kAutoSize ? control.rect.height
-                                      : isGraphic(control)           ? 0
-                                                                     : m_fonts.metrics(control.font).lineHeight();
+                                      : isGraphic(control)             ? 0
+                                                                       : m_fonts.metrics(control.font).lineHeight();
             height = std::max(height, control.rect.y + band.offsetY + controlHeight);
         }
     }
     return height;
 }
 
-void Report::drawSteps(const Block& block, const std::vector<std::size_t>& order, std::size_t first,
-                       std::size_t last, QPoint offset) {
+void Report::drawSteps(const Block& block, const std::vector<std::size_t>& order, std::size_t first, std::size_t last,
+                       QPoint offset) {
     for (std::size_t k = first; k < last; ++k) {
         PageStep step = block.steps[order.empty() ? k : order[k]];
         step.rect.translate(offset);
@@ -256,8 +257,9 @@ bool Report::printBands(std::span<const int> numbers, const FieldValues& values)
             return false;
         }
         addToSums(number, values);
-        block.width = std::max(block.width,
-                               (band->rect.width == kAutoSize ? m_layout.detailArea.width : band->rect.width) + band->offsetX);
+        block.width =
+            std::max(block.width,
+                     (band->rect.width == kAutoSize ? m_layout.detailArea.width : band->rect.width) + band->offsetX);
         block.height += layOutBand(*band, block.height, values, block);
     }
     m_stored = true;
@@ -315,8 +317,8 @@ void Report::placeContinuing(const Block& block, const FieldValues& values) {
 
     const int usable = usableAreaHeight();
     m_lastBandPosition = QPoint(m_layout.detailArea.x, m_layout.detailArea.y);
-    int pageTop = 0;      // where on the page this piece begins
-    int start = 0;        // where in the block this piece begins
+    int pageTop = 0;       // where on the page this piece begins
+    int start = 0;         // where in the block this piece begins
     std::size_t next = 0;  // first step of the piece
     for (;;) {
         const int limit = start + usable - pageTop;
@@ -331,13 +333,14 @@ void Report::placeContinuing(const Block& block, const FieldValues& values) {
         }
         const bool restFits = last == order.size() && reached <= limit;
         if (restFits) {
-            drawSteps(block, order, next, order.size(), {m_layout.detailArea.x, m_layout.detailArea.y + pageTop - start});
+            drawSteps(block, order, next, order.size(),
+                      {m_layout.detailArea.x, m_layout.detailArea.y + pageTop - start});
             m_rowTop = pageTop;
             m_rowHeight = std::min(block.height - start, usable - pageTop);
             m_rowWidth = block.width;
             return;
         }
-        if (reached <= limit) cut = limit;  // the next step begins below the limit
+        if (reached <= limit) cut = limit;                          // the next step begins below the limit
         if (cut <= start) cut = std::max(bottom(next), start + 1);  // one step taller than a page goes alone
         std::size_t end = next;
         while (end < order.size() && top(end) < cut) ++end;

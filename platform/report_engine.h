@@ -122,7 +122,7 @@ private:
     // For each detail band number, the fields whose sums its prints add to.
     std::map<int, std::vector<std::string>> m_summed;
     std::map<std::pair<std::string, int>, double> m_sums;  // (field, band) -> running sum
-    bool m_stored = true;  // every kept page so far was stored
+    bool m_stored = true;                                  // every kept page so far was stored
     QString m_error;
     Block m_block;  // reused from band to band
 };

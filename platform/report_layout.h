@@ -59,12 +59,12 @@ struct ReportControl {
     MilRect rect;
     ReportFont font;
     Align align = Align::Left;
-    std::string text;     // Text; MultiLineText when it has no field
-    std::string field;    // Field, MultiLineText, Sum: the value's name, e.g. "MOV:TITLE"
-    std::string picture;  // Field, Sum, PageNumber: display picture ("s45", "N$9.2B", "d2")
-    int sumBand = 0;      // Sum: printing this detail band adds the field to the sum
-    ReportColour lineColor{};      // Line, Box outline
-    int lineWidth = 10;   // Line, Box outline, in mils
+    std::string text;                  // Text; MultiLineText when it has no field
+    std::string field;                 // Field, MultiLineText, Sum: the value's name, e.g. "MOV:TITLE"
+    std::string picture;               // Field, Sum, PageNumber: display picture ("s45", "N$9.2B", "d2")
+    int sumBand = 0;                   // Sum: printing this detail band adds the field to the sum
+    ReportColour lineColor{};          // Line, Box outline
+    int lineWidth = 10;                // Line, Box outline, in mils
     std::optional<ReportColour> fill;  // Box
 
     static ReportControl constant(MilRect rect, std::string text, ReportFont font, Align align = Align::Left);

@@ -34,9 +34,9 @@ QColor toQColor(ReportColour rgb) { return QColor(rgb.red, rgb.green, rgb.blue);
 
 Qt::Alignment toQtAlign(Align align) {
     switch (align) {
-        case Align::Right: return Qt::AlignRight;
-        case Align::Center: return Qt::AlignHCenter;
-        case Align::Left: break;
+    case Align::Right: return Qt::AlignRight;
+    case Align::Center: return Qt::AlignHCenter;
+    case Align::Left: break;
     }
     return Qt::AlignLeft;
 }
@@ -158,23 +158,23 @@ QRect readRect(PageReader& in) {
 
 void paintStep(QPainter& painter, const PageStep& step) {
     switch (step.kind) {
-        case PageStep::Kind::Text: {
-            painter.setFont(reportQFont(step.font));
-            painter.setPen(toQColor(step.font.color));
-            const int flags = int(toQtAlign(step.align)) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
-            painter.drawText(QRectF(step.rect), flags, step.text);
-            break;
-        }
-        case PageStep::Kind::Line:
-            painter.setPen(QPen(toQColor(step.pen), step.penWidth));
-            painter.drawLine(step.rect.topLeft(), step.rect.topLeft() + QPoint(step.rect.width(), step.rect.height()));
-            break;
-        case PageStep::Kind::Box:
-            painter.setPen(QPen(toQColor(step.pen), step.penWidth));
-            painter.setBrush(step.fill ? QBrush(toQColor(*step.fill)) : QBrush(Qt::NoBrush));
-            painter.drawRect(QRectF(step.rect));
-            painter.setBrush(Qt::NoBrush);
-            break;
+    case PageStep::Kind::Text: {
+        painter.setFont(reportQFont(step.font));
+        painter.setPen(toQColor(step.font.color));
+        const int flags = int(toQtAlign(step.align)) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+        painter.drawText(QRectF(step.rect), flags, step.text);
+        break;
+    }
+    case PageStep::Kind::Line:
+        painter.setPen(QPen(toQColor(step.pen), step.penWidth));
+        painter.drawLine(step.rect.topLeft(), step.rect.topLeft() + QPoint(step.rect.width(), step.rect.height()));
+        break;
+    case PageStep::Kind::Box:
+        painter.setPen(QPen(toQColor(step.pen), step.penWidth));
+        painter.setBrush(step.fill ? QBrush(toQColor(*step.fill)) : QBrush(Qt::NoBrush));
+        painter.drawRect(QRectF(step.rect));
+        painter.setBrush(Qt::NoBrush);
+        break;
     }
 }
 

@@ -50,7 +50,8 @@ double ReportTextMetrics::width(QStringView text) const {
     double total = 0;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype end = characterEnd(text, i);
-        total += end - i == 1 ? advance(text[i]) : QFontMetricsF(m_font).horizontalAdvance(text.sliced(i, 2).toString());
+        total +=
+            end - i == 1 ? advance(text[i]) : QFontMetricsF(m_font).horizontalAdvance(text.sliced(i, 2).toString());
         i = end;
     }
     return total;
@@ -98,8 +99,9 @@ void ReportTextMetrics::wrapParagraph(QStringView paragraph, int width, QStringL
         if (full && breakAfterBlanks > start &&
             !withoutTrailingBlanks(paragraph.sliced(start, breakAfterBlanks - start)).isEmpty())
             next = breakAfterBlanks;
-        lines << withoutTrailingBlanks(paragraph.sliced(start, next - start)).toString().replace(QLatin1Char('\t'),
-                                                                                             QLatin1Char(' '));
+        lines << withoutTrailingBlanks(paragraph.sliced(start, next - start))
+                     .toString()
+                     .replace(QLatin1Char('\t'), QLatin1Char(' '));
         start = next;
     }
 }

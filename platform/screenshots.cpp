@@ -107,8 +107,8 @@ WindowDef demoWindow(DemoValues& v) {
         def.controls.push_back(optionButton(547 + letter, 547, 9 + 13 * (letter - 1), 235, 13, 13).withIcon(icon));
     }
     const char* icons[] = {"jnotes.ICO", "acopy.ICO", "cancel.ICO", "save.ICO", "undo.ICO", "gFind.ICO", "write.ico"};
-    const char* tips[] = {"Add New Album", "Create Duplicate Album", "Delete Album", "Save Album Contents",
-                          "Undo Last Operation", "Find Matching Album", "Comment on Album"};
+    const char* tips[] = {"Add New Album",       "Create Duplicate Album", "Delete Album",    "Save Album Contents",
+                          "Undo Last Operation", "Find Matching Album",    "Comment on Album"};
     const char* labels[] = {"ADD", "COPY", "DELETE", "SAVE", "UNDO", "FIND", "NOTES", "SONGS"};
     const int labelX[] = {207, 230, 255, 280, 305, 330, 354, 380};
     for (int i = 0; i < 7; ++i) {
@@ -181,7 +181,8 @@ void addPlatformScreenshots(ScreenshotCatalogue& catalogue) {
 
 int runScreenshotCommand(const ScreenshotCatalogue& catalogue, const std::vector<std::string>& arguments) {
     if (arguments.size() == 1 && arguments[0] == "--list") {
-        for (const auto& [name, description] : catalogue.list()) std::printf("%-24s %s\n", name.c_str(), description.c_str());
+        for (const auto& [name, description] : catalogue.list())
+            std::printf("%-24s %s\n", name.c_str(), description.c_str());
         return 0;
     }
     if (arguments.size() == 2 && arguments[0] == "--all") {

@@ -22,7 +22,9 @@ void ScriptedInteraction::answerMessage(int button, std::string expectedTitle) {
 
 void ScriptedInteraction::driveMessage(DialogScript script) { m_messageAnswers.push_back({0, {}, std::move(script)}); }
 
-void ScriptedInteraction::answerFileDialog(std::optional<std::string> path) { m_fileAnswers.push_back(std::move(path)); }
+void ScriptedInteraction::answerFileDialog(std::optional<std::string> path) {
+    m_fileAnswers.push_back(std::move(path));
+}
 
 void ScriptedInteraction::driveModal(DialogScript script) { m_modalScripts.push_back(std::move(script)); }
 

@@ -146,11 +146,11 @@ std::string trimLeft(const std::string& text) {
 
 int keyCodeOf(const QKeyEvent& key) {
     switch (key.key()) {
-        case Qt::Key_Insert: return kInsertKey;
-        case Qt::Key_Delete: return kDeleteKey;
-        case Qt::Key_PageUp: return kPageUpKey;
-        case Qt::Key_PageDown: return kPageDownKey;
-        default: return kNoKey;
+    case Qt::Key_Insert: return kInsertKey;
+    case Qt::Key_Delete: return kDeleteKey;
+    case Qt::Key_PageUp: return kPageUpKey;
+    case Qt::Key_PageDown: return kPageDownKey;
+    default: return kNoKey;
     }
 }
 
@@ -191,9 +191,7 @@ public:
         return qs(m_source->text(sourceRow(index.row())));
     }
     // 1-based source row of a 0-based view row.
-    int sourceRow(int viewRow) const {
-        return m_keep ? m_shown.at(static_cast<std::size_t>(viewRow)) : viewRow + 1;
-    }
+    int sourceRow(int viewRow) const { return m_keep ? m_shown.at(static_cast<std::size_t>(viewRow)) : viewRow + 1; }
     // 0-based view row of the first shown row at or after the source row
     // (the last shown row when none follows); -1 when nothing is shown.
     int viewRowOf(int sourceRow) const {
@@ -265,9 +263,7 @@ public:
     RangeSpinBox(QWidget* parent, int low, int high) : QSpinBox(parent), m_low(low), m_high(high) {
         setRange(-99999999, 99999999);
     }
-    void stepBy(int steps) override {
-        setValue(std::clamp(value() + steps * singleStep(), m_low, m_high));
-    }
+    void stepBy(int steps) override { setValue(std::clamp(value() + steps * singleStep(), m_low, m_high)); }
     StepEnabled stepEnabled() const override {
         StepEnabled enabled = StepNone;
         if (value() > m_low) enabled |= StepDownEnabled;
@@ -295,11 +291,11 @@ struct LiveControl {
     QMenu* menu = nullptr;         // menus
     SourceModel* model = nullptr;  // lists
     std::optional<EntryPicture> picture;
-    QRect units;  // x, y, width, height in dialog units (-1: default size)
+    QRect units;        // x, y, width, height in dialog units (-1: default size)
     std::string shown;  // the bound value as last shown
     QString fullText;   // texts that fit themselves: the whole text
     const ListSource* source = nullptr;
-    int optionValue = 0;  // option buttons: the value they give their group
+    int optionValue = 0;             // option buttons: the value they give their group
     unsigned anchors = kAnchorNone;  // how it follows a growing window
     QSize pictureBounds;             // pictures: largest size in units; empty: none
     bool hidden = false;
@@ -347,7 +343,8 @@ protected:
         // Menus and tool buttons send their help text here; it shows in the
         // first part of the status bar (the others carry the window's own texts).
         if (event->type() == QEvent::StatusTip && status != nullptr) {
-            if (auto* help = status->findChild<QLabel*>("status_1")) help->setText(static_cast<QStatusTipEvent*>(event)->tip());
+            if (auto* help = status->findChild<QLabel*>("status_1"))
+                help->setText(static_cast<QStatusTipEvent*>(event)->tip());
             return true;
         }
         if (!m_owner.m_ended && m_owner.m_shown && m_owner.m_programChange == 0) {
@@ -404,8 +401,7 @@ private:
     Window& m_owner;
 };
 
-Window::Window(Desktop& desktop, WindowDef definition)
-    : m_desktop(desktop), m_def(std::move(definition)) {
+Window::Window(Desktop& desktop, WindowDef definition) : m_desktop(desktop), m_def(std::move(definition)) {
     installFontSubstitutions();
     m_base = dialogBaseUnits(m_def.font);
     build();
@@ -442,8 +438,8 @@ void Window::build() {
     m_frame->clientArea->setObjectName("client");
     if (m_def.background) {
         QPalette palette = m_frame->clientArea->palette();
-        palette.setColor(QPalette::Window, QColor(m_def.background->red, m_def.background->green,
-                                                  m_def.background->blue));
+        palette.setColor(QPalette::Window,
+                         QColor(m_def.background->red, m_def.background->green, m_def.background->blue));
         m_frame->clientArea->setPalette(palette);
         m_frame->clientArea->setAutoFillBackground(true);
     }
@@ -531,29 +527,29 @@ void Window::buildControl(const ControlDef& def) {
     QWidget* widget = nullptr;
 
     switch (def.kind) {
-        case ControlKind::Menu: buildMenu(c); break;
-        case ControlKind::MenuItem:
-        case ControlKind::HelpContents:
-        case ControlKind::HelpSearch:
-        case ControlKind::MenuSeparator:
-            if (!buildMenuItem(c)) return;
-            break;
-        case ControlKind::Tab: return buildTab(std::move(live));
-        case ControlKind::OptionGroup: break;  // a logical group: its buttons stand where they are placed
-        case ControlKind::Sheet: widget = makeSheet(c); break;
-        case ControlKind::List: widget = makeList(c); break;
-        case ControlKind::OptionButton: widget = makeOptionButton(c); break;
-        case ControlKind::Entry: widget = def.filterBox ? makeFilterBox(c) : makeEntry(c); break;
-        case ControlKind::Combo: widget = makeCombo(c); break;
-        case ControlKind::Check: widget = makeCheck(c); break;
-        case ControlKind::Button: widget = makeButton(c); break;
-        case ControlKind::Text: widget = makeText(c); break;
-        case ControlKind::Panel: widget = makePanel(c); break;
-        case ControlKind::Group: widget = makeGroup(c); break;
-        case ControlKind::Progress: widget = makeProgress(c); break;
-        case ControlKind::Spin: widget = makeSpin(c); break;
-        case ControlKind::Picture: widget = new PictureLabel(client()); break;
-        case ControlKind::TextBox: widget = makeTextBox(c); break;
+    case ControlKind::Menu: buildMenu(c); break;
+    case ControlKind::MenuItem:
+    case ControlKind::HelpContents:
+    case ControlKind::HelpSearch:
+    case ControlKind::MenuSeparator:
+        if (!buildMenuItem(c)) return;
+        break;
+    case ControlKind::Tab: return buildTab(std::move(live));
+    case ControlKind::OptionGroup: break;  // a logical group: its buttons stand where they are placed
+    case ControlKind::Sheet: widget = makeSheet(c); break;
+    case ControlKind::List: widget = makeList(c); break;
+    case ControlKind::OptionButton: widget = makeOptionButton(c); break;
+    case ControlKind::Entry: widget = def.filterBox ? makeFilterBox(c) : makeEntry(c); break;
+    case ControlKind::Combo: widget = makeCombo(c); break;
+    case ControlKind::Check: widget = makeCheck(c); break;
+    case ControlKind::Button: widget = makeButton(c); break;
+    case ControlKind::Text: widget = makeText(c); break;
+    case ControlKind::Panel: widget = makePanel(c); break;
+    case ControlKind::Group: widget = makeGroup(c); break;
+    case ControlKind::Progress: widget = makeProgress(c); break;
+    case ControlKind::Spin: widget = makeSpin(c); break;
+    case ControlKind::Picture: widget = new PictureLabel(client()); break;
+    case ControlKind::TextBox: widget = makeTextBox(c); break;
     }
 
     if (widget != nullptr) {
@@ -676,8 +672,7 @@ QWidget* Window::makeList(LiveControl& c) {
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setUniformItemSizes(true);
     if (def.indent > 0) {
-        list->setStyleSheet(QString("QListView::item { padding-left: %1px; }")
-                                .arg(unitsToPixelsX(def.indent, m_base)));
+        list->setStyleSheet(QString("QListView::item { padding-left: %1px; }").arg(unitsToPixelsX(def.indent, m_base)));
     }
     QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, m_frame.get(),
                      [this, number](const QModelIndex&, const QModelIndex&) {
@@ -707,10 +702,12 @@ QWidget* Window::makeOptionButton(LiveControl& c) {
     tool->setCheckable(true);
     if (!def.text.empty()) tool->setText(qs(def.text));
     const int groupNumber = def.parent;
-    const int index = static_cast<int>(std::count_if(m_controls.begin(), m_controls.end(), [&](const auto& entry) {
-                          return entry.second->def.kind == ControlKind::OptionButton &&
-                                 entry.second->def.parent == groupNumber;
-                      })) + 1;
+    const int index = static_cast<int>(std::count_if(m_controls.begin(), m_controls.end(),
+                                                     [&](const auto& entry) {
+                                                         return entry.second->def.kind == ControlKind::OptionButton &&
+                                                                entry.second->def.parent == groupNumber;
+                                                     })) +
+                      1;
     c.optionValue = index;
     QObject::connect(tool, &QAbstractButton::clicked, m_frame.get(), [this, groupNumber, index](bool) {
         LiveControl* groupControl = find(groupNumber);
@@ -755,8 +752,7 @@ QWidget* Window::makeEntry(LiveControl& c) {
     // Enter completes the entry even unchanged; leaving it completes it
     // only when it was changed. Enter also ends the editing, so the
     // completion is handled once, when editing finishes.
-    QObject::connect(edit, &QLineEdit::returnPressed, m_frame.get(),
-                     [edit] { edit->setProperty("gl_return", true); });
+    QObject::connect(edit, &QLineEdit::returnPressed, m_frame.get(), [edit] { edit->setProperty("gl_return", true); });
     QObject::connect(edit, &QLineEdit::editingFinished, m_frame.get(), [this, number, edit] {
         const bool returned = edit->property("gl_return").toBool();
         edit->setProperty("gl_return", false);
@@ -1078,31 +1074,24 @@ void Window::writeBack(LiveControl& control) {
     Binding& binding = control.def.binding;
     if (!binding) return;
     switch (control.def.kind) {
-        case ControlKind::Check:
-            binding.set(Value{static_cast<QCheckBox*>(widget)->isChecked() ? 1.0 : 0.0});
-            break;
-        case ControlKind::MenuItem:
-            binding.set(Value{control.action->isChecked() ? 1.0 : 0.0});
-            break;
-        case ControlKind::Spin:
-            binding.set(Value{static_cast<double>(static_cast<QSpinBox*>(widget)->value())});
-            break;
-        case ControlKind::TextBox: {
-            auto* edit = static_cast<QPlainTextEdit*>(widget);
-            std::string text = cp(edit->toPlainText());
-            if (control.def.maxLength > 0 && static_cast<int>(text.size()) > control.def.maxLength) {
-                text.resize(static_cast<std::size_t>(control.def.maxLength));
-                ++m_programChange;
-                edit->setPlainText(qs(text));
-                edit->moveCursor(QTextCursor::End);
-                --m_programChange;
-            }
-            binding.set(Value{text});
-            control.shown = text;
-            return;
+    case ControlKind::Check: binding.set(Value{static_cast<QCheckBox*>(widget)->isChecked() ? 1.0 : 0.0}); break;
+    case ControlKind::MenuItem: binding.set(Value{control.action->isChecked() ? 1.0 : 0.0}); break;
+    case ControlKind::Spin: binding.set(Value{static_cast<double>(static_cast<QSpinBox*>(widget)->value())}); break;
+    case ControlKind::TextBox: {
+        auto* edit = static_cast<QPlainTextEdit*>(widget);
+        std::string text = cp(edit->toPlainText());
+        if (control.def.maxLength > 0 && static_cast<int>(text.size()) > control.def.maxLength) {
+            text.resize(static_cast<std::size_t>(control.def.maxLength));
+            ++m_programChange;
+            edit->setPlainText(qs(text));
+            edit->moveCursor(QTextCursor::End);
+            --m_programChange;
         }
-        default:
-            return;
+        binding.set(Value{text});
+        control.shown = text;
+        return;
+    }
+    default: return;
     }
     control.shown.clear();
     showValue(control, true);
@@ -1170,8 +1159,8 @@ bool Window::userAccepted(LiveControl& control) {
     const ControlKind kind = control.def.kind;
     if (kind == ControlKind::Entry || kind == ControlKind::Combo) {
         QLineEdit* line = lineEditOf(control);
-        const std::string typed = line != nullptr ? cp(line->text())
-                                                  : cp(static_cast<QComboBox*>(control.widget.data())->currentText());
+        const std::string typed =
+            line != nullptr ? cp(line->text()) : cp(static_cast<QComboBox*>(control.widget.data())->currentText());
         Value value{typed};
         if (control.picture && !parseEntry(*control.picture, typed, value)) {
             // The text stays in the field, as typed, for the program to say
@@ -1231,55 +1220,53 @@ void Window::showValue(LiveControl& control, bool force) {
     QWidget* widget = control.widget.data();
     ++m_programChange;
     switch (control.def.kind) {
-        case ControlKind::Entry: {
-            auto* line = static_cast<QLineEdit*>(widget);
-            if (!force && line->hasFocus() && line->isModified()) break;
-            showInLine(*line, qs(control.picture && control.picture->kind != EntryPicture::Kind::Text ? trimLeft(text) : text),
-                       [line](const QString& shown) { line->setText(shown); });
+    case ControlKind::Entry: {
+        auto* line = static_cast<QLineEdit*>(widget);
+        if (!force && line->hasFocus() && line->isModified()) break;
+        showInLine(*line,
+                   qs(control.picture && control.picture->kind != EntryPicture::Kind::Text ? trimLeft(text) : text),
+                   [line](const QString& shown) { line->setText(shown); });
+        break;
+    }
+    case ControlKind::Combo: {
+        auto* box = static_cast<QComboBox*>(widget);
+        if (!box->isEditable()) {
+            box->setCurrentIndex(box->findText(qs(trimRight(text))));
             break;
         }
-        case ControlKind::Combo: {
-            auto* box = static_cast<QComboBox*>(widget);
-            if (!box->isEditable()) {
-                box->setCurrentIndex(box->findText(qs(trimRight(text))));
-                break;
-            }
-            if (!force && box->lineEdit()->hasFocus() && box->lineEdit()->isModified()) break;
-            showInLine(*box->lineEdit(), qs(text), [box](const QString& shown) { box->setEditText(shown); });
-            break;
+        if (!force && box->lineEdit()->hasFocus() && box->lineEdit()->isModified()) break;
+        showInLine(*box->lineEdit(), qs(text), [box](const QString& shown) { box->setEditText(shown); });
+        break;
+    }
+    case ControlKind::Text: setLabelText(control, qs(text)); break;
+    case ControlKind::Check: static_cast<QCheckBox*>(widget)->setChecked(numberOf(value) != 0); break;
+    case ControlKind::MenuItem:
+        if (control.action) control.action->setChecked(numberOf(value) != 0);
+        break;
+    case ControlKind::Progress:
+    case ControlKind::Spin: {
+        const int v = static_cast<int>(numberOf(value));
+        if (auto* bar = qobject_cast<QProgressBar*>(widget))
+            bar->setValue(std::clamp(v, bar->minimum(), bar->maximum()));
+        if (auto* spin = qobject_cast<QSpinBox*>(widget)) spin->setValue(v);
+        break;
+    }
+    case ControlKind::TextBox: {
+        auto* edit = static_cast<QPlainTextEdit*>(widget);
+        const std::string* stored = std::get_if<std::string>(&value);
+        if (stored && cp(edit->toPlainText()) != *stored) edit->setPlainText(qs(*stored));
+        break;
+    }
+    case ControlKind::OptionGroup: {
+        const int chosen = static_cast<int>(numberOf(value));
+        for (auto& [n, other] : m_controls) {
+            if (other->def.kind != ControlKind::OptionButton || other->def.parent != control.def.number) continue;
+            if (auto* tool = qobject_cast<QAbstractButton*>(other->widget.data()))
+                tool->setChecked(other->optionValue == chosen);
         }
-        case ControlKind::Text:
-            setLabelText(control, qs(text));
-            break;
-        case ControlKind::Check:
-            static_cast<QCheckBox*>(widget)->setChecked(numberOf(value) != 0);
-            break;
-        case ControlKind::MenuItem:
-            if (control.action) control.action->setChecked(numberOf(value) != 0);
-            break;
-        case ControlKind::Progress:
-        case ControlKind::Spin: {
-            const int v = static_cast<int>(numberOf(value));
-            if (auto* bar = qobject_cast<QProgressBar*>(widget)) bar->setValue(std::clamp(v, bar->minimum(), bar->maximum()));
-            if (auto* spin = qobject_cast<QSpinBox*>(widget)) spin->setValue(v);
-            break;
-        }
-        case ControlKind::TextBox: {
-            auto* edit = static_cast<QPlainTextEdit*>(widget);
-            const std::string* stored = std::get_if<std::string>(&value);
-            if (stored && cp(edit->toPlainText()) != *stored) edit->setPlainText(qs(*stored));
-            break;
-        }
-        case ControlKind::OptionGroup: {
-            const int chosen = static_cast<int>(numberOf(value));
-            for (auto& [n, other] : m_controls) {
-                if (other->def.kind != ControlKind::OptionButton || other->def.parent != control.def.number) continue;
-                if (auto* tool = qobject_cast<QAbstractButton*>(other->widget.data())) tool->setChecked(other->optionValue == chosen);
-            }
-            break;
-        }
-        default:
-            break;
+        break;
+    }
+    default: break;
     }
     --m_programChange;
     control.shown = text;
@@ -1305,9 +1292,7 @@ void Window::setIcon(const std::string& name) {
     m_frame->setWindowIcon(iconOf(name));
 }
 
-void Window::setPosition(int x, int y) {
-    m_frame->move(unitsToPixelsX(x, m_base), unitsToPixelsY(y, m_base));
-}
+void Window::setPosition(int x, int y) { m_frame->move(unitsToPixelsX(x, m_base), unitsToPixelsY(y, m_base)); }
 
 void Window::setSize(int width, int height) {
     ++m_programChange;
@@ -1315,7 +1300,8 @@ void Window::setSize(int width, int height) {
     if (m_def.resizable) {
         // The menu bar and status bar take their own heights above and below.
         const auto* bar = m_frame->layout()->menuBar();
-        const int chrome = (bar ? bar->sizeHint().height() : 0) + (m_frame->status ? m_frame->status->sizeHint().height() : 0);
+        const int chrome =
+            (bar ? bar->sizeHint().height() : 0) + (m_frame->status ? m_frame->status->sizeHint().height() : 0);
         client()->resize(pixels);
         m_frame->resize(pixels + QSize(0, chrome));
     } else {
@@ -1441,8 +1427,9 @@ namespace {
 void applyState(LiveControl& control) {
     if (control.def.kind == ControlKind::Tab) {
         QWidget* page = control.widget.data();
-        auto* tabs = page ? qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)
-                          : nullptr;
+        auto* tabs =
+            page ? qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)
+                 : nullptr;
         if (tabs == nullptr) return;
         const int index = tabs->indexOf(page);
         tabs->setTabVisible(index, !control.hidden);
@@ -1463,25 +1450,37 @@ void applyState(LiveControl& control) {
 
 void Window::enable(int first, int last) {
     ++m_programChange;
-    forRange(first, last, [](LiveControl& c) { c.disabled = false; applyState(c); });
+    forRange(first, last, [](LiveControl& c) {
+        c.disabled = false;
+        applyState(c);
+    });
     --m_programChange;
 }
 
 void Window::disable(int first, int last) {
     ++m_programChange;
-    forRange(first, last, [](LiveControl& c) { c.disabled = true; applyState(c); });
+    forRange(first, last, [](LiveControl& c) {
+        c.disabled = true;
+        applyState(c);
+    });
     --m_programChange;
 }
 
 void Window::hide(int first, int last) {
     ++m_programChange;
-    forRange(first, last, [](LiveControl& c) { c.hidden = true; applyState(c); });
+    forRange(first, last, [](LiveControl& c) {
+        c.hidden = true;
+        applyState(c);
+    });
     --m_programChange;
 }
 
 void Window::unhide(int first, int last) {
     ++m_programChange;
-    forRange(first, last, [](LiveControl& c) { c.hidden = false; applyState(c); });
+    forRange(first, last, [](LiveControl& c) {
+        c.hidden = false;
+        applyState(c);
+    });
     --m_programChange;
 }
 
@@ -1541,7 +1540,8 @@ void Window::setRange(int control, int low, int high) {
     live->def.high = high;
     ++m_programChange;
     if (auto* bar = qobject_cast<QProgressBar*>(live->widget.data())) bar->setRange(low, high);
-    if (live->def.kind == ControlKind::Spin && live->widget) static_cast<RangeSpinBox*>(live->widget.data())->setLogicalRange(low, high);
+    if (live->def.kind == ControlKind::Spin && live->widget)
+        static_cast<RangeSpinBox*>(live->widget.data())->setLogicalRange(low, high);
     --m_programChange;
 }
 
@@ -1552,7 +1552,8 @@ void Window::destroy(int control) {
     LiveControl& live = *it->second;
     if (live.def.kind == ControlKind::Tab && live.widget) {
         QWidget* page = live.widget.data();
-        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)) {
+        if (auto* tabs =
+                qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)) {
             tabs->removeTab(tabs->indexOf(page));
         }
         delete page;
@@ -1572,7 +1573,8 @@ void Window::setText(int control, const std::string& text) {
     ++m_programChange;
     if (live->def.kind == ControlKind::Tab && live->widget) {
         QWidget* page = live->widget.data();
-        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)) {
+        if (auto* tabs =
+                qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)) {
             tabs->setTabText(tabs->indexOf(page), qs(text));
         }
     } else if (live->action != nullptr) {
@@ -1594,7 +1596,8 @@ std::string Window::text(int control) const {
     if (live == nullptr) return {};
     if (live->def.kind == ControlKind::Tab && live->widget) {
         QWidget* page = live->widget.data();
-        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)) {
+        if (auto* tabs =
+                qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)) {
             return cp(tabs->tabText(tabs->indexOf(page)));
         }
     }
@@ -1704,7 +1707,8 @@ void Window::fillList(LiveControl& control) {
         }
     }
     --m_programChange;
-    if (control.def.kind == ControlKind::Combo && !control.def.editable && control.def.binding) showValue(control, true);
+    if (control.def.kind == ControlKind::Combo && !control.def.editable && control.def.binding)
+        showValue(control, true);
 }
 
 void Window::setListSource(int control, const ListSource* source) {

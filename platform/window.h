@@ -147,7 +147,7 @@ public:
 
     // --- list boxes and drop-downs (not owned; must outlive the binding)
     void setListSource(int control, const ListSource* source);
-    int selectedRow(int list) const;  // 0 when nothing is selected
+    int selectedRow(int list) const;    // 0 when nothing is selected
     void selectRow(int list, int row);  // no NewSelection event
 
     // A list shows only the rows the filter keeps (rows keep their numbers:

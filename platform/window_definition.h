@@ -62,8 +62,7 @@ Binding bindText(std::string& variable, std::size_t width = 0);
 
 // Binds any arithmetic variable (integers are stored rounded).
 template <typename T>
-    requires std::is_arithmetic_v<T>
-Binding bindNumber(T& variable) {
+requires std::is_arithmetic_v<T> Binding bindNumber(T& variable) {
     return Binding{[&variable] { return Value{static_cast<double>(variable)}; },
                    [&variable](const Value& value) {
                        const double* number = std::get_if<double>(&value);
@@ -102,7 +101,7 @@ struct ControlDef {
     int parent = 0;
     int x = 0;
     int y = 0;
-    int width = -1;   // -1: the platform's default size for the control
+    int width = -1;  // -1: the platform's default size for the control
     int height = -1;
     std::string text;
     std::string picture;  // entry picture ("s20"), or the image of a Picture / Button
@@ -135,38 +134,103 @@ struct ControlDef {
     // fit is elided in the middle, keeping both ends. -1: cut as usual.
     int fitLeft = -1;
 
-    ControlDef& withText(std::string t) { text = std::move(t); return *this; }
-    ControlDef& withPicture(std::string p) { picture = std::move(p); return *this; }
-    ControlDef& withIcon(std::string i) { icon = std::move(i); return *this; }
-    ControlDef& withTip(std::string t) { tip = std::move(t); return *this; }
-    ControlDef& withShortcut(std::string s) { shortcut = std::move(s); return *this; }
-    ControlDef& withFont(FontSpec f) { font = std::move(f); return *this; }
-    ControlDef& withColour(Rgb c) { colour = c; return *this; }
-    ControlDef& bound(Binding b) { binding = std::move(b); return *this; }
-    ControlDef& withRange(int lo, int hi, int stepBy = 1) { low = lo; high = hi; step = stepBy; return *this; }
-    ControlDef& withAlertKeys(std::vector<int> keys) { alertKeys = std::move(keys); return *this; }
-    ControlDef& withMaxLength(int n) { maxLength = n; return *this; }
-    ControlDef& withIndent(int n) { indent = n; return *this; }
-    ControlDef& asHidden() { hidden = true; return *this; }
-    ControlDef& asDisabled() { disabled = true; return *this; }
-    ControlDef& asDefault() { isDefault = true; return *this; }
-    ControlDef& asReadOnly() { readOnly = true; return *this; }
-    ControlDef& asCentred() { centred = true; return *this; }
-    ControlDef& asRightAligned() { rightAligned = true; return *this; }
-    ControlDef& asCheckable() { checkable = true; return *this; }
-    ControlDef& asEditable() { editable = true; return *this; }
-    ControlDef& asFilterBox() { filterBox = true; return *this; }
+    ControlDef& withText(std::string t) {
+        text = std::move(t);
+        return *this;
+    }
+    ControlDef& withPicture(std::string p) {
+        picture = std::move(p);
+        return *this;
+    }
+    ControlDef& withIcon(std::string i) {
+        icon = std::move(i);
+        return *this;
+    }
+    ControlDef& withTip(std::string t) {
+        tip = std::move(t);
+        return *this;
+    }
+    ControlDef& withShortcut(std::string s) {
+        shortcut = std::move(s);
+        return *this;
+    }
+    ControlDef& withFont(FontSpec f) {
+        font = std::move(f);
+        return *this;
+    }
+    ControlDef& withColour(Rgb c) {
+        colour = c;
+        return *this;
+    }
+    ControlDef& bound(Binding b) {
+        binding = std::move(b);
+        return *this;
+    }
+    ControlDef& withRange(int lo, int hi, int stepBy = 1) {
+        low = lo;
+        high = hi;
+        step = stepBy;
+        return *this;
+    }
+    ControlDef& withAlertKeys(std::vector<int> keys) {
+        alertKeys = std::move(keys);
+        return *this;
+    }
+    ControlDef& withMaxLength(int n) {
+        maxLength = n;
+        return *this;
+    }
+    ControlDef& withIndent(int n) {
+        indent = n;
+        return *this;
+    }
+    ControlDef& asHidden() {
+        hidden = true;
+        return *this;
+    }
+    ControlDef& asDisabled() {
+        disabled = true;
+        return *this;
+    }
+    ControlDef& asDefault() {
+        isDefault = true;
+        return *this;
+    }
+    ControlDef& asReadOnly() {
+        readOnly = true;
+        return *this;
+    }
+    ControlDef& asCentred() {
+        centred = true;
+        return *this;
+    }
+    ControlDef& asRightAligned() {
+        rightAligned = true;
+        return *this;
+    }
+    ControlDef& asCheckable() {
+        checkable = true;
+        return *this;
+    }
+    ControlDef& asEditable() {
+        editable = true;
+        return *this;
+    }
+    ControlDef& asFilterBox() {
+        filterBox = true;
+        return *this;
+    }
 };
 
 // How a control follows the window when a resizable window grows beyond the
 // size its layout was made for (Window::fixLayoutSize).
 enum Anchor : unsigned {
     kAnchorNone = 0,
-    kGrowWidth = 1,    // its right edge follows the window's
-    kGrowHeight = 2,   // its bottom edge follows the window's
-    kFollowRight = 4,  // it moves right with the window's right edge
-    kFollowBottom = 8, // it moves down with the window's bottom edge
-    kFollowCentre = 16, // it moves right by half the growth: centred stays centred
+    kGrowWidth = 1,      // its right edge follows the window's
+    kGrowHeight = 2,     // its bottom edge follows the window's
+    kFollowRight = 4,    // it moves right with the window's right edge
+    kFollowBottom = 8,   // it moves down with the window's bottom edge
+    kFollowCentre = 16,  // it moves right by half the growth: centred stays centred
 };
 
 struct WindowDef {

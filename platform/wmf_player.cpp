@@ -186,7 +186,11 @@ QImage decodeDib(const QByteArray& dib) {
 class Player {
 public:
     Player(const Bytes& bytes, QPainter& painter, QRectF logical, QSizeF device, int objects)
-        : m_b(bytes), m_p(painter), m_logical(logical), m_device(device), m_objects(static_cast<std::size_t>(objects)) {}
+        : m_b(bytes),
+          m_p(painter),
+          m_logical(logical),
+          m_device(device),
+          m_objects(static_cast<std::size_t>(objects)) {}
 
     void play(qsizetype at) {
         for (int count = 0; count < kMostRecords && at + 6 <= m_b.size(); ++count) {
@@ -206,7 +210,9 @@ private:
     // The i-th parameter word of the current record.
     std::int16_t p(int i) const { return i < m_words ? m_b.s16(m_at + 2 * i) : 0; }
     std::uint16_t pu(int i) const { return i < m_words ? m_b.u16(m_at + 2 * i) : 0; }
-    std::uint32_t pu32(int i) const { return static_cast<std::uint32_t>(pu(i)) | (static_cast<std::uint32_t>(pu(i + 1)) << 16); }
+    std::uint32_t pu32(int i) const {
+        return static_cast<std::uint32_t>(pu(i)) | (static_cast<std::uint32_t>(pu(i + 1)) << 16);
+    }
 
     QRectF window() const {
         if (!m_state.windowExtSet) return m_logical;
@@ -249,9 +255,10 @@ private:
         if (brush.style == 1) {
             m_p.setBrush(Qt::NoBrush);
         } else if (brush.style == 2) {
-            static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+            static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                                                           Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-            m_p.setBrush(QBrush(brush.colour, brush.hatch >= 0 && brush.hatch < 6 ? kHatches[brush.hatch] : Qt::SolidPattern));
+            m_p.setBrush(
+                QBrush(brush.colour, brush.hatch >= 0 && brush.hatch < 6 ? kHatches[brush.hatch] : Qt::SolidPattern));
         } else {
             m_p.setBrush(QBrush(brush.colour));
         }
@@ -343,11 +350,13 @@ private:
         int dibWord = 0;
         if (stretch) {
             source = QRectF(p(rectStart + 3), p(rectStart + 2), p(rectStart + 1), p(rectStart));
-            dest = mapRect(p(rectStart + 7), p(rectStart + 6), p(rectStart + 7) + p(rectStart + 5), p(rectStart + 6) + p(rectStart + 4));
+            dest = mapRect(p(rectStart + 7), p(rectStart + 6), p(rectStart + 7) + p(rectStart + 5),
+                           p(rectStart + 6) + p(rectStart + 4));
             dibWord = rectStart + 8;
         } else {
             source = QRectF(p(rectStart + 1), p(rectStart), p(rectStart + 3), p(rectStart + 2));
-            dest = mapRect(p(rectStart + 5), p(rectStart + 4), p(rectStart + 5) + p(rectStart + 3), p(rectStart + 4) + p(rectStart + 2));
+            dest = mapRect(p(rectStart + 5), p(rectStart + 4), p(rectStart + 5) + p(rectStart + 3),
+                           p(rectStart + 4) + p(rectStart + 2));
             dibWord = rectStart + 6;
         }
         if (!hasSource) return;
@@ -360,135 +369,135 @@ private:
 
     void record(std::uint16_t function) {
         switch (function) {
-            case kSaveDc:
-                m_saved.push_back(m_state);
-                m_p.save();
-                break;
-            case kRestoreDc: {
-                int n = p(0) < 0 ? -p(0) : 1;
-                while (n-- > 0 && !m_saved.empty()) {
-                    m_state = m_saved.back();
-                    m_saved.pop_back();
-                    m_p.restore();
-                }
+        case kSaveDc:
+            m_saved.push_back(m_state);
+            m_p.save();
+            break;
+        case kRestoreDc: {
+            int n = p(0) < 0 ? -p(0) : 1;
+            while (n-- > 0 && !m_saved.empty()) {
+                m_state = m_saved.back();
+                m_saved.pop_back();
+                m_p.restore();
+            }
+            apply();
+            break;
+        }
+        case kSetBkMode: m_state.opaqueBack = pu(0) == 2; break;
+        case kSetPolyFillMode: m_state.fillRule = pu(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
+        case kSetTextAlign: m_state.textAlign = pu(0); break;
+        case kSetBkColor: m_state.backColour = colourRef(pu32(0)); break;
+        case kSetTextColor: m_state.textColour = colourRef(pu32(0)); break;
+        case kSetWindowOrg: m_state.windowOrg = QPointF(p(1), p(0)); break;
+        case kOffsetWindowOrg: m_state.windowOrg += QPointF(p(1), p(0)); break;
+        case kSetWindowExt:
+            if (p(0) != 0 && p(1) != 0) {
+                m_state.windowExt = QSizeF(p(1), p(0));
+                m_state.windowExtSet = true;
                 apply();
-                break;
             }
-            case kSetBkMode: m_state.opaqueBack = pu(0) == 2; break;
-            case kSetPolyFillMode: m_state.fillRule = pu(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
-            case kSetTextAlign: m_state.textAlign = pu(0); break;
-            case kSetBkColor: m_state.backColour = colourRef(pu32(0)); break;
-            case kSetTextColor: m_state.textColour = colourRef(pu32(0)); break;
-            case kSetWindowOrg: m_state.windowOrg = QPointF(p(1), p(0)); break;
-            case kOffsetWindowOrg: m_state.windowOrg += QPointF(p(1), p(0)); break;
-            case kSetWindowExt:
-                if (p(0) != 0 && p(1) != 0) {
-                    m_state.windowExt = QSizeF(p(1), p(0));
-                    m_state.windowExtSet = true;
-                    apply();
-                }
-                break;
-            case kMoveTo: m_state.position = map(p(1), p(0)); break;
-            case kLineTo: {
-                const QPointF to = map(p(1), p(0));
-                m_p.drawLine(m_state.position, to);
-                m_state.position = to;
-                break;
+            break;
+        case kMoveTo: m_state.position = map(p(1), p(0)); break;
+        case kLineTo: {
+            const QPointF to = map(p(1), p(0));
+            m_p.drawLine(m_state.position, to);
+            m_state.position = to;
+            break;
+        }
+        case kSetPixel: m_p.fillRect(QRectF(map(p(3), p(2)), QSizeF(1, 1)), colourRef(pu32(0))); break;
+        case kRectangle: m_p.drawRect(mapRect(p(3), p(2), p(1), p(0))); break;
+        case kEllipse: m_p.drawEllipse(mapRect(p(3), p(2), p(1), p(0))); break;
+        case kRoundRect: {
+            const QRectF box = mapRect(p(5), p(4), p(3), p(2));
+            const QRectF corner = mapRect(0, 0, p(1), p(0));
+            m_p.drawRoundedRect(box, corner.width() / 2, corner.height() / 2);
+            break;
+        }
+        case kArc:
+        case kPie:
+        case kChord: arcLike(function); break;
+        case kPolygon:
+        case kPolyline: {
+            const int count = std::min<int>(pu(0), (m_words - 1) / 2);
+            if (function == kPolygon) {
+                m_p.drawPolygon(points(1, count), m_state.fillRule);
+            } else {
+                m_p.drawPolyline(points(1, count));
             }
-            case kSetPixel: m_p.fillRect(QRectF(map(p(3), p(2)), QSizeF(1, 1)), colourRef(pu32(0))); break;
-            case kRectangle: m_p.drawRect(mapRect(p(3), p(2), p(1), p(0))); break;
-            case kEllipse: m_p.drawEllipse(mapRect(p(3), p(2), p(1), p(0))); break;
-            case kRoundRect: {
-                const QRectF box = mapRect(p(5), p(4), p(3), p(2));
-                const QRectF corner = mapRect(0, 0, p(1), p(0));
-                m_p.drawRoundedRect(box, corner.width() / 2, corner.height() / 2);
-                break;
+            break;
+        }
+        case kPolyPolygon: {
+            const int polygons = std::min<int>(pu(0), m_words - 1);
+            QPainterPath path;
+            path.setFillRule(m_state.fillRule);
+            int next = 1 + polygons;
+            for (int i = 0; i < polygons; ++i) {
+                const int count = std::min<int>(pu(1 + i), (m_words - next) / 2);
+                if (count <= 0) break;
+                path.addPolygon(points(next, count));
+                path.closeSubpath();
+                next += 2 * count;
             }
-            case kArc:
-            case kPie:
-            case kChord: arcLike(function); break;
-            case kPolygon:
-            case kPolyline: {
-                const int count = std::min<int>(pu(0), (m_words - 1) / 2);
-                if (function == kPolygon) {
-                    m_p.drawPolygon(points(1, count), m_state.fillRule);
-                } else {
-                    m_p.drawPolyline(points(1, count));
-                }
-                break;
+            m_p.drawPath(path);
+            break;
+        }
+        case kTextOut: {
+            const int length = pu(0);
+            const int textWords = (length + 1) / 2;
+            if (1 + textWords + 2 > m_words) break;
+            drawText(p(2 + textWords), p(1 + textWords), text(m_at + 2, length));
+            break;
+        }
+        case kExtTextOut: {
+            const int length = pu(2);
+            const int options = pu(3);
+            const int first = (options & 0x6) ? 8 : 4;
+            if (first + (length + 1) / 2 > m_words) break;
+            if ((options & 0x2) && m_state.opaqueBack) {
+                m_p.fillRect(mapRect(p(4), p(5), p(6), p(7)), m_state.backColour);
             }
-            case kPolyPolygon: {
-                const int polygons = std::min<int>(pu(0), m_words - 1);
-                QPainterPath path;
-                path.setFillRule(m_state.fillRule);
-                int next = 1 + polygons;
-                for (int i = 0; i < polygons; ++i) {
-                    const int count = std::min<int>(pu(1 + i), (m_words - next) / 2);
-                    if (count <= 0) break;
-                    path.addPolygon(points(next, count));
-                    path.closeSubpath();
-                    next += 2 * count;
-                }
-                m_p.drawPath(path);
-                break;
-            }
-            case kTextOut: {
-                const int length = pu(0);
-                const int textWords = (length + 1) / 2;
-                if (1 + textWords + 2 > m_words) break;
-                drawText(p(2 + textWords), p(1 + textWords), text(m_at + 2, length));
-                break;
-            }
-            case kExtTextOut: {
-                const int length = pu(2);
-                const int options = pu(3);
-                const int first = (options & 0x6) ? 8 : 4;
-                if (first + (length + 1) / 2 > m_words) break;
-                if ((options & 0x2) && m_state.opaqueBack) {
-                    m_p.fillRect(mapRect(p(4), p(5), p(6), p(7)), m_state.backColour);
-                }
-                drawText(p(1), p(0), text(m_at + 2 * first, length));
-                break;
-            }
-            case kIntersectClipRect: m_p.setClipRect(mapRect(p(3), p(2), p(1), p(0)), Qt::IntersectClip); break;
-            case kStretchDib: blit(3, true, true); break;
-            case kDibStretchBlt: blit(2, m_words > 11, true); break;
-            case kDibBitBlt: blit(2, m_words > 9, false); break;
-            case kCreatePenIndirect: store(PenObject{pu(0), p(1), colourRef(pu32(3))}); break;
-            case kCreateBrushIndirect: store(BrushObject{pu(0), colourRef(pu32(1)), pu(3)}); break;
-            case kCreatePatternBrush:
-            case kDibCreatePatternBrush: store(BrushObject{0, QColor(128, 128, 128), 0}); break;
-            case kCreateFontIndirect: {
-                FontObject font;
-                font.height = p(0);
-                font.escapement = p(2);
-                font.weight = p(4);
-                font.italic = (pu(5) & 0xFF) != 0;
-                font.underline = (pu(5) >> 8) != 0;
-                font.strikeOut = (pu(6) & 0xFF) != 0;
-                QByteArray face = m_b.slice(m_at + 18, std::min(32, 2 * m_words - 18));
-                const auto nul = face.indexOf('\0');
-                if (nul >= 0) face.truncate(nul);
-                font.face = fromCodePage(std::string_view(face.constData(), static_cast<std::size_t>(face.size())));
-                store(std::move(font));
-                break;
-            }
-            case kCreatePalette:
-            case kCreateRegion: store(OtherObject{}); break;
-            case kSelectObject: {
-                const std::size_t index = pu(0);
-                if (index >= m_objects.size()) break;
-                const GdiObject& object = m_objects[index];
-                if (const auto* pen = std::get_if<PenObject>(&object)) m_state.pen = *pen;
-                if (const auto* brush = std::get_if<BrushObject>(&object)) m_state.brush = *brush;
-                if (const auto* font = std::get_if<FontObject>(&object)) m_state.font = *font;
-                apply();
-                break;
-            }
-            case kDeleteObject:
-                if (pu(0) < m_objects.size()) m_objects[pu(0)] = std::monostate{};
-                break;
-            default: break;
+            drawText(p(1), p(0), text(m_at + 2 * first, length));
+            break;
+        }
+        case kIntersectClipRect: m_p.setClipRect(mapRect(p(3), p(2), p(1), p(0)), Qt::IntersectClip); break;
+        case kStretchDib: blit(3, true, true); break;
+        case kDibStretchBlt: blit(2, m_words > 11, true); break;
+        case kDibBitBlt: blit(2, m_words > 9, false); break;
+        case kCreatePenIndirect: store(PenObject{pu(0), p(1), colourRef(pu32(3))}); break;
+        case kCreateBrushIndirect: store(BrushObject{pu(0), colourRef(pu32(1)), pu(3)}); break;
+        case kCreatePatternBrush:
+        case kDibCreatePatternBrush: store(BrushObject{0, QColor(128, 128, 128), 0}); break;
+        case kCreateFontIndirect: {
+            FontObject font;
+            font.height = p(0);
+            font.escapement = p(2);
+            font.weight = p(4);
+            font.italic = (pu(5) & 0xFF) != 0;
+            font.underline = (pu(5) >> 8) != 0;
+            font.strikeOut = (pu(6) & 0xFF) != 0;
+            QByteArray face = m_b.slice(m_at + 18, std::min(32, 2 * m_words - 18));
+            const auto nul = face.indexOf('\0');
+            if (nul >= 0) face.truncate(nul);
+            font.face = fromCodePage(std::string_view(face.constData(), static_cast<std::size_t>(face.size())));
+            store(std::move(font));
+            break;
+        }
+        case kCreatePalette:
+        case kCreateRegion: store(OtherObject{}); break;
+        case kSelectObject: {
+            const std::size_t index = pu(0);
+            if (index >= m_objects.size()) break;
+            const GdiObject& object = m_objects[index];
+            if (const auto* pen = std::get_if<PenObject>(&object)) m_state.pen = *pen;
+            if (const auto* brush = std::get_if<BrushObject>(&object)) m_state.brush = *brush;
+            if (const auto* font = std::get_if<FontObject>(&object)) m_state.font = *font;
+            apply();
+            break;
+        }
+        case kDeleteObject:
+            if (pu(0) < m_objects.size()) m_objects[pu(0)] = std::monostate{};
+            break;
+        default: break;
         }
     }
 
@@ -553,7 +562,8 @@ QImage renderWmf(const QByteArray& bytes) {
     }
     if (device.width() < 1 || device.height() < 1) return {};
     const double shrink = std::min(1.0, kLargestSide / std::max(device.width(), device.height()));
-    device = QSizeF(std::max(1.0, std::round(device.width() * shrink)), std::max(1.0, std::round(device.height() * shrink)));
+    device =
+        QSizeF(std::max(1.0, std::round(device.width() * shrink)), std::max(1.0, std::round(device.height() * shrink)));
 
     QImage image(device.toSize(), QImage::Format_RGB32);
     if (image.isNull()) return {};

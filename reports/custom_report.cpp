@@ -17,22 +17,14 @@ constexpr int kAuto = platform::kAutoSize;
 
 // In the order CUSTOMKEY is compared with their captions.
 const CustomSortField kSortFields[] = {
-    {1, "TITLE", catalog::TITLEKEYKEY, "Title"},
-    {3, "ARTIST", catalog::ARTISTKEYKEY, "artist"},
-    {4, "LOCATION", catalog::LOCATIONKEY, "location"},
-    {5, "MEDIA", catalog::MEDIAKEY, "Media"},
-    {2, "CATEGORY", catalog::CATEGORYKEY, "Category"},
-    {6, "RATING", catalog::RATINGKEY, "rating"},
-    {15, "LENTTO", catalog::LENTTOKEY, "lentto"},
-    {9, "LABEL", catalog::LABELKEY, "Label"},
-    {13, "CONDITION", catalog::CONDITIONKEY, "Condition"},
-    {12, "PRODUCER", catalog::PRODUCERKEY, "Producer"},
-    {7, "LENGTH", catalog::LENGTHKEY, "Length"},
-    {8, "VALUE", catalog::VALUEKEY, "Value"},
-    {10, "COPYDATE", catalog::COPYDATEKEY, "CopyDate"},
-    {11, "ENGINEER", catalog::ENGINEERKEY, "Engineer"},
-    {17, "CUSTOM1", catalog::CUSTOM1KEY, "Custom1"},
-    {18, "CUSTOM2", catalog::CUSTOM2KEY, "Custom2"},
+    {1, "TITLE", catalog::TITLEKEYKEY, "Title"},           {3, "ARTIST", catalog::ARTISTKEYKEY, "artist"},
+    {4, "LOCATION", catalog::LOCATIONKEY, "location"},     {5, "MEDIA", catalog::MEDIAKEY, "Media"},
+    {2, "CATEGORY", catalog::CATEGORYKEY, "Category"},     {6, "RATING", catalog::RATINGKEY, "rating"},
+    {15, "LENTTO", catalog::LENTTOKEY, "lentto"},          {9, "LABEL", catalog::LABELKEY, "Label"},
+    {13, "CONDITION", catalog::CONDITIONKEY, "Condition"}, {12, "PRODUCER", catalog::PRODUCERKEY, "Producer"},
+    {7, "LENGTH", catalog::LENGTHKEY, "Length"},           {8, "VALUE", catalog::VALUEKEY, "Value"},
+    {10, "COPYDATE", catalog::COPYDATEKEY, "CopyDate"},    {11, "ENGINEER", catalog::ENGINEERKEY, "Engineer"},
+    {17, "CUSTOM1", catalog::CUSTOM1KEY, "Custom1"},       {18, "CUSTOM2", catalog::CUSTOM2KEY, "Custom2"},
 };
 
 // One printable item: its tick, the caption slot (0: a fixed text) and field.
@@ -99,8 +91,8 @@ platform::ReportLayout customLayout(const Captions& captions) {
                                                       arial(16, {true, false, {0, 0, 128}}), platform::Align::Center));
     layout.header = std::move(header);
     layout.footer = pageFooter({1000, 10005, 6000, 167}, 8, 9);
-    layout.continuedTitle = ReportControl::fieldText({100, 63, kAuto, 167}, albumField("TITLE"), kItems[0].picture,
-                                                     arial(8, kBoldItalic));
+    layout.continuedTitle =
+        ReportControl::fieldText({100, 63, kAuto, 167}, albumField("TITLE"), kItems[0].picture, arial(8, kBoldItalic));
     int number = 1;
     for (const CustomItem& item : kItems) layout.details.push_back(itemBand(number++, item, captions));
     Band separator;

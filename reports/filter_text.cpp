@@ -35,18 +35,18 @@ double albumNumber(const catalog::AlbumRecord& record, int field) {
     const catalog::AlbumField& f = kAlbumFields[static_cast<std::size_t>(field)];
     const std::uint8_t* at = record.bytes().data() + f.offset;
     switch (f.type) {
-        case AlbumFieldType::Decimal: {
-            catalog::Decimal d;
-            std::memcpy(d.bytes.data(), at, 4);
-            return static_cast<double>(d.hundredths()) / 100.0;
-        }
-        case AlbumFieldType::Byte: return *at;
-        case AlbumFieldType::Long: {
-            catalog::Long l;
-            std::memcpy(l.bytes.data(), at, 4);
-            return l.get();
-        }
-        default: return 0;
+    case AlbumFieldType::Decimal: {
+        catalog::Decimal d;
+        std::memcpy(d.bytes.data(), at, 4);
+        return static_cast<double>(d.hundredths()) / 100.0;
+    }
+    case AlbumFieldType::Byte: return *at;
+    case AlbumFieldType::Long: {
+        catalog::Long l;
+        std::memcpy(l.bytes.data(), at, 4);
+        return l.get();
+    }
+    default: return 0;
     }
 }
 
@@ -108,16 +108,16 @@ void evaluate(const FilterText::Operand& operand, Evaluated& out) {
     using Kind = FilterText::Operand::Kind;
     out.upper = operand.upper;
     switch (operand.kind) {
-        case Kind::Number:
-            if (operand.upper) {
-                out.text = operand.text;
-            } else {
-                out.isNumber = true;
-                out.number = operand.number;
-            }
-            return;
-        case Kind::Text: out.text = operand.text; return;
-        case Kind::Name: break;
+    case Kind::Number:
+        if (operand.upper) {
+            out.text = operand.text;
+        } else {
+            out.isNumber = true;
+            out.number = operand.number;
+        }
+        return;
+    case Kind::Text: out.text = operand.text; return;
+    case Kind::Name: break;
     }
     const FilterNames::Source& source = *operand.source;
     if (source.text) {
@@ -140,12 +140,12 @@ void evaluate(const FilterText::Operand& operand, Evaluated& out) {
 bool relationHolds(FilterText::Relation relation, int order) {
     using Relation = FilterText::Relation;
     switch (relation) {
-        case Relation::Equal: return order == 0;
-        case Relation::NotEqual: return order != 0;
-        case Relation::GreaterOrEqual: return order >= 0;
-        case Relation::LessOrEqual: return order <= 0;
-        case Relation::Greater: return order > 0;
-        case Relation::Less: return order < 0;
+    case Relation::Equal: return order == 0;
+    case Relation::NotEqual: return order != 0;
+    case Relation::GreaterOrEqual: return order >= 0;
+    case Relation::LessOrEqual: return order <= 0;
+    case Relation::Greater: return order > 0;
+    case Relation::Less: return order < 0;
     }
     return false;
 }
@@ -175,9 +175,7 @@ private:
     void skipBlanks() {
         while (!atEnd() && std::isspace(static_cast<unsigned char>(m_text[m_at]))) ++m_at;
     }
-    static bool isNameChar(char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == ':' || c == '_';
-    }
+    static bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == ':' || c == '_'; }
 
     bool fail(const std::string& what) {
         m_error = what + " at position " + std::to_string(m_at + 1) + " of \"" + std::string(m_text) + "\"";

@@ -45,10 +45,10 @@ struct ShortReport {
     const char* title;
     MilRect titleAt;
     MilRect sortCaptionAt;
-    MilRect box;                // behind the column captions
-    Column left;                // the sort field
-    Column right;               // field nullptr: none
-    int rightCaptionSlot;       // 0: none
+    MilRect box;           // behind the column captions
+    Column left;           // the sort field
+    Column right;          // field nullptr: none
+    int rightCaptionSlot;  // 0: none
     MilRect leftCaptionAt;
     MilRect rightCaptionAt;
     SecondRow secondRow;
@@ -70,50 +70,204 @@ constexpr int kAmountWidth = 800;
 // The thirteen short reports. Two-row captions: row 1 at y 865 (sort field)
 // and 875 (right column), row 2 at y 1104; one-row captions inside the box.
 const ShortReport kShortReports[] = {
-    {"JUSTTITLEREPORT", 1, catalog::TITLEKEYKEY, "MOV:Deleted = 0 AND MOV:TITLE <> ''", false, kSortedBy,
-     at(1042, 281, kAuto, kTitleHeight), at(3792, 302), kOneRowBox, {"TITLE", "s45", at(52, 52, 3271, 208), kBold},
-     {"ARTIST", "s35", at(3354, 52, 2688, 208)}, 3, at(52, 844), at(3354, 844), kSecondRow},
-    {"JUSTARTISTREPORT", 3, catalog::ARTISTKEYKEY, "MOV:Deleted = 0 AND MOV:ARTIST <> ''", false, kSortedBy,
-     at(1042, 313, kAuto, kTitleHeight), at(3802, 333), at(10, 844, 5979, 260), {"ARTIST", "s35", at(52, 52, 2688, 208), kBold},
-     {"TITLE", "s45", at(2740, 52, 3167, 208)}, 1, at(52, 875), at(2740, 875), kSecondRow},
-    {"JUSTCATEGORYREPORT", 2, catalog::CATEGORYKEY, "MOV:Deleted = 0 AND MOV:CATEGORY <> ''", true, kSortedBySpaced,
-     at(1021, 323, 2781, kTitleHeight), at(3813, 354), kTwoRowBox, {"CATEGORY", "s30", at(52, 73, 2333, 198), kBold}, {}, 0,
-     at(52, 875), {}, kCategorySecondRow},
-    {"JUSTRATINGREPORT", 6, catalog::RATINGKEY, "MOV:Deleted = 0 AND MOV:RATING <> ''", true, kSortedBy,
-     at(1031, 271, kAuto, kTitleHeight), at(3781, 292), kTwoRowBox, {"RATING", "s30", at(63, 52, 2531, 208), kBold},
-     {"CATEGORY", "s80", at(3344, 52, 2573, 208)}, 2, at(63, 865), at(3344, 875), kSecondRow},
-    {"JUSTLOCATIONREPORT", 4, catalog::LOCATIONKEY, "MOV:Deleted = 0 AND MOV:LOCATION <> ''", true, kSortedBy,
-     at(1031, 302, kAuto, kTitleHeight), at(3792, 313), kTwoRowBox, {"LOCATION", "s80", at(63, 52, 3125, 208), kBold},
-     {"CATEGORY", "s80", at(3344, 52, 2552, 208)}, 2, at(63, 865), at(3344, 875), kSecondRow},
-    {"JUSTDATEREPORT", 10, catalog::COPYDATEKEY, "MOV:Deleted = 0 AND MOV:COPYDATE <> ''", true, kSortedBy,
-     at(625, 302, kAuto, kTitleHeight), at(3427, 313, 1948), kTwoRowBox, {"COPYDATE", "s50", at(63, 52, 3115, 208), kBold},
-     {"CATEGORY", "s80", at(3344, 52, 2573, 208)}, 2, at(63, 865), at(3344, 875), kSecondRow},
-    {"JUSTMEDIAREPORT", 5, catalog::MEDIAKEY, "MOV:Deleted = 0 AND MOV:MEDIA <> ''", true, kSortedBy,
-     at(1021, 240, kAuto, kTitleHeight), at(3771, 260), kTwoRowBox, {"MEDIA", "s80", at(63, 52, 3156, 208), kBold},
-     {"CATEGORY", "s30", at(3344, 52, 2333, 208)}, 2, at(63, 865), at(3344, 875), kSecondRow},
-    {"JUSTLABELREPORT", 9, catalog::LABELKEY, "MOV:Deleted = 0 AND MOV:LABEL <> ''", true, kSortedBy,
-     at(1021, 313, kAuto, kTitleHeight), at(3792, 333), kTwoRowBox, {"LABEL", "s35", at(63, 52, 3177, 208), kBold},
-     {"CATEGORY", "s30", at(3344, 52, 2333, 208)}, 2, at(63, 865), at(3344, 875), kSecondRow},
-    {"JUSTCUSTOM1REPORT", 17, catalog::CUSTOM1KEY, "MOV:Deleted = 0 AND MOV:CUSTOM1 <> ''", true, kSortedBySpaced,
-     at(1021, 271, kAuto, kTitleHeight), at(3781, 292), kTwoRowBox, {"CUSTOM1", "s35", at(63, 52, 2719, 208), kBold},
-     {"CATEGORY", "s30", at(3344, 52, 2333, 208)}, 2, at(63, 865), at(3344, 875), kSecondRow},
-    {"JUSTCUSTOM2REPORT", 18, catalog::CUSTOM2KEY, "MOV:Deleted = 0 AND MOV:CUSTOM2 <> ''", true, kSortedBySpaced,
-     at(1031, 344, kAuto, kTitleHeight), at(3781, 354), kTwoRowBoxAt10, {"CUSTOM2", "s35", at(63, 52, 2719, 208), kBold},
-     {"CATEGORY", "s30", at(3344, 52, 2333, 208)}, 2, at(63, 865), at(3344, 875), kSecondRow},
+    {"JUSTTITLEREPORT",
+     1,
+     catalog::TITLEKEYKEY,
+     "MOV:Deleted = 0 AND MOV:TITLE <> ''",
+     false,
+     kSortedBy,
+     at(1042, 281, kAuto, kTitleHeight),
+     at(3792, 302),
+     kOneRowBox,
+     {"TITLE", "s45", at(52, 52, 3271, 208), kBold},
+     {"ARTIST", "s35", at(3354, 52, 2688, 208)},
+     3,
+     at(52, 844),
+     at(3354, 844),
+     kSecondRow},
+    {"JUSTARTISTREPORT",
+     3,
+     catalog::ARTISTKEYKEY,
+     "MOV:Deleted = 0 AND MOV:ARTIST <> ''",
+     false,
+     kSortedBy,
+     at(1042, 313, kAuto, kTitleHeight),
+     at(3802, 333),
+     at(10, 844, 5979, 260),
+     {"ARTIST", "s35", at(52, 52, 2688, 208), kBold},
+     {"TITLE", "s45", at(2740, 52, 3167, 208)},
+     1,
+     at(52, 875),
+     at(2740, 875),
+     kSecondRow},
+    {"JUSTCATEGORYREPORT",
+     2,
+     catalog::CATEGORYKEY,
+     "MOV:Deleted = 0 AND MOV:CATEGORY <> ''",
+     true,
+     kSortedBySpaced,
+     at(1021, 323, 2781, kTitleHeight),
+     at(3813, 354),
+     kTwoRowBox,
+     {"CATEGORY", "s30", at(52, 73, 2333, 198), kBold},
+     {},
+     0,
+     at(52, 875),
+     {},
+     kCategorySecondRow},
+    {"JUSTRATINGREPORT",
+     6,
+     catalog::RATINGKEY,
+     "MOV:Deleted = 0 AND MOV:RATING <> ''",
+     true,
+     kSortedBy,
+     at(1031, 271, kAuto, kTitleHeight),
+     at(3781, 292),
+     kTwoRowBox,
+     {"RATING", "s30", at(63, 52, 2531, 208), kBold},
+     {"CATEGORY", "s80", at(3344, 52, 2573, 208)},
+     2,
+     at(63, 865),
+     at(3344, 875),
+     kSecondRow},
+    {"JUSTLOCATIONREPORT",
+     4,
+     catalog::LOCATIONKEY,
+     "MOV:Deleted = 0 AND MOV:LOCATION <> ''",
+     true,
+     kSortedBy,
+     at(1031, 302, kAuto, kTitleHeight),
+     at(3792, 313),
+     kTwoRowBox,
+     {"LOCATION", "s80", at(63, 52, 3125, 208), kBold},
+     {"CATEGORY", "s80", at(3344, 52, 2552, 208)},
+     2,
+     at(63, 865),
+     at(3344, 875),
+     kSecondRow},
+    {"JUSTDATEREPORT",
+     10,
+     catalog::COPYDATEKEY,
+     "MOV:Deleted = 0 AND MOV:COPYDATE <> ''",
+     true,
+     kSortedBy,
+     at(625, 302, kAuto, kTitleHeight),
+     at(3427, 313, 1948),
+     kTwoRowBox,
+     {"COPYDATE", "s50", at(63, 52, 3115, 208), kBold},
+     {"CATEGORY", "s80", at(3344, 52, 2573, 208)},
+     2,
+     at(63, 865),
+     at(3344, 875),
+     kSecondRow},
+    {"JUSTMEDIAREPORT",
+     5,
+     catalog::MEDIAKEY,
+     "MOV:Deleted = 0 AND MOV:MEDIA <> ''",
+     true,
+     kSortedBy,
+     at(1021, 240, kAuto, kTitleHeight),
+     at(3771, 260),
+     kTwoRowBox,
+     {"MEDIA", "s80", at(63, 52, 3156, 208), kBold},
+     {"CATEGORY", "s30", at(3344, 52, 2333, 208)},
+     2,
+     at(63, 865),
+     at(3344, 875),
+     kSecondRow},
+    {"JUSTLABELREPORT",
+     9,
+     catalog::LABELKEY,
+     "MOV:Deleted = 0 AND MOV:LABEL <> ''",
+     true,
+     kSortedBy,
+     at(1021, 313, kAuto, kTitleHeight),
+     at(3792, 333),
+     kTwoRowBox,
+     {"LABEL", "s35", at(63, 52, 3177, 208), kBold},
+     {"CATEGORY", "s30", at(3344, 52, 2333, 208)},
+     2,
+     at(63, 865),
+     at(3344, 875),
+     kSecondRow},
+    {"JUSTCUSTOM1REPORT",
+     17,
+     catalog::CUSTOM1KEY,
+     "MOV:Deleted = 0 AND MOV:CUSTOM1 <> ''",
+     true,
+     kSortedBySpaced,
+     at(1021, 271, kAuto, kTitleHeight),
+     at(3781, 292),
+     kTwoRowBox,
+     {"CUSTOM1", "s35", at(63, 52, 2719, 208), kBold},
+     {"CATEGORY", "s30", at(3344, 52, 2333, 208)},
+     2,
+     at(63, 865),
+     at(3344, 875),
+     kSecondRow},
+    {"JUSTCUSTOM2REPORT",
+     18,
+     catalog::CUSTOM2KEY,
+     "MOV:Deleted = 0 AND MOV:CUSTOM2 <> ''",
+     true,
+     kSortedBySpaced,
+     at(1031, 344, kAuto, kTitleHeight),
+     at(3781, 354),
+     kTwoRowBoxAt10,
+     {"CUSTOM2", "s35", at(63, 52, 2719, 208), kBold},
+     {"CATEGORY", "s30", at(3344, 52, 2333, 208)},
+     2,
+     at(63, 865),
+     at(3344, 875),
+     kSecondRow},
     // The amounts are right-aligned in columns as wide as the widest amount, so
     // that they line up on the decimal point under their captions.
-    {"JUSTVALUEREPORT", 8, catalog::VALUEKEY, "MOV:Deleted = 0 AND MOV:VALUE <> ''", true, kSortedBy,
-     at(1042, 323, kAuto, kTitleHeight), at(3781, 333), kTwoRowBox,
+    {"JUSTVALUEREPORT",
+     8,
+     catalog::VALUEKEY,
+     "MOV:Deleted = 0 AND MOV:VALUE <> ''",
+     true,
+     kSortedBy,
+     at(1042, 323, kAuto, kTitleHeight),
+     at(3781, 333),
+     kTwoRowBox,
      {"VALUE", kMoneyPicture, at(63, 52, kAmountWidth, 208), kBold, Align::Right},
-     {"BUYPRICE", kMoneyPicture, at(3344, 52, kAmountWidth, 208), kRegular, Align::Right}, 14, at(63, 865),
-     at(3344, 875), kSecondRow},
+     {"BUYPRICE", kMoneyPicture, at(3344, 52, kAmountWidth, 208), kRegular, Align::Right},
+     14,
+     at(63, 865),
+     at(3344, 875),
+     kSecondRow},
     // The lent-to text is given the room up to the right column so that it cannot run into it.
-    {"JUSTLENTTOREPORT", 15, catalog::LENTTOKEY, "MOV:Deleted = 0 AND MOV:LENTTO <> ''", true, kSortedBy,
-     at(1031, 271, kAuto, kTitleHeight), at(3792, 292), kTwoRowBoxAt10, {"LENTTO", "s50", at(63, 83, 3200, 208), kRegular},
-     {"LENDDATE", "d2", at(3344, 83, kAuto, 208)}, 16, at(63, 865), at(3344, 875), kSecondRow},
-    {"JUSTLENDDATEREPORT", 16, catalog::TITLEKEYKEY, "MOV:Deleted = 0 AND MOV:LENDDATE <> ''", true, kSortedBy,
-     at(1021, 344, kAuto, kTitleHeight), at(3802, 365), kTwoRowBox, {"LENDDATE", "d2", at(73, 73, kAuto, 208), kRegular},
-     {"LENTTO", "s50", at(3344, 83, 2531, 208)}, 15, at(63, 865), at(3344, 875), kSecondRow},
+    {"JUSTLENTTOREPORT",
+     15,
+     catalog::LENTTOKEY,
+     "MOV:Deleted = 0 AND MOV:LENTTO <> ''",
+     true,
+     kSortedBy,
+     at(1031, 271, kAuto, kTitleHeight),
+     at(3792, 292),
+     kTwoRowBoxAt10,
+     {"LENTTO", "s50", at(63, 83, 3200, 208), kRegular},
+     {"LENDDATE", "d2", at(3344, 83, kAuto, 208)},
+     16,
+     at(63, 865),
+     at(3344, 875),
+     kSecondRow},
+    {"JUSTLENDDATEREPORT",
+     16,
+     catalog::TITLEKEYKEY,
+     "MOV:Deleted = 0 AND MOV:LENDDATE <> ''",
+     true,
+     kSortedBy,
+     at(1021, 344, kAuto, kTitleHeight),
+     at(3802, 365),
+     kTwoRowBox,
+     {"LENDDATE", "d2", at(73, 73, kAuto, 208), kRegular},
+     {"LENTTO", "s50", at(3344, 83, 2531, 208)},
+     15,
+     at(63, 865),
+     at(3344, 875),
+     kSecondRow},
 };
 
 const platform::ReportFont kTitleFont = arial(16, {true, true, kReportTitleColour});
@@ -131,8 +285,8 @@ ReportControl captionControl(const Captions& captions, int slot, MilRect where,
 
 // Portrait page, a header with the title, the sort caption and a box behind
 // the column captions, and the page footer.
-ReportLayout listLayout(const Captions& captions, int headerHeight, const char* title, MilRect titleAt,
-                        int sortSlot, MilRect sortCaptionAt, MilRect boxAt) {
+ReportLayout listLayout(const Captions& captions, int headerHeight, const char* title, MilRect titleAt, int sortSlot,
+                        MilRect sortCaptionAt, MilRect boxAt) {
     ReportLayout layout;
     layout.orientation = platform::Orientation::Portrait;
     layout.detailArea = {1000, 2000, 6000, 8000};
@@ -161,11 +315,12 @@ ReportVariant shortReport(const ShortReport& row, const Captions& captions) {
     variant.filter = row.filter;
     MilRect sortCaptionAt = row.sortCaptionAt;
     sortCaptionAt.height = kSortCaptionHeight;
-    variant.layout = listLayout(captions, row.twoRow ? 1406 : 1063, row.title, row.titleAt, row.slot, sortCaptionAt,
-                                row.box);
+    variant.layout =
+        listLayout(captions, row.twoRow ? 1406 : 1063, row.title, row.titleAt, row.slot, sortCaptionAt, row.box);
     Band& header = *variant.layout.header;
     header.controls.push_back(captionControl(captions, row.slot, row.leftCaptionAt));
-    if (row.rightCaptionSlot) header.controls.push_back(captionControl(captions, row.rightCaptionSlot, row.rightCaptionAt));
+    if (row.rightCaptionSlot)
+        header.controls.push_back(captionControl(captions, row.rightCaptionSlot, row.rightCaptionAt));
 
     Band detail = detailBand(1, row.twoRow ? 469 : 240);
     detail.controls.push_back(fieldControl(row.left));
@@ -194,7 +349,8 @@ void addValueTotals(ReportVariant& variant) {
     totals.controls.push_back(ReportControl::sum(at(4479, 94, 1500, 167), "MOV:VALUE", 1, kMoneyTotalPicture, bold));
     totals.controls.push_back(
         ReportControl::constant(at(2000, 271, 2450, 198), "Total Purchase Price of Collection:", bold, Align::Right));
-    totals.controls.push_back(ReportControl::sum(at(4479, 271, 1500, 198), "MOV:BUYPRICE", 1, kMoneyTotalPicture, bold));
+    totals.controls.push_back(
+        ReportControl::sum(at(4479, 271, 1500, 198), "MOV:BUYPRICE", 1, kMoneyTotalPicture, bold));
     variant.layout.details.push_back(std::move(totals));
     variant.closingBand = 2;
     variant.layout.footer = pageFooter({1000, 10000, 6000, 198}, 9, 10);
@@ -371,10 +527,10 @@ std::string listReportMenuText(std::string_view procedure, const Captions& capti
     if (!report) return {};
     const std::string caption = menuCaption(captions, report->slot);
     switch (report->menu) {
-        case MenuForm::Short: return "Print Sorted by " + caption + " - Short Report";
-        case MenuForm::List: return "Print " + caption + " List";
-        case MenuForm::AllFields: return "Print Sorted by " + caption + " - All Fields Included";
-        case MenuForm::Review: return "Print Sorted by " + caption + " - Review Included";
+    case MenuForm::Short: return "Print Sorted by " + caption + " - Short Report";
+    case MenuForm::List: return "Print " + caption + " List";
+    case MenuForm::AllFields: return "Print Sorted by " + caption + " - All Fields Included";
+    case MenuForm::Review: return "Print Sorted by " + caption + " - Review Included";
     }
     return {};
 }

@@ -21,14 +21,14 @@ struct ReportOptions {
 
     // Custom report: one tick per printable item.
     std::uint8_t PRINTTITLE = 0;
-    std::uint8_t PRINTSTAR1 = 0;      // artist
-    std::uint8_t PRINTSTAR2 = 0;      // location
-    std::uint8_t PRINTSTAR3 = 0;      // media
+    std::uint8_t PRINTSTAR1 = 0;  // artist
+    std::uint8_t PRINTSTAR2 = 0;  // location
+    std::uint8_t PRINTSTAR3 = 0;  // media
     std::uint8_t PRINTCATEGORY = 0;
-    std::uint8_t PRINTREVIEW = 0;     // rating
-    std::uint8_t PRINTRATING = 0;     // lent to
-    std::uint8_t PRINTLOCATION = 0;   // label
-    std::uint8_t PRINTDIRECTOR = 0;   // condition
+    std::uint8_t PRINTREVIEW = 0;    // rating
+    std::uint8_t PRINTRATING = 0;    // lent to
+    std::uint8_t PRINTLOCATION = 0;  // label
+    std::uint8_t PRINTDIRECTOR = 0;  // condition
     std::uint8_t PRINTPRODUCER = 0;
     std::uint8_t PRINTLENGTH = 0;
     std::uint8_t PRINTVALUE = 0;
@@ -39,9 +39,9 @@ struct ReportOptions {
     std::uint8_t PRINTBIGREVIEW = 0;  // notes
     std::uint8_t PRINTCAST = 0;       // songs
 
-    std::string CUSTOMKEY;   // STRING(40): the caption chosen under "Sort By:"
-    std::string RANGELOW;    // STRING(100)
-    std::string RANGEHIGH;   // STRING(100)
+    std::string CUSTOMKEY;  // STRING(40): the caption chosen under "Sort By:"
+    std::string RANGELOW;   // STRING(100)
+    std::string RANGEHIGH;  // STRING(100)
     std::uint8_t CANCELPRINT = 0;
 };
 

@@ -32,8 +32,8 @@ platform::ReportControl bandTopLine() { return platform::ReportControl::line({10
 platform::Band pageFooter(platform::MilRect at, int numberPoints, int numberY) {
     platform::Band footer;
     footer.rect = at;
-    footer.controls.push_back(platform::ReportControl::constant({5177, 21, platform::kAutoSize, platform::kAutoSize},
-                                                                "Page #", arial(8)));
+    footer.controls.push_back(
+        platform::ReportControl::constant({5177, 21, platform::kAutoSize, platform::kAutoSize}, "Page #", arial(8)));
     footer.controls.push_back(platform::ReportControl::pageNumber({5552, numberY, 375, 208}, arial(numberPoints)));
     return footer;
 }

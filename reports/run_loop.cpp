@@ -54,7 +54,8 @@ void ReportRun::run() {
         const bool printed = m_report->printBand(*m_variant.closingBand, m_values.of(g.MOV));
         if (!printed && LOCALRESPONSE == 1) failToKeepPages(platform::toCodePage(m_report->lastError()));
     }
-    if (m_report && LOCALRESPONSE == 1 && !m_report->endPage()) failToKeepPages(platform::toCodePage(m_report->lastError()));
+    if (m_report && LOCALRESPONSE == 1 && !m_report->endPage())
+        failToKeepPages(platform::toCodePage(m_report->lastError()));
     if (!m_keepFailure.empty()) m_context.host.pagesNotKept(m_keepFailure);
     if (m_report && LOCALRESPONSE == 1) {
         m_context.host.REPORTPREVIEW(PRINTPREVIEWQUEUE, g.GLOBALRESPONSE);
@@ -87,7 +88,8 @@ void ReportRun::windowOpened() {
         return;
     }
     m_report->setPagesToKeep(pages.PRINTPROPFROM, pages.PRINTPROPTO);
-    if (!m_context.host.keepPages(*m_report, PRINTPREVIEWQUEUE)) failToKeepPages(platform::toCodePage(m_report->lastError()));
+    if (!m_context.host.keepPages(*m_report, PRINTPREVIEWQUEUE))
+        failToKeepPages(platform::toCodePage(m_report->lastError()));
 }
 
 void ReportRun::failToKeepPages(std::string reason) {
@@ -119,9 +121,7 @@ void ReportRun::cancel() {
     closeWindow();
 }
 
-bool ReportRun::printAlbum() {
-    return m_report->printBands(m_variant.albumBands, m_values.of(m_context.state.MOV));
-}
+bool ReportRun::printAlbum() { return m_report->printBands(m_variant.albumBands, m_values.of(m_context.state.MOV)); }
 
 void ReportRun::GETNEXTRECORD() {
     const int code = m_view.next();

@@ -32,12 +32,12 @@ namespace gl::reports {
 
 // The variant items of one report procedure.
 struct ReportVariant {
-    std::string name;                 // procedure name, e.g. "JUSTARTISTREPORT"
+    std::string name;  // procedure name, e.g. "JUSTARTISTREPORT"
     platform::ReportLayout layout;
-    std::optional<int> key;           // AlbumKey; empty for record-number order
-    std::string filter;               // filter text over MOV:... (and range names)
-    std::vector<int> albumBands{1};   // detail bands printed per album, in order, kept together
-    std::optional<int> closingBand;   // printed once after the last album
+    std::optional<int> key;          // AlbumKey; empty for record-number order
+    std::string filter;              // filter text over MOV:... (and range names)
+    std::vector<int> albumBands{1};  // detail bands printed per album, in order, kept together
+    std::optional<int> closingBand;  // printed once after the last album
     // Text globals the filter may name besides the album fields.
     std::vector<std::pair<std::string, const std::string*>> textNames;
 };

@@ -9,9 +9,7 @@ namespace gl::reports {
 CatalogueView::CatalogueView(storage::FileOps& ops, storage::FileDeclaration& file, catalog::AlbumRecord& record)
     : m_ops(ops), m_file(file), m_record(record) {}
 
-int CatalogueView::setOrder(std::optional<int> key) {
-    return key ? m_ops.SETKEY(m_file, *key) : m_ops.SET(m_file);
-}
+int CatalogueView::setOrder(std::optional<int> key) { return key ? m_ops.SETKEY(m_file, *key) : m_ops.SET(m_file); }
 
 std::string CatalogueView::setFilter(std::string_view text, const FilterNames& names) {
     std::string error;

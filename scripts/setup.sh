@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkgconf ninja-build
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-charts-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format-14
   fonts-liberation fonts-liberation2
   xvfb xauth poppler-utils openbox xdotool desktop-file-utils imagemagick shared-mime-info
   cups printer-driver-cups-pdf

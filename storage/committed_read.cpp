@@ -10,7 +10,8 @@ namespace {
 
 // Reads the file's header as it is on the disk now into `bytes`; false when
 // the file cannot be opened or is shorter than a header.
-bool headerOnDisk(const os::FileSystem& files, const std::string& path, std::array<char, kCommittedHeaderBytes>& bytes) {
+bool headerOnDisk(const os::FileSystem& files, const std::string& path,
+                  std::array<char, kCommittedHeaderBytes>& bytes) {
     bytes.fill(0);
     os::File file;
     if (!files.open(path, os::kAccessRead | os::kShareDenyNone, file).isOk()) return false;

@@ -30,19 +30,19 @@ public:
 };
 
 struct FileDeclaration {
-    std::string label;                    // e.g. "SHELFWRIGHT"
-    std::span<const char> nameVariable;   // the text holding the file's path
-    std::uint32_t attributes = 0;         // kFile* bits
+    std::string label;                   // e.g. "SHELFWRIGHT"
+    std::span<const char> nameVariable;  // the text holding the file's path
+    std::uint32_t attributes = 0;        // kFile* bits
     std::uint16_t recordLength = 0;
     std::vector<FieldDeclaration> fields;
     std::vector<KeyDeclaration> keys;
     std::vector<MemoDeclaration> memos;
-    std::span<std::uint8_t> recordBuffer; // recordLength bytes the operations use
+    std::span<std::uint8_t> recordBuffer;  // recordLength bytes the operations use
     FileKind* kind = nullptr;
 
     // Maintained by the operation frame.
     FileState state = 0;
-    std::vector<FileState> keyBuilt;      // one word per key; only kBuilt is used
+    std::vector<FileState> keyBuilt;  // one word per key; only kBuilt is used
     std::unique_ptr<FileKindState> kindState;
 
     // Run once, and then emptied, just before the next operation that changes

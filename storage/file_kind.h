@@ -82,11 +82,11 @@ std::string operationName(int code);
 
 // Arguments of one operation; each operation reads the ones it takes.
 struct OpArgs {
-    int key = -1;               // key position in the declaration, -1 for none
-    std::int32_t pointer = 0;   // record pointer
-    std::int32_t count = 0;     // SKIP count, LOCKfilesec and HOLDsec seconds
-    int mode = 0;               // OPEN and SHARE mode word
-    std::string text;           // names, positions, SEND and BUILDdyn texts
+    int key = -1;              // key position in the declaration, -1 for none
+    std::int32_t pointer = 0;  // record pointer
+    std::int32_t count = 0;    // SKIP count, LOCKfilesec and HOLDsec seconds
+    int mode = 0;              // OPEN and SHARE mode word
+    std::string text;          // names, positions, SEND and BUILDdyn texts
 };
 
 // What an operation hands back besides its error code.

@@ -18,15 +18,14 @@ struct Rule {
     bool resetsError = true;
 };
 
-constexpr FileState O = kOpen, C = kCurrent, T = kTransaction, S = kStreaming, L = kLocked,
-                    Q = kSequence, W = kWritable, X = kExclusive, B = kBuilt, V = kInView,
-                    H = kWatchHold, P = kSetPending;
+constexpr FileState O = kOpen, C = kCurrent, T = kTransaction, S = kStreaming, L = kLocked, Q = kSequence,
+                    W = kWritable, X = kExclusive, B = kBuilt, V = kInView, H = kWatchHold, P = kSetPending;
 constexpr FileState kLoseSequence = C | Q | P;
 
 constexpr int kFirstInvalidCode = 376;
 
-constexpr Rule rule(FileState needs, FileState refuses, FileState sets, FileState clears,
-                    FileState failClears, bool resets = true) {
+constexpr Rule rule(FileState needs, FileState refuses, FileState sets, FileState clears, FileState failClears,
+                    bool resets = true) {
     return Rule{true, needs, refuses, sets, clears, failClears, resets};
 }
 
@@ -106,10 +105,8 @@ bool changesFile(int code) {
     case Op::EMPTY:
     case Op::BUILDfile:
     case Op::BUILDkey:
-    case Op::PACK:
-        return true;
-    default:
-        return false;
+    case Op::PACK: return true;
+    default: return false;
     }
 }
 
@@ -128,10 +125,8 @@ bool discardsKindState(int code, int error) {
     case Op::COPY:
     case Op::CREATE:
     case Op::REMOVE:
-    case Op::RENAME:
-        return true;
-    default:
-        return false;
+    case Op::RENAME: return true;
+    default: return false;
     }
 }
 
@@ -181,18 +176,18 @@ int commonCheck(int code, const Rule& r, const FileDeclaration& file, const OpAr
 
 std::string operationName(int code) {
     static constexpr std::array<std::pair<int, const char*>, 60> kNames{{
-        {1, "ADD"}, {2, "BOF"}, {3, "BUILDfile"}, {4, "APPEND"}, {5, "BUILDdyn"}, {6, "BUILDkey"},
-        {7, "CLOSE"}, {8, "COMMIT"}, {9, "COPY"}, {10, "CREATE"}, {11, "DELETE"}, {12, "DUPLICATE"},
-        {13, "EMPTY"}, {14, "EOF"}, {15, "GETfilekey"}, {16, "GETfileptr"}, {17, "GETkeyptr"},
-        {18, "HOLD"}, {19, "HOLDsec"}, {21, "LOCKfilesec"}, {22, "LOGOUT"}, {23, "NAME"}, {24, "NEXT"},
-        {25, "OPEN"}, {26, "PACK"}, {27, "POINTERfile"}, {28, "POINTERkey"}, {29, "FLUSH"}, {30, "PUT"},
-        {31, "PREVIOUS"}, {32, "RECORDSfile"}, {33, "RECORDSkey"}, {35, "(35)"}, {36, "RELEASE"},
-        {37, "REMOVE"}, {38, "RENAME"},
-        {39, "(39)"}, {40, "ROLLBACK"}, {41, "SETfile"}, {42, "SETfilekey"}, {43, "SETfileptr"},
-        {44, "SETkey"}, {45, "SETkeykey"}, {46, "SETkeyptr"}, {47, "SETkeykeyptr"}, {48, "SHARE"},
-        {49, "SKIP"}, {50, "UNLOCK"}, {52, "BYTES"}, {56, "STREAM"}, {58, "WATCH"}, {60, "SEND"},
-        {61, "POSITIONfile"}, {62, "POSITIONkey"}, {63, "RESETfile"}, {64, "RESETkey"},
-        {65, "NOMEMO"}, {66, "REGETfile"}, {67, "REGETkey"}, {92, "INVIEW"},
+        {1, "ADD"},          {2, "BOF"},         {3, "BUILDfile"},     {4, "APPEND"},       {5, "BUILDdyn"},
+        {6, "BUILDkey"},     {7, "CLOSE"},       {8, "COMMIT"},        {9, "COPY"},         {10, "CREATE"},
+        {11, "DELETE"},      {12, "DUPLICATE"},  {13, "EMPTY"},        {14, "EOF"},         {15, "GETfilekey"},
+        {16, "GETfileptr"},  {17, "GETkeyptr"},  {18, "HOLD"},         {19, "HOLDsec"},     {21, "LOCKfilesec"},
+        {22, "LOGOUT"},      {23, "NAME"},       {24, "NEXT"},         {25, "OPEN"},        {26, "PACK"},
+        {27, "POINTERfile"}, {28, "POINTERkey"}, {29, "FLUSH"},        {30, "PUT"},         {31, "PREVIOUS"},
+        {32, "RECORDSfile"}, {33, "RECORDSkey"}, {35, "(35)"},         {36, "RELEASE"},     {37, "REMOVE"},
+        {38, "RENAME"},      {39, "(39)"},       {40, "ROLLBACK"},     {41, "SETfile"},     {42, "SETfilekey"},
+        {43, "SETfileptr"},  {44, "SETkey"},     {45, "SETkeykey"},    {46, "SETkeyptr"},   {47, "SETkeykeyptr"},
+        {48, "SHARE"},       {49, "SKIP"},       {50, "UNLOCK"},       {52, "BYTES"},       {56, "STREAM"},
+        {58, "WATCH"},       {60, "SEND"},       {61, "POSITIONfile"}, {62, "POSITIONkey"}, {63, "RESETfile"},
+        {64, "RESETkey"},    {65, "NOMEMO"},     {66, "REGETfile"},    {67, "REGETkey"},    {92, "INVIEW"},
     }};
     if (code == 93) return "ENDVIEW";
     for (const auto& [number, name] : kNames) {

@@ -40,7 +40,9 @@ public:
     // Statement forms of the operations the procedures use. Each returns the
     // error code it posted (0 for success), which the caller must look at:
     // a result left aside on purpose is cast to void with the reason beside it.
-    [[nodiscard]] int OPEN(FileDeclaration& f, int mode = kProgramOpenMode) { return call(Op::OPEN, f, withMode(mode)); }
+    [[nodiscard]] int OPEN(FileDeclaration& f, int mode = kProgramOpenMode) {
+        return call(Op::OPEN, f, withMode(mode));
+    }
     [[nodiscard]] int SHARE(FileDeclaration& f, int mode) { return call(Op::SHARE, f, withMode(mode)); }
     [[nodiscard]] int CREATE(FileDeclaration& f) { return call(Op::CREATE, f); }
     [[nodiscard]] int CLOSE(FileDeclaration& f) { return call(Op::CLOSE, f); }
@@ -49,26 +51,48 @@ public:
     [[nodiscard]] int PUT(FileDeclaration& f) { return call(Op::PUT, f); }
     [[nodiscard]] int DELETE(FileDeclaration& f) { return call(Op::DELETE, f); }
     [[nodiscard]] int EMPTY(FileDeclaration& f) { return call(Op::EMPTY, f); }
-    [[nodiscard]] int GET(FileDeclaration& f, std::int32_t pointer) { return call(Op::GETfileptr, f, withPointer(-1, pointer)); }
+    [[nodiscard]] int GET(FileDeclaration& f, std::int32_t pointer) {
+        return call(Op::GETfileptr, f, withPointer(-1, pointer));
+    }
     [[nodiscard]] int GETKEY(FileDeclaration& f, int key) { return call(Op::GETfilekey, f, withKey(key)); }
-    [[nodiscard]] int REGET(FileDeclaration& f, const std::string& position) { return call(Op::REGETfile, f, withText(-1, position)); }
-    [[nodiscard]] int REGETKEY(FileDeclaration& f, int key, const std::string& position) { return call(Op::REGETkey, f, withText(key, position)); }
+    [[nodiscard]] int REGET(FileDeclaration& f, const std::string& position) {
+        return call(Op::REGETfile, f, withText(-1, position));
+    }
+    [[nodiscard]] int REGETKEY(FileDeclaration& f, int key, const std::string& position) {
+        return call(Op::REGETkey, f, withText(key, position));
+    }
     [[nodiscard]] int SET(FileDeclaration& f) { return call(Op::SETfile, f); }
-    [[nodiscard]] int SETPTR(FileDeclaration& f, std::int32_t pointer) { return call(Op::SETfileptr, f, withPointer(-1, pointer)); }
+    [[nodiscard]] int SETPTR(FileDeclaration& f, std::int32_t pointer) {
+        return call(Op::SETfileptr, f, withPointer(-1, pointer));
+    }
     [[nodiscard]] int SETKEY(FileDeclaration& f, int key) { return call(Op::SETkey, f, withKey(key)); }
     [[nodiscard]] int SETKEYKEY(FileDeclaration& f, int key) { return call(Op::SETkeykey, f, withKey(key)); }
-    [[nodiscard]] int SETKEYPTR(FileDeclaration& f, int key, std::int32_t pointer) { return call(Op::SETkeyptr, f, withPointer(key, pointer)); }
-    [[nodiscard]] int RESET(FileDeclaration& f, const std::string& position) { return call(Op::RESETfile, f, withText(-1, position)); }
-    [[nodiscard]] int RESETKEY(FileDeclaration& f, int key, const std::string& position) { return call(Op::RESETkey, f, withText(key, position)); }
+    [[nodiscard]] int SETKEYPTR(FileDeclaration& f, int key, std::int32_t pointer) {
+        return call(Op::SETkeyptr, f, withPointer(key, pointer));
+    }
+    [[nodiscard]] int RESET(FileDeclaration& f, const std::string& position) {
+        return call(Op::RESETfile, f, withText(-1, position));
+    }
+    [[nodiscard]] int RESETKEY(FileDeclaration& f, int key, const std::string& position) {
+        return call(Op::RESETkey, f, withText(key, position));
+    }
     [[nodiscard]] int NEXT(FileDeclaration& f) { return call(Op::NEXT, f); }
     [[nodiscard]] int PREVIOUS(FileDeclaration& f) { return call(Op::PREVIOUS, f); }
-    [[nodiscard]] int SKIP(FileDeclaration& f, std::int32_t count) { OpArgs a; a.count = count; return call(Op::SKIP, f, a); }
+    [[nodiscard]] int SKIP(FileDeclaration& f, std::int32_t count) {
+        OpArgs a;
+        a.count = count;
+        return call(Op::SKIP, f, a);
+    }
     [[nodiscard]] int BUILD(FileDeclaration& f) { return call(Op::BUILDfile, f); }
     [[nodiscard]] int BUILDKEY(FileDeclaration& f, int key) { return call(Op::BUILDkey, f, withKey(key)); }
     [[nodiscard]] int STREAM(FileDeclaration& f) { return call(Op::STREAM, f); }
     [[nodiscard]] int FLUSH(FileDeclaration& f) { return call(Op::FLUSH, f); }
-    [[nodiscard]] int COPY(FileDeclaration& f, const std::string& name) { return call(Op::COPY, f, withText(-1, name)); }
-    [[nodiscard]] int RENAME(FileDeclaration& f, const std::string& name) { return call(Op::RENAME, f, withText(-1, name)); }
+    [[nodiscard]] int COPY(FileDeclaration& f, const std::string& name) {
+        return call(Op::COPY, f, withText(-1, name));
+    }
+    [[nodiscard]] int RENAME(FileDeclaration& f, const std::string& name) {
+        return call(Op::RENAME, f, withText(-1, name));
+    }
     [[nodiscard]] int REMOVE(FileDeclaration& f) { return call(Op::REMOVE, f); }
     [[nodiscard]] int INVIEW(FileDeclaration& f) { return call(Op::INVIEW, f); }
     [[nodiscard]] int ENDVIEW(FileDeclaration& f) { return call(Op::ENDVIEW, f); }
@@ -82,7 +106,9 @@ public:
     std::string POSITION(FileDeclaration& f) { return textOf(Op::POSITIONfile, f, withKey(-1)); }
     std::string POSITIONKEY(FileDeclaration& f, int key) { return textOf(Op::POSITIONkey, f, withKey(key)); }
     std::string NAME(FileDeclaration& f) { return textOf(Op::NAME, f, withKey(-1)); }
-    std::string SEND(FileDeclaration& f, const std::string& option) { return textOf(Op::SEND, f, withText(-1, option)); }
+    std::string SEND(FileDeclaration& f, const std::string& option) {
+        return textOf(Op::SEND, f, withText(-1, option));
+    }
 
     // Transaction frame. LOGOUT with no files takes every file of the
     // open-file list.
@@ -100,10 +126,28 @@ public:
     const std::vector<OpenFile>& openFiles() const { return m_openFiles; }
 
 private:
-    static OpArgs withMode(int mode) { OpArgs a; a.mode = mode; return a; }
-    static OpArgs withKey(int key) { OpArgs a; a.key = key; return a; }
-    static OpArgs withPointer(int key, std::int32_t p) { OpArgs a; a.key = key; a.pointer = p; return a; }
-    static OpArgs withText(int key, std::string t) { OpArgs a; a.key = key; a.text = std::move(t); return a; }
+    static OpArgs withMode(int mode) {
+        OpArgs a;
+        a.mode = mode;
+        return a;
+    }
+    static OpArgs withKey(int key) {
+        OpArgs a;
+        a.key = key;
+        return a;
+    }
+    static OpArgs withPointer(int key, std::int32_t p) {
+        OpArgs a;
+        a.key = key;
+        a.pointer = p;
+        return a;
+    }
+    static OpArgs withText(int key, std::string t) {
+        OpArgs a;
+        a.key = key;
+        a.text = std::move(t);
+        return a;
+    }
     bool flagOf(Op op, FileDeclaration& f);
     std::int32_t numberOf(Op op, FileDeclaration& f, int key);
     std::string textOf(Op op, FileDeclaration& f, const OpArgs& args);

@@ -49,10 +49,8 @@ bool isSupported(FieldType type) {
     case FieldType::STRING:
     case FieldType::CSTRING:
     case FieldType::PSTRING:
-    case FieldType::GROUP:
-        return true;
-    default:
-        return false;
+    case FieldType::GROUP: return true;
+    default: return false;
     }
 }
 
@@ -73,10 +71,8 @@ bool needsOpenTable(Op op) {
     case Op::COPY:
     case Op::RENAME:
     case Op::REMOVE:
-    case Op::SEND:
-        return false;
-    default:
-        return true;
+    case Op::SEND: return false;
+    default: return true;
     }
 }
 
@@ -89,10 +85,8 @@ bool readsRecord(Op op) {
     case Op::REGETfile:
     case Op::REGETkey:
     case Op::NEXT:
-    case Op::PREVIOUS:
-        return true;
-    default:
-        return false;
+    case Op::PREVIOUS: return true;
+    default: return false;
     }
 }
 
@@ -167,8 +161,9 @@ TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, Op
     case Op::GETfileptr:
     case Op::GETkeyptr: {
         bool found = false;
-        status = args.pointer > 0 ? m_cursor.readRecord(file, static_cast<tps::RecordNumber>(args.pointer), nullptr, found)
-                                  : TpsStatus::success();
+        status = args.pointer > 0
+                     ? m_cursor.readRecord(file, static_cast<tps::RecordNumber>(args.pointer), nullptr, found)
+                     : TpsStatus::success();
         if (status.isOk() && !found) status = TpsStatus::error(35);
         if (!found) m_records.current = 0;
         break;
@@ -268,9 +263,8 @@ TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, Op
 
 TpsStatus TpsTable::settle(bool failed, bool keepPartial) {
     if (m_records.file == nullptr || !m_records.file->hasUncommittedChanges()) return TpsStatus::success();
-    const bool deferred =
-        inTransaction() ||
-        (m_streaming && m_records.file->dirtyPageCount() < kStreamDirtyPages && m_opsSinceCommit + 1 < kStreamOperations);
+    const bool deferred = inTransaction() || (m_streaming && m_records.file->dirtyPageCount() < kStreamDirtyPages &&
+                                              m_opsSinceCommit + 1 < kStreamOperations);
     if (failed && !keepPartial) {
         // The failed operation has undone its own changes; dropping the
         // cache also drops what it touched on the way (the number counter),
@@ -397,15 +391,20 @@ TpsStatus TpsTable::createTable(FileDeclaration& file) {
         if (TpsStatus s = m_records.file->findExact(nameKeyBytes, existing); !s.isOk()) return s;
         if (existing && existing->data().size() >= tps::kTableIdSize) {
             std::size_t erased = 0;
-            if (TpsStatus s = TableRecords::erasePrefix(*m_records.file, tps::tablePrefix(tps::readBigEndian32(existing->data())), erased); !s.isOk()) {
+            if (TpsStatus s = TableRecords::erasePrefix(
+                    *m_records.file, tps::tablePrefix(tps::readBigEndian32(existing->data())), erased);
+                !s.isOk()) {
                 return s;
             }
         }
         if (TpsStatus s = m_records.file->issueNumber(m_records.table); !s.isOk()) return s;
-        if (TpsStatus s = m_records.file->insert(makeRecord(nameKeyBytes, tps::bigEndian32(m_records.table))); !s.isOk()) return s;
+        if (TpsStatus s = m_records.file->insert(makeRecord(nameKeyBytes, tps::bigEndian32(m_records.table)));
+            !s.isOk())
+            return s;
         if (TpsStatus s = m_records.writeTableDescription(file); !s.isOk()) return s;
         const Bytes collation = tps::Collation::builtIn(m_records.declaredOem).recordData();
-        if (TpsStatus s = m_records.file->insert(makeRecord(tps::collationKey(m_records.table), collation)); !s.isOk()) return s;
+        if (TpsStatus s = m_records.file->insert(makeRecord(tps::collationKey(m_records.table), collation)); !s.isOk())
+            return s;
         return m_records.file->truncateToEnd();
     };
     const TpsStatus status = body();
@@ -528,20 +527,22 @@ TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
     std::vector<std::vector<ExpectedEntry>> expected(m_records.keys.size());
     std::uint32_t records = 0;
     Bytes image(m_records.recordLength);
-    TpsStatus scanned = m_records.file->scanPrefix(tps::kindPrefix(m_records.table, tps::kDataKind), [&](const TpsRecord& next, bool&) {
-        const auto record = tps::dataRecordNumber(next.key());
-        if (!record) return TpsStatus::success();
-        ++records;
-        m_records.fromStored(next.data(), image);
-        for (std::size_t i = 0; i < m_records.keys.size(); ++i) {
-            if (!keyCounts[i]) continue;
-            if (auto entry = m_records.entryFor(m_records.keys[i], image, *record)) {
-                const bool required = keyCounts[i]->mark == 0 || *record < keyCounts[i]->mark;
-                expected[i].push_back({fingerprintOf(entry->key), fingerprintOf(entry->key, entry->data), required});
+    TpsStatus scanned =
+        m_records.file->scanPrefix(tps::kindPrefix(m_records.table, tps::kDataKind), [&](const TpsRecord& next, bool&) {
+            const auto record = tps::dataRecordNumber(next.key());
+            if (!record) return TpsStatus::success();
+            ++records;
+            m_records.fromStored(next.data(), image);
+            for (std::size_t i = 0; i < m_records.keys.size(); ++i) {
+                if (!keyCounts[i]) continue;
+                if (auto entry = m_records.entryFor(m_records.keys[i], image, *record)) {
+                    const bool required = keyCounts[i]->mark == 0 || *record < keyCounts[i]->mark;
+                    expected[i].push_back(
+                        {fingerprintOf(entry->key), fingerprintOf(entry->key, entry->data), required});
+                }
             }
-        }
-        return TpsStatus::success();
-    });
+            return TpsStatus::success();
+        });
     if (!scanned.isOk()) return scanned;
     std::optional<tps::Counts> tableCounts;
     if (TpsStatus s = m_records.readCounts(tps::kTableCounts, tableCounts); !s.isOk()) return s;
@@ -574,10 +575,11 @@ TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
         std::vector<ExpectedEntry>().swap(wanted);
         if (clash) return violation(name + " is unique but two complete records share a value");
         std::vector<Fingerprint> present;
-        TpsStatus s = m_records.file->scanPrefix(tps::kindPrefix(m_records.table, key.number), [&](const TpsRecord& next, bool&) {
-            present.push_back(fingerprintOf(next.key(), next.data()));
-            return TpsStatus::success();
-        });
+        TpsStatus s =
+            m_records.file->scanPrefix(tps::kindPrefix(m_records.table, key.number), [&](const TpsRecord& next, bool&) {
+                present.push_back(fingerprintOf(next.key(), next.data()));
+                return TpsStatus::success();
+            });
         if (!s.isOk()) return s;
         std::sort(kept.begin(), kept.end());
         std::sort(present.begin(), present.end());

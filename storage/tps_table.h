@@ -113,8 +113,8 @@ private:
 
     // Files and options (tps_table_files.cpp).
     TpsStatus copyOrRename(FileDeclaration& file, const std::string& target, bool move);
-    TpsStatus copyTableRecords(const tps::TableName& from, const std::string& fromPath,
-                               const tps::TableName& to, const std::string& toPath, bool move);
+    TpsStatus copyTableRecords(const tps::TableName& from, const std::string& fromPath, const tps::TableName& to,
+                               const std::string& toPath, bool move);
     TpsStatus remove(FileDeclaration& file);
     TpsStatus send(const std::string& option, std::string& answer);
 

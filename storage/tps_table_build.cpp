@@ -91,7 +91,8 @@ int fieldNamed(const FileDeclaration& file, std::string_view name) {
 
 TpsStatus TableBuilder::replaceCollation() {
     m_records.collation = tps::Collation::builtIn(m_records.collation.oem);
-    return m_records.file->insert(tps::makeRecord(tps::collationKey(m_records.table), m_records.collation.recordData()));
+    return m_records.file->insert(
+        tps::makeRecord(tps::collationKey(m_records.table), m_records.collation.recordData()));
 }
 
 // One key's build: where it starts, the count so far, the entries made
@@ -170,15 +171,16 @@ TpsStatus TableBuilder::prepareBuild(int keyNumber, std::optional<KeyBuild>& out
     } else if (key.index() || m_fullBuild) {
         // Entries of records from the start on are made again.
         build.count = 0;
-        TpsStatus s = m_records.file->scanPrefix(tps::kindPrefix(m_records.table, key.number), [&](const TpsRecord& next, bool&) {
-            const auto record = tps::keyEntryRecord(next.key(), next.data(), key.dup());
-            if (record && *record < start) {
-                ++build.count;
-                return TpsStatus::success();
-            }
-            bool erased = false;
-            return m_records.file->erase(next.key(), erased);
-        });
+        TpsStatus s =
+            m_records.file->scanPrefix(tps::kindPrefix(m_records.table, key.number), [&](const TpsRecord& next, bool&) {
+                const auto record = tps::keyEntryRecord(next.key(), next.data(), key.dup());
+                if (record && *record < start) {
+                    ++build.count;
+                    return TpsStatus::success();
+                }
+                bool erased = false;
+                return m_records.file->erase(next.key(), erased);
+            });
         if (!s.isOk()) return s;
     }
     if (inMemory) {
@@ -211,7 +213,8 @@ TpsStatus TableBuilder::collectEntries(std::vector<KeyBuild>& builds) {
             m_records.fromStored(next->data(), image);
             for (KeyBuild& build : builds) {
                 if (*record < build.start) continue;
-                if (auto entry = m_records.entryFor(m_records.layoutOf(build.key), image, *record)) build.entries.add(entry->key, *record);
+                if (auto entry = m_records.entryFor(m_records.layoutOf(build.key), image, *record))
+                    build.entries.add(entry->key, *record);
             }
         }
         if (TpsStatus s = m_records.file->peekNext(at, next); !s.isOk()) return s;
@@ -256,7 +259,8 @@ TpsStatus TableBuilder::insertEntries(KeyBuild& build) {
         if (TpsStatus s = m_records.file->append(tps::makeRecord(entryKey, data)); !s.isOk()) return s;
         ++build.count;
         if (m_records.file->dirtyPageCount() >= kBuildCommitPages) {
-            const tps::RecordNumber interim = build.remembered == 0 ? build.start : std::min(build.start, build.remembered);
+            const tps::RecordNumber interim =
+                build.remembered == 0 ? build.start : std::min(build.start, build.remembered);
             if (TpsStatus s = m_records.writeCounts(key.number, tps::Counts{build.count, interim}); !s.isOk()) return s;
             if (TpsStatus s = m_records.file->commit(); !s.isOk()) return s;
         }

@@ -68,7 +68,7 @@ std::optional<tps::RecordNumber> TableCursor::recordOf(const Sequence& seq, cons
 }
 
 TpsStatus TableCursor::readRecord(FileDeclaration& file, tps::RecordNumber record, const TpsRecord* known,
-                               bool& found) {
+                                  bool& found) {
     // The requests were taken from m_requested when the operation began.
     m_records.watchActive = false;
     found = false;
@@ -128,7 +128,8 @@ TpsStatus TableCursor::reget(FileDeclaration& file, int key, const std::string& 
     const tps::KeyLayout& layout = m_records.layoutOf(key);
     Bytes value(text.begin() + 4, text.end());
     value.resize(layout.valueSize(), 0);
-    const tps::KeyEntry wanted = tps::keyEntry(m_records.table, static_cast<std::uint8_t>(key), value, layout.dup(), record);
+    const tps::KeyEntry wanted =
+        tps::keyEntry(m_records.table, static_cast<std::uint8_t>(key), value, layout.dup(), record);
     const TpsRecord* entry = nullptr;
     if (TpsStatus s = find(m_records.isDynamic(key) ? key : -1, Find::Exact, wanted.key, entry); !s.isOk()) return s;
     if (entry && tps::keyEntryRecord(entry->key(), entry->data(), layout.dup()) == record) {
@@ -168,7 +169,9 @@ TpsStatus TableCursor::setSequence(Op op, FileDeclaration& file, const OpArgs& a
         seq.position = tps::keyEntry(m_records.table, k, value, layout.dup(), record.value_or(0)).key;
         seq.backward = tps::keyEntry(m_records.table, k, value, layout.dup(), record.value_or(kAllOnes)).key;
     };
-    auto bufferValue = [&] { return tps::encodeKeyValue(m_records.layoutOf(args.key), file.recordBuffer, m_records.collation); };
+    auto bufferValue = [&] {
+        return tps::encodeKeyValue(m_records.layoutOf(args.key), file.recordBuffer, m_records.collation);
+    };
 
     switch (op) {
     case Op::SETfile: wholeTable(); break;
@@ -193,9 +196,7 @@ TpsStatus TableCursor::setSequence(Op op, FileDeclaration& file, const OpArgs& a
         fromValue(bufferValue(), std::nullopt);
         seq.start = Start::FileKey;
         break;
-    case Op::SETkeykeyptr:
-        fromValue(bufferValue(), static_cast<tps::RecordNumber>(args.pointer));
-        break;
+    case Op::SETkeykeyptr: fromValue(bufferValue(), static_cast<tps::RecordNumber>(args.pointer)); break;
     case Op::RESETkey: {
         if (args.text.size() < 4) return TpsStatus::error(35);
         const Bytes text(args.text.begin(), args.text.end());

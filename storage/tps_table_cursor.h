@@ -56,10 +56,10 @@ private:
     struct Sequence {
         Order order = Order::Record;
         int key = -1;
-        Bytes position;           // where reading stands (a key part)
-        bool pending = false;     // no read since the SET
+        Bytes position;        // where reading stands (a key part)
+        bool pending = false;  // no read since the SET
         Start start = Start::Plain;
-        Bytes backward;           // pending: where a first PREVIOUS starts
+        Bytes backward;  // pending: where a first PREVIOUS starts
         bool fallbackToLast = false;
         tps::RecordNumber pointer = 0;  // Start::KeyPointer
     };

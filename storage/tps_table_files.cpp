@@ -23,8 +23,7 @@ std::string baseName(const std::string& path) {
 }
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view word) {
-    return text.size() >= word.size() &&
-           std::equal(word.begin(), word.end(), text.begin(), [](char a, char b) {
+    return text.size() >= word.size() && std::equal(word.begin(), word.end(), text.begin(), [](char a, char b) {
                return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
            });
 }
@@ -90,8 +89,8 @@ TpsStatus TpsTable::copyOrRename(FileDeclaration& file, const std::string& targe
     return copyTableRecords(from, fromPath, to, toPath, move);
 }
 
-TpsStatus TpsTable::copyTableRecords(const tps::TableName& from, const std::string& fromPath,
-                                     const tps::TableName& to, const std::string& toPath, bool move) {
+TpsStatus TpsTable::copyTableRecords(const tps::TableName& from, const std::string& fromPath, const tps::TableName& to,
+                                     const std::string& toPath, bool move) {
     tps::TpsEngine& engine = m_kind.engine();
     tps::TpsFile* source = nullptr;
     if (TpsStatus s = engine.open(fromPath, kSharedMode, source); !s.isOk()) return s;
@@ -111,7 +110,8 @@ TpsStatus TpsTable::copyTableRecords(const tps::TableName& from, const std::stri
         if (existing) {
             if (move) return TpsStatus::error(5);
             std::size_t erased = 0;
-            const TpsStatus s = TableRecords::erasePrefix(*target, tps::tablePrefix(tps::readBigEndian32(existing->data())), erased);
+            const TpsStatus s =
+                TableRecords::erasePrefix(*target, tps::tablePrefix(tps::readBigEndian32(existing->data())), erased);
             if (!s.isOk()) return s;
         }
         tps::TableId newId = 0;
@@ -135,7 +135,8 @@ TpsStatus TpsTable::copyTableRecords(const tps::TableName& from, const std::stri
             bool erased = false;
             if (TpsStatus s = source->erase(tps::nameKey(from.tableName), erased); !s.isOk()) return s;
             std::size_t count = 0;
-            if (TpsStatus s = TableRecords::erasePrefix(*source, tps::tablePrefix(sourceId), count); !s.isOk()) return s;
+            if (TpsStatus s = TableRecords::erasePrefix(*source, tps::tablePrefix(sourceId), count); !s.isOk())
+                return s;
             if (TpsStatus c = source->commit(); !c.isOk()) return c;
         }
         if (TpsStatus s = target->truncateToEnd(); !s.isOk()) return s;
@@ -175,7 +176,8 @@ TpsStatus TpsTable::remove(FileDeclaration& file) {
             return TpsStatus::success();
         }
         std::size_t count = 0;
-        const TpsStatus s = TableRecords::erasePrefix(*opened, tps::tablePrefix(tps::readBigEndian32(nameRecord->data())), count);
+        const TpsStatus s =
+            TableRecords::erasePrefix(*opened, tps::tablePrefix(tps::readBigEndian32(nameRecord->data())), count);
         if (!s.isOk()) return s;
         return opened->truncateToEnd();
     };
@@ -230,7 +232,9 @@ TpsStatus TpsTable::send(const std::string& option, std::string& answer) {
     if (const auto at = option.find("PNM="); at != std::string::npos) {
         if (!isOpen()) return TpsStatus::success();
         std::optional<TpsRecord> next;
-        if (TpsStatus s = m_records.file->findNext(tps::nameKey(tps::upperCase(option.substr(at + 4))), next); !s.isOk()) return s;
+        if (TpsStatus s = m_records.file->findNext(tps::nameKey(tps::upperCase(option.substr(at + 4))), next);
+            !s.isOk())
+            return s;
         if (next && !next->key().empty() && next->key()[0] == tps::kNameKind) {
             answer.assign(next->key().begin() + 1, next->key().end());
         }

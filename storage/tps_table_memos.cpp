@@ -49,18 +49,20 @@ TpsStatus TableMemos::write(const FileDeclaration& file, tps::RecordNumber recor
             std::optional<TpsRecord> stored;
             if (TpsStatus s = m_records.file->findExact(key, stored); !s.isOk()) return s;
             if (stored && std::ranges::equal(stored->data(), chunk)) continue;
-            if (TpsStatus s = m_records.file->insert(tps::makeRecord(key, Bytes(chunk.begin(), chunk.end()))); !s.isOk()) {
+            if (TpsStatus s = m_records.file->insert(tps::makeRecord(key, Bytes(chunk.begin(), chunk.end())));
+                !s.isOk()) {
                 return s;
             }
         }
         // Chunks beyond the new end belonged to a longer text.
-        TpsStatus s = m_records.file->scanPrefix(tps::memoPrefix(m_records.table, record, number), [&](const TpsRecord& next, bool&) {
-            if (next.keyLength() == tps::kMemoKeySize && sequenceOf(next.key()) < sequence) {
-                return TpsStatus::success();
-            }
-            bool erased = false;
-            return m_records.file->erase(next.key(), erased);
-        });
+        TpsStatus s = m_records.file->scanPrefix(
+            tps::memoPrefix(m_records.table, record, number), [&](const TpsRecord& next, bool&) {
+                if (next.keyLength() == tps::kMemoKeySize && sequenceOf(next.key()) < sequence) {
+                    return TpsStatus::success();
+                }
+                bool erased = false;
+                return m_records.file->erase(next.key(), erased);
+            });
         if (!s.isOk()) return s;
     }
     return TpsStatus::success();
@@ -89,20 +91,22 @@ TpsStatus TableMemos::load(FileDeclaration& file, tps::RecordNumber record) {
 }
 
 TpsStatus TableMemos::check(TableCheckReport& report) {
-    return m_records.file->scanPrefix(tps::kindPrefix(m_records.table, tps::kMemoKind), [&](const TpsRecord& next, bool& stop) {
-        const tps::ByteView at = next.key();
-        const TpsRecord* owner = nullptr;
-        if (at.size() == tps::kMemoKeySize && at[tps::kMemoKeySize - 3] < m_memoCount) {
-            const tps::RecordNumber record = tps::readBigEndian32(at.subspan(tps::kTableIdSize + 1));
-            if (TpsStatus s = m_records.file->peekExact(tps::dataKey(m_records.table, record), owner); !s.isOk()) return s;
-        }
-        if (!owner) {
-            report.ok = false;
-            report.violation = "a memo chunk belongs to no memo of a data record";
-            stop = true;
-        }
-        return TpsStatus::success();
-    });
+    return m_records.file->scanPrefix(
+        tps::kindPrefix(m_records.table, tps::kMemoKind), [&](const TpsRecord& next, bool& stop) {
+            const tps::ByteView at = next.key();
+            const TpsRecord* owner = nullptr;
+            if (at.size() == tps::kMemoKeySize && at[tps::kMemoKeySize - 3] < m_memoCount) {
+                const tps::RecordNumber record = tps::readBigEndian32(at.subspan(tps::kTableIdSize + 1));
+                if (TpsStatus s = m_records.file->peekExact(tps::dataKey(m_records.table, record), owner); !s.isOk())
+                    return s;
+            }
+            if (!owner) {
+                report.ok = false;
+                report.violation = "a memo chunk belongs to no memo of a data record";
+                stop = true;
+            }
+            return TpsStatus::success();
+        });
 }
 
 }  // namespace gl::storage

@@ -52,7 +52,8 @@ void TableRecords::forgetRecords() {
 TpsStatus TableRecords::writeTableDescription(const FileDeclaration& declaration) {
     const std::vector<Bytes> chunks = tps::definitionChunks(tps::writeDefinition(describe(declaration)));
     for (std::size_t i = 0; i < chunks.size(); ++i) {
-        const TpsStatus s = file->insert(makeRecord(tps::definitionKey(table, static_cast<std::uint16_t>(i)), chunks[i]));
+        const TpsStatus s =
+            file->insert(makeRecord(tps::definitionKey(table, static_cast<std::uint16_t>(i)), chunks[i]));
         if (!s.isOk()) return s;
     }
     if (TpsStatus s = writeCounts(tps::kTableCounts, tps::Counts{}); !s.isOk()) return s;

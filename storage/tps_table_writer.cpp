@@ -23,7 +23,10 @@ TpsStatus TableWriter::add(FileDeclaration& file, bool appending) {
     if (TpsStatus s = m_records.file->issueNumber(record); !s.isOk()) return s;
     const Bytes image(file.recordBuffer.begin(), file.recordBuffer.begin() + m_records.recordLength);
     if (TpsStatus s = maintainKeys(record, nullptr, &image, appending); !s.isOk()) return s;
-    if (TpsStatus s = m_records.file->append(makeRecord(tps::dataKey(m_records.table, record), m_records.toStored(image))); !s.isOk()) return s;
+    if (TpsStatus s =
+            m_records.file->append(makeRecord(tps::dataKey(m_records.table, record), m_records.toStored(image)));
+        !s.isOk())
+        return s;
     ++counts->entries;
     if (TpsStatus s = m_records.writeCounts(tps::kTableCounts, *counts); !s.isOk()) return s;
     if (TpsStatus s = m_memos.write(file, record); !s.isOk()) return s;
@@ -46,7 +49,8 @@ TpsStatus TableWriter::put(FileDeclaration& file) {
     const Bytes image(file.recordBuffer.begin(), file.recordBuffer.begin() + m_records.recordLength);
     if (image != *stored) {
         if (TpsStatus s = maintainKeys(m_records.current, &*stored, &image, false); !s.isOk()) return s;
-        const TpsStatus s = m_records.file->insert(makeRecord(tps::dataKey(m_records.table, m_records.current), m_records.toStored(image)));
+        const TpsStatus s = m_records.file->insert(
+            makeRecord(tps::dataKey(m_records.table, m_records.current), m_records.toStored(image)));
         if (!s.isOk()) return s;
     }
     m_records.saved = image;
@@ -60,7 +64,8 @@ TpsStatus TableWriter::erase() {
     if (TpsStatus s = m_records.storedImage(m_records.current, stored); !s.isOk()) return s;
     if (!stored) return TpsStatus::error(33);
     bool erased = false;
-    if (TpsStatus s = m_records.file->erase(tps::dataKey(m_records.table, m_records.current), erased); !s.isOk()) return s;
+    if (TpsStatus s = m_records.file->erase(tps::dataKey(m_records.table, m_records.current), erased); !s.isOk())
+        return s;
     if (TpsStatus s = maintainKeys(m_records.current, &*stored, nullptr, false); !s.isOk()) return s;
     std::optional<tps::Counts> counts;
     if (TpsStatus s = m_records.readCounts(tps::kTableCounts, counts); !s.isOk()) return s;
@@ -69,13 +74,16 @@ TpsStatus TableWriter::erase() {
         if (TpsStatus s = m_records.writeCounts(tps::kTableCounts, *counts); !s.isOk()) return s;
     }
     std::size_t memoChunks = 0;
-    if (TpsStatus s = TableRecords::erasePrefix(*m_records.file, tps::memoPrefix(m_records.table, m_records.current), memoChunks); !s.isOk()) return s;
+    if (TpsStatus s =
+            TableRecords::erasePrefix(*m_records.file, tps::memoPrefix(m_records.table, m_records.current), memoChunks);
+        !s.isOk())
+        return s;
     const tps::RecordNumber deleted = std::exchange(m_records.current, 0);
     return m_locks.held() == deleted ? m_locks.releaseHold() : TpsStatus::success();
 }
 
 TpsStatus TableWriter::maintainKeys(tps::RecordNumber record, const Bytes* oldImage, const Bytes* newImage,
-                                 bool appending) {
+                                    bool appending) {
     std::vector<KeyChange> done;
     for (std::size_t i = 0; i < m_records.keys.size(); ++i) {
         if (m_records.isDynamic(static_cast<int>(i))) continue;
@@ -139,7 +147,8 @@ TpsStatus TableWriter::undoKeyChanges(const std::vector<KeyChange>& changes) {
             if (TpsStatus s = m_records.file->erase(it->inserted->key, erased); !s.isOk()) return s;
         }
         if (it->erased) {
-            if (TpsStatus s = m_records.file->insert(makeRecord(it->erased->key, it->erased->data)); !s.isOk()) return s;
+            if (TpsStatus s = m_records.file->insert(makeRecord(it->erased->key, it->erased->data)); !s.isOk())
+                return s;
         }
         if (TpsStatus s = m_records.writeCounts(it->k, it->before); !s.isOk()) return s;
     }
@@ -148,7 +157,8 @@ TpsStatus TableWriter::undoKeyChanges(const std::vector<KeyChange>& changes) {
 
 TpsStatus TableWriter::empty(FileDeclaration& file) {
     std::size_t erased = 0;
-    if (TpsStatus s = TableRecords::erasePrefix(*m_records.file, tps::tablePrefix(m_records.table), erased); !s.isOk()) return s;
+    if (TpsStatus s = TableRecords::erasePrefix(*m_records.file, tps::tablePrefix(m_records.table), erased); !s.isOk())
+        return s;
     if (TpsStatus s = m_records.writeTableDescription(file); !s.isOk()) return s;
     m_records.current = 0;
     for (auto& [key, index] : m_records.dynamic) index.entries.clear();

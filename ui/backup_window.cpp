@@ -58,9 +58,10 @@ std::filesystem::path chooseBackup(platform::Desktop& desktop, const std::string
     list->setHeaderLabels({QStringLiteral("Taken"), QStringLiteral("Albums"), QStringLiteral("File")});
     for (const std::filesystem::path& backup : backups) {
         const std::optional<std::int32_t> albums = backupAlbumCount(backup);
-        auto* item = new QTreeWidgetItem(list, {QString::fromStdString(backupTakenText(backup)),
-                                                albums ? QString::number(*albums) : QStringLiteral("unreadable"),
-                                                platform::fromCodePage(platform::pathToCodePage(backup.filename().string()))});
+        auto* item =
+            new QTreeWidgetItem(list, {QString::fromStdString(backupTakenText(backup)),
+                                       albums ? QString::number(*albums) : QStringLiteral("unreadable"),
+                                       platform::fromCodePage(platform::pathToCodePage(backup.filename().string()))});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setData(0, Qt::UserRole, QString::fromStdString(backup.string()));
         if (!albums) item->setDisabled(true);
@@ -71,9 +72,8 @@ std::filesystem::path chooseBackup(platform::Desktop& desktop, const std::string
     QPushButton* restore = buttons->addButton(QStringLiteral("&Restore"), QDialogButtonBox::AcceptRole);
     restore->setObjectName("restoreButton");
     restore->setEnabled(false);
-    QObject::connect(list, &QTreeWidget::currentItemChanged, restore, [restore](QTreeWidgetItem* now) {
-        restore->setEnabled(now != nullptr && !now->isDisabled());
-    });
+    QObject::connect(list, &QTreeWidget::currentItemChanged, restore,
+                     [restore](QTreeWidgetItem* now) { restore->setEnabled(now != nullptr && !now->isDisabled()); });
     QObject::connect(list, &QTreeWidget::itemActivated, &dialog, [&dialog](QTreeWidgetItem* item) {
         if (!item->isDisabled()) dialog.accept();
     });
@@ -121,8 +121,8 @@ void restoreFromBackup(MainContext& ctx, BackupService& service) {
     ctx.state.UNDOCATALOGUE.clear();
     openCatalogueAt(ctx, catalogue);
     if (!restored.isOk()) {
-        desktop.messageBox("The backup " + platform::pathToCodePage(chosen.string()) + " was not restored: " +
-                               problemText(restored, chosen) + ". The catalogue is as it was.",
+        desktop.messageBox("The backup " + platform::pathToCodePage(chosen.string()) +
+                               " was not restored: " + problemText(restored, chosen) + ". The catalogue is as it was.",
                            kRestoreTitle, platform::MessageIcon::Exclamation);
         return;
     }
@@ -132,8 +132,8 @@ void restoreFromBackup(MainContext& ctx, BackupService& service) {
 }  // namespace
 
 std::string backupFailedText(const std::string& catalogue, const std::string& problem) {
-    return "GrooveLedger could not back up " + platform::pathToCodePage(catalogue) + " before changing it: " +
-           problem + ". The change is made all the same; copy the file somewhere safe soon.";
+    return "GrooveLedger could not back up " + platform::pathToCodePage(catalogue) + " before changing it: " + problem +
+           ". The change is made all the same; copy the file somewhere safe soon.";
 }
 
 std::string restoredText(const std::filesystem::path& backup, const std::filesystem::path& copyOfOld) {

@@ -26,8 +26,8 @@ platform::WindowDef captionsWindowDefinition(catalog::ProgramState& s) {
         const auto index = static_cast<std::size_t>(slot);
         const std::size_t width = catalog::captionWidth(slot);
         def.controls.push_back(text(kFirstDefaultText + slot, left ? 16 : 195, y, s.DEF[index]));
-        def.controls.push_back(entry(kFirstCaptionEntry + slot, left ? 81 : 269, y, 60, 10,
-                                     "s" + std::to_string(width), bindText(s.FIELD[index], width)));
+        def.controls.push_back(entry(kFirstCaptionEntry + slot, left ? 81 : 269, y, 60, 10, "s" + std::to_string(width),
+                                     bindText(s.FIELD[index], width)));
     }
     def.controls.push_back(button(kCaptionsOk, 236, 201, 35, 14, "OK").asDefault());
     def.controls.push_back(button(kCaptionsReset, 152, 201, 67, 14, "Reset to Defaults"));

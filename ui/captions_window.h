@@ -14,7 +14,7 @@ namespace gl::ui {
 
 enum CaptionsControl : int {
     kCaptionsHeading = 1,
-    kFirstDefaultText = 10,  // + slot
+    kFirstDefaultText = 10,   // + slot
     kFirstCaptionEntry = 30,  // + slot
     kCaptionsOk = 50,
     kCaptionsReset = 51,

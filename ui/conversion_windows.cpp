@@ -9,13 +9,12 @@ namespace {
 
 constexpr int kPaintInterval = 50;  // milliseconds
 
-interchange::ConversionOutcome runConversion(platform::Desktop& desktop, const ConversionSetup& setup,
-                                             bool exporting) {
+interchange::ConversionOutcome runConversion(platform::Desktop& desktop, const ConversionSetup& setup, bool exporting) {
     WindowDialogs dialogs(desktop);
     WindowProgress progress(desktop);
     interchange::SilentSound sound;
-    interchange::ConversionServices services{setup.ops, setup.catalogueKind, setup.csvKind, setup.files,
-                                             {dialogs, progress, sound}};
+    interchange::ConversionServices services{
+        setup.ops, setup.catalogueKind, setup.csvKind, setup.files, {dialogs, progress, sound}};
     return exporting ? interchange::TOCSV(services) : interchange::FROMCSV(services);
 }
 
@@ -52,8 +51,9 @@ void WindowDialogs::reportTextConversion(std::string_view notice) {
 }
 
 bool WindowDialogs::confirmReplace(std::string_view path) {
-    return m_desktop.messageBox(catalog::replaceQuestion(std::string(path)), kReplaceTitle, platform::MessageIcon::Question,
-                                platform::kButtonYes + platform::kButtonNo, platform::kButtonNo) == platform::kButtonYes;
+    return m_desktop.messageBox(catalog::replaceQuestion(std::string(path)), kReplaceTitle,
+                                platform::MessageIcon::Question, platform::kButtonYes + platform::kButtonNo,
+                                platform::kButtonNo) == platform::kButtonYes;
 }
 
 void WindowProgress::prepare(std::string_view title) {

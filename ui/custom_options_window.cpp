@@ -13,8 +13,8 @@ namespace {
 
 struct Tick {
     std::uint8_t ReportOptions::*option;
-    int slot;            // caption slot; 0 for a tick with its own text
-    const char* text;    // when slot is 0
+    int slot;          // caption slot; 0 for a tick with its own text
+    const char* text;  // when slot is 0
     int x;
     int y;
 };
@@ -69,12 +69,12 @@ WindowDef customOptionsWindow(ReportOptions& options, const Captions& captions) 
     };
     int number = 0;
     for (const Tick& tick : kTicks) {
-        def.controls.push_back(
-            checkBox(kOptionsFirstTick + number, tick.x, tick.y, tick.text ? tick.text : "", bindNumber(options.*tick.option)));
+        def.controls.push_back(checkBox(kOptionsFirstTick + number, tick.x, tick.y, tick.text ? tick.text : "",
+                                        bindNumber(options.*tick.option)));
         if (tick.slot) {
-            def.controls.push_back(text(kOptionsFirstTickCaption + number, tick.x + 17, tick.y,
-                                        printedCaption(captions, tick.slot))
-                                       .withFont(FontSpec{"MS Sans Serif", 8, true, false}));
+            def.controls.push_back(
+                text(kOptionsFirstTickCaption + number, tick.x + 17, tick.y, printedCaption(captions, tick.slot))
+                    .withFont(FontSpec{"MS Sans Serif", 8, true, false}));
         }
         ++number;
     }

@@ -50,7 +50,8 @@ void RecentCatalogues::opened(const std::string& path) {
     if (m_paths.size() > static_cast<std::size_t>(kRecentCount)) m_paths.resize(kRecentCount);
     for (int i = 0; i < kRecentCount; ++i) {
         const auto index = static_cast<std::size_t>(i);
-        m_settings.writeEntry(kRecentSection, recentEntry(i), index < m_paths.size() ? m_paths[index] : "", kSettingsFile);
+        m_settings.writeEntry(kRecentSection, recentEntry(i), index < m_paths.size() ? m_paths[index] : "",
+                              kSettingsFile);
     }
 }
 

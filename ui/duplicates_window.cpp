@@ -30,11 +30,11 @@ void FINDDUPLICATES(platform::Desktop& desktop, catalog::MainContext& ctx) {
     catalog::ProgramState& s = ctx.state;
     const catalog::AlbumRecord shown = s.MOV;
     std::map<std::string, std::vector<Listed>> groups;
-    const int read = catalog::forEachListedAlbum(ctx.ops, ctx.SHELFWRIGHT, s.MOV,
-                                                 [&groups](std::int32_t pointer, const catalog::AlbumRecord& a) {
-        groups[interchange::duplicateKey(a.TITLE.raw(), a.ARTIST.raw())].push_back(
-            {pointer, a.TITLE.str(), a.ARTIST.str(), a.CATEGORY.str()});
-    });
+    const int read = catalog::forEachListedAlbum(
+        ctx.ops, ctx.SHELFWRIGHT, s.MOV, [&groups](std::int32_t pointer, const catalog::AlbumRecord& a) {
+            groups[interchange::duplicateKey(a.TITLE.raw(), a.ARTIST.raw())].push_back(
+                {pointer, a.TITLE.str(), a.ARTIST.str(), a.CATEGORY.str()});
+        });
     s.MOV = shown;
     if (read != 0) {
         ctx.CHECKERROR(kDuplicatesTitle);
@@ -47,8 +47,8 @@ void FINDDUPLICATES(platform::Desktop& desktop, catalog::MainContext& ctx) {
     auto* layout = new QVBoxLayout(&dialog);
     auto* list = new QTreeWidget(&dialog);
     list->setObjectName("duplicateGroups");
-    list->setHeaderLabels({platform::fromCodePage(s.FIELD[1]), platform::fromCodePage(s.FIELD[3]),
-                           platform::fromCodePage(s.FIELD[2])});
+    list->setHeaderLabels(
+        {platform::fromCodePage(s.FIELD[1]), platform::fromCodePage(s.FIELD[3]), platform::fromCodePage(s.FIELD[2])});
     int found = 0;
     for (const auto& [key, albums] : groups) {
         if (albums.size() < 2) continue;
@@ -58,8 +58,9 @@ void FINDDUPLICATES(platform::Desktop& desktop, catalog::MainContext& ctx) {
                                                  QStringLiteral("%1 albums").arg(albums.size())});
         group->setFirstColumnSpanned(false);
         for (const Listed& album : albums) {
-            auto* item = new QTreeWidgetItem(group, {platform::fromCodePage(album.title), platform::fromCodePage(album.artist),
-                                                     platform::fromCodePage(album.category)});
+            auto* item =
+                new QTreeWidgetItem(group, {platform::fromCodePage(album.title), platform::fromCodePage(album.artist),
+                                            platform::fromCodePage(album.category)});
             item->setData(0, Qt::UserRole, album.pointer);
         }
         group->setExpanded(true);

@@ -25,8 +25,9 @@ catalog::ProgramState sampleState() {
     s.MOV.ARTIST.set("Joni Mitchell");
     s.MOV.BUILDKEYS();
     s.MOV.CONTENTS.set("Recorded at A&M Studios, Hollywood.\nReleased June 1971.");
-    s.MOV.SONGS.set("All I Want\nMy Old Man\nLittle Green\nCarey\nBlue\nCalifornia\nThis Flight Tonight\nRiver\n"
-                    "A Case of You\nThe Last Time I Saw Richard");
+    s.MOV.SONGS.set(
+        "All I Want\nMy Old Man\nLittle Green\nCarey\nBlue\nCalifornia\nThis Flight Tonight\nRiver\n"
+        "A Case of You\nThe Last Time I Saw Richard");
     s.MOV.GRAPHICFILE.set("noimage.gif");
     s.FINDSTRING.set("beatles");
     s.IGNORECASE = 1;

@@ -24,9 +24,8 @@ platform::WindowDef newFileOpenedDefinition() {
     def.width = 202;
     def.height = 180;
     def.centred = true;
-    def.controls.push_back(text(1, 10, 6, "First Time User")
-                               .withFont(FontSpec{"Ariel", 14, true})
-                               .withColour(Rgb{255, 0, 0}));
+    def.controls.push_back(
+        text(1, 10, 6, "First Time User").withFont(FontSpec{"Ariel", 14, true}).withColour(Rgb{255, 0, 0}));
     const char* lines[] = {
         "A New GrooveLedger File was opened using the name",
         "'NewFile.grv'.  ",

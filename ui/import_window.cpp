@@ -27,7 +27,9 @@ using interchange::ImportFormat;
 constexpr int kPreviewRows = 8;
 
 bool looksLikeDiscogs(const std::vector<std::string>& header) {
-    const auto has = [&header](const char* name) { return std::find(header.begin(), header.end(), name) != header.end(); };
+    const auto has = [&header](const char* name) {
+        return std::find(header.begin(), header.end(), name) != header.end();
+    };
     return has("Catalog#") && has("release_id") && has("CollectionFolder");
 }
 
@@ -63,25 +65,27 @@ QString planText(const interchange::DelimitedText& text, const interchange::Impo
 
 // The mapping window. True when the user chose Import; `map`, the `plan`
 // made with it and `skipDuplicates` then hold the choices.
-bool chooseMapping(platform::Desktop& desktop, const std::string& name,
-                   const interchange::DelimitedText& text, ImportFormat format,
-                   const std::set<std::string>& existing, interchange::ColumnMap& map, interchange::ImportPlan& plan,
-                   bool& skipDuplicates) {
+bool chooseMapping(platform::Desktop& desktop, const std::string& name, const interchange::DelimitedText& text,
+                   ImportFormat format, const std::set<std::string>& existing, interchange::ColumnMap& map,
+                   interchange::ImportPlan& plan, bool& skipDuplicates) {
     QDialog dialog;
     dialog.setObjectName("IMPORTFROMSPREADSHEET");
     dialog.setWindowTitle(kImportTitle);
     dialog.resize(860, 460);
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(
-        platform::fromOsPath(name) +  // a file name: the system's own bytes
-            QStringLiteral(" \u2014 %1, separated by %2, %3")
-                .arg(format == ImportFormat::Discogs ? "a Discogs collection export" : "a spreadsheet file")
-                .arg(text.delimiter == '\t' ? "tabs" : text.delimiter == ';' ? "semicolons" : "commas")
-                .arg(text.encoding == interchange::TextEncoding::Utf8 ? "UTF-8" : "Windows-1252"),
-        &dialog));
+    layout->addWidget(
+        new QLabel(platform::fromOsPath(name) +  // a file name: the system's own bytes
+                       QStringLiteral(" \u2014 %1, separated by %2, %3")
+                           .arg(format == ImportFormat::Discogs ? "a Discogs collection export" : "a spreadsheet file")
+                           .arg(text.delimiter == '\t'  ? "tabs"
+                                : text.delimiter == ';' ? "semicolons"
+                                                        : "commas")
+                           .arg(text.encoding == interchange::TextEncoding::Utf8 ? "UTF-8" : "Windows-1252"),
+                   &dialog));
 
     const int columns = static_cast<int>(text.header.size());
-    auto* table = new QTableWidget(std::min<int>(kPreviewRows, static_cast<int>(text.rows.size())) + 1, columns, &dialog);
+    auto* table =
+        new QTableWidget(std::min<int>(kPreviewRows, static_cast<int>(text.rows.size())) + 1, columns, &dialog);
     table->setObjectName("importPreview");
     QStringList headers;
     for (const std::string& h : text.header) headers << platform::fromCodePage(h);
@@ -156,7 +160,8 @@ void IMPORTFROMSPREADSHEET(platform::Desktop& desktop, catalog::MainContext& ctx
     std::ostringstream bytes;
     bytes << file.rdbuf();
     if (!file || bytes.str().empty()) {
-        desktop.messageBox(path + " cannot be read, or holds nothing.", kImportTitle, platform::MessageIcon::Exclamation);
+        desktop.messageBox(path + " cannot be read, or holds nothing.", kImportTitle,
+                           platform::MessageIcon::Exclamation);
         return;
     }
     const interchange::DelimitedText text = interchange::readDelimitedText(bytes.str());
@@ -175,8 +180,8 @@ void IMPORTFROMSPREADSHEET(platform::Desktop& desktop, catalog::MainContext& ctx
     interchange::ImportPlan plan;
     if (!chooseMapping(desktop, fileNameOf(path), text, format, existing, map, plan, skipDuplicates)) return;
     std::vector<std::int32_t> added;
-    const interchange::ImportWrite written = interchange::addToCatalogue(ctx.ops, ctx.SHELFWRIGHT, s.MOV, text, format,
-                                                                         map, plan, skipDuplicates, added);
+    const interchange::ImportWrite written =
+        interchange::addToCatalogue(ctx.ops, ctx.SHELFWRIGHT, s.MOV, text, format, map, plan, skipDuplicates, added);
     s.MOV = shown;
     if (written.errorCode != 0) ctx.CHECKERROR(kImportTitle);
     if (!added.empty()) catalog::pushImportUndo(ctx, std::move(added));

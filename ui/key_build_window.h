@@ -27,8 +27,7 @@ enum KeyBuildControl : int { kKeyBuildIntro = 1, kKeyBuildIntro2 = 2, kKeyBuildK
 platform::WindowDef keyBuildWindowDefinition();
 
 // "TITLEKEYKEY, ARTISTKEYKEY and 20 more keys, over 1063 albums".
-std::string keysBeingBuiltText(const storage::FileDeclaration& file, const std::vector<int>& keys,
-                               std::int32_t albums);
+std::string keysBeingBuiltText(const storage::FileDeclaration& file, const std::vector<int>& keys, std::int32_t albums);
 
 // The window, shown while the build runs.
 class KeyBuildProgress {

@@ -150,7 +150,7 @@ void showOverdueCount(catalog::MainContext& ctx, std::int32_t today) {
     const std::size_t overdue = catalog::overdueCount(loans);
     if (overdue == 0) return;
     ctx.view.setStatusText((overdue == 1 ? std::string("1 album is") : std::to_string(overdue) + " albums are") +
-                                    " overdue (out more than " + std::to_string(overdueDays) + " days)");
+                           " overdue (out more than " + std::to_string(overdueDays) + " days)");
 }
 
 }  // namespace gl::ui

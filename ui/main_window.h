@@ -30,8 +30,8 @@ namespace gl::ui {
 struct MainWindowSetup {
     storage::FileKind* catalogueKind = nullptr;  // serves SHELFWRIGHT; not owned
     catalog::StartupFolders folders;
-    std::filesystem::path shippedExample;        // copied at first start; empty: none
-    std::filesystem::path catalogue;             // opened instead of the last one; empty: the last one
+    std::filesystem::path shippedExample;  // copied at first start; empty: none
+    std::filesystem::path catalogue;       // opened instead of the last one; empty: the last one
     // The client size, in dialog units, the window opens with; absent: the
     // scaled size when the screen holds it, else the designed size.
     std::optional<QSize> clientSize;

@@ -14,10 +14,9 @@ double numberOf(const platform::Value& value) {
 }  // namespace
 
 platform::Binding bindMoney(catalog::Decimal& field) {
-    return platform::Binding{[&field] { return platform::Value{static_cast<double>(field.hundredths()) / 100.0}; },
-                             [&field](const platform::Value& value) {
-                                 field.setHundredths(std::llround(numberOf(value) * 100.0));
-                             }};
+    return platform::Binding{
+        [&field] { return platform::Value{static_cast<double>(field.hundredths()) / 100.0}; },
+        [&field](const platform::Value& value) { field.setHundredths(std::llround(numberOf(value) * 100.0)); }};
 }
 
 platform::Binding bindDateDigits(catalog::Text<20>& field) {

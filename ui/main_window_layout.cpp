@@ -19,9 +19,9 @@ using platform::ControlDef;
 // One row of the entry form: the caption of a slot and its field.
 struct FormField {
     int slot;
-    int caption;   // control showing FC<slot>
-    int field;     // the entry or drop-down
-    bool right;    // right column
+    int caption;  // control showing FC<slot>
+    int field;    // the entry or drop-down
+    bool right;   // right column
     int captionY;
     int fieldY;
     int fieldX;
@@ -50,24 +50,41 @@ constexpr int kScaledConditionRowFieldY = 198;
 
 const std::array<FormField, 18>& formFields() {
     static const std::array<FormField, 18> fields{{
-        {1, 598, 599, false, 65, 63, kLeftFieldX, 150, "s100", false, [](AlbumRecord& r) { return bindFixedText(r.TITLE); }},
-        {2, 600, 601, false, 82, 80, kLeftFieldX, 100, "s80", true, [](AlbumRecord& r) { return bindFixedText(r.CATEGORY); }},
-        {3, 602, 603, false, 98, 96, kLeftFieldX, 70, "s80", true, [](AlbumRecord& r) { return bindFixedText(r.ARTIST); }},
-        {6, 604, 605, true, 98, 96, kRightFieldX, 50, "s15", false, [](AlbumRecord& r) { return bindFixedText(r.RATING); }},
-        {4, 606, 607, false, 115, 113, kLeftFieldX, 70, "s80", false, [](AlbumRecord& r) { return bindFixedText(r.LOCATION); }},
-        {7, 608, 609, true, 115, 113, kRightFieldX, 50, "s25", false, [](AlbumRecord& r) { return bindFixedText(r.LENGTH); }},
-        {5, 610, 611, false, 132, 130, kLeftFieldX, 70, "s80", false, [](AlbumRecord& r) { return bindFixedText(r.MEDIA); }},
-        {8, 612, 613, true, 132, 130, kRightFieldX, 50, "N$9.2B", false, [](AlbumRecord& r) { return bindMoney(r.VALUE); }},
-        {9, 614, 615, false, 149, 147, kLeftFieldX, 70, "s50", false, [](AlbumRecord& r) { return bindFixedText(r.LABEL); }},
+        {1, 598, 599, false, 65, 63, kLeftFieldX, 150, "s100", false,
+         [](AlbumRecord& r) { return bindFixedText(r.TITLE); }},
+        {2, 600, 601, false, 82, 80, kLeftFieldX, 100, "s80", true,
+         [](AlbumRecord& r) { return bindFixedText(r.CATEGORY); }},
+        {3, 602, 603, false, 98, 96, kLeftFieldX, 70, "s80", true,
+         [](AlbumRecord& r) { return bindFixedText(r.ARTIST); }},
+        {6, 604, 605, true, 98, 96, kRightFieldX, 50, "s15", false,
+         [](AlbumRecord& r) { return bindFixedText(r.RATING); }},
+        {4, 606, 607, false, 115, 113, kLeftFieldX, 70, "s80", false,
+         [](AlbumRecord& r) { return bindFixedText(r.LOCATION); }},
+        {7, 608, 609, true, 115, 113, kRightFieldX, 50, "s25", false,
+         [](AlbumRecord& r) { return bindFixedText(r.LENGTH); }},
+        {5, 610, 611, false, 132, 130, kLeftFieldX, 70, "s80", false,
+         [](AlbumRecord& r) { return bindFixedText(r.MEDIA); }},
+        {8, 612, 613, true, 132, 130, kRightFieldX, 50, "N$9.2B", false,
+         [](AlbumRecord& r) { return bindMoney(r.VALUE); }},
+        {9, 614, 615, false, 149, 147, kLeftFieldX, 70, "s50", false,
+         [](AlbumRecord& r) { return bindFixedText(r.LABEL); }},
         {10, 616, 617, true, 149, 147, 375, 30, "s50", false, [](AlbumRecord& r) { return bindFixedText(r.COPYDATE); }},
-        {11, 618, 619, false, 166, 164, kLeftFieldX, 70, "s50", false, [](AlbumRecord& r) { return bindFixedText(r.ENGINEER); }},
-        {17, 620, 621, true, 166, 164, kRightFieldX, 50, "s50", false, [](AlbumRecord& r) { return bindFixedText(r.CUSTOM1); }},
-        {12, 622, 623, false, 183, 181, kLeftFieldX, 70, "s80", false, [](AlbumRecord& r) { return bindFixedText(r.PRODUCER); }},
-        {18, 624, 625, true, 183, 181, kRightFieldX, 50, "s50", false, [](AlbumRecord& r) { return bindFixedText(r.CUSTOM2); }},
-        {13, 626, 627, false, 199, 197, kLeftFieldX, 70, "s80", false, [](AlbumRecord& r) { return bindFixedText(r.CONDITION); }},
-        {14, 628, 629, true, 199, 197, kRightFieldX, 50, "N$9.2B", false, [](AlbumRecord& r) { return bindMoney(r.BUYPRICE); }},
-        {15, 630, 631, false, 216, 214, kLeftFieldX, 70, "s80", false, [](AlbumRecord& r) { return bindFixedText(r.LENTTO); }},
-        {16, 632, 633, true, 216, 214, kRightFieldX, 50, "d2", false, [](AlbumRecord& r) { return bindDateDigits(r.LENDDATE); }},
+        {11, 618, 619, false, 166, 164, kLeftFieldX, 70, "s50", false,
+         [](AlbumRecord& r) { return bindFixedText(r.ENGINEER); }},
+        {17, 620, 621, true, 166, 164, kRightFieldX, 50, "s50", false,
+         [](AlbumRecord& r) { return bindFixedText(r.CUSTOM1); }},
+        {12, 622, 623, false, 183, 181, kLeftFieldX, 70, "s80", false,
+         [](AlbumRecord& r) { return bindFixedText(r.PRODUCER); }},
+        {18, 624, 625, true, 183, 181, kRightFieldX, 50, "s50", false,
+         [](AlbumRecord& r) { return bindFixedText(r.CUSTOM2); }},
+        {13, 626, 627, false, 199, 197, kLeftFieldX, 70, "s80", false,
+         [](AlbumRecord& r) { return bindFixedText(r.CONDITION); }},
+        {14, 628, 629, true, 199, 197, kRightFieldX, 50, "N$9.2B", false,
+         [](AlbumRecord& r) { return bindMoney(r.BUYPRICE); }},
+        {15, 630, 631, false, 216, 214, kLeftFieldX, 70, "s80", false,
+         [](AlbumRecord& r) { return bindFixedText(r.LENTTO); }},
+        {16, 632, 633, true, 216, 214, kRightFieldX, 50, "d2", false,
+         [](AlbumRecord& r) { return bindDateDigits(r.LENDDATE); }},
     }};
     return fields;
 }
@@ -94,9 +111,7 @@ const std::array<ToolButton, 8> kToolButtons{{
 }};
 
 // Width of a caption: up to its field.
-int captionSpan(const FormField& f) {
-    return f.fieldX - (f.right ? kRightCaptionX : kLeftCaptionX) - 1;
-}
+int captionSpan(const FormField& f) { return f.fieldX - (f.right ? kRightCaptionX : kLeftCaptionX) - 1; }
 
 // A caption wider than its span may grow leftwards into the free space: the
 // left column's up to the form's frame, the right column's up to the end of
@@ -152,7 +167,8 @@ void addMenus(std::vector<ControlDef>& c) {
     c.push_back(menuItem(kMenuViewGraphic, kMenuGraphics, "View Graphic", "Ctrl I"));
     c.push_back(menuSeparator(kMenuGraphics));
     c.push_back(menuItem(kMenuNewGraphic, kMenuGraphics, "New &Graphic", "Ctrl G"));
-    c.push_back(menuItem(kMenuRemoveGraphic, kMenuGraphics, "&Remove Graphic").withTip("The album no longer shows a picture"));
+    c.push_back(
+        menuItem(kMenuRemoveGraphic, kMenuGraphics, "&Remove Graphic").withTip("The album no longer shows a picture"));
 
     c.push_back(menu(kMenuLabels, "&Labels"));
     c.push_back(menuItem(17, kMenuLabels, "Print Audio Cassette (1.67\" x 3.5\")"));
@@ -169,8 +185,8 @@ void addMenus(std::vector<ControlDef>& c) {
     c.push_back(menuSeparator(kMenuReports));
     c.push_back(menuItem(kMenuTitleList, kMenuReports, "Print Title List"));
     c.push_back(menuSeparator(kMenuReports));
-    const std::array<const char*, 10> shortReports{"Title",  "Artist", "Category", "Rating",  "Location",
-                                                   "CopyRight date", "Media", "Label", "Custom1", "Custom2"};
+    const std::array<const char*, 10> shortReports{"Title",          "Artist", "Category", "Rating",  "Location",
+                                                   "CopyRight date", "Media",  "Label",    "Custom1", "Custom2"};
     int item = kMenuFirstReport;
     for (const char* field : shortReports) {
         c.push_back(menuItem(item++, kMenuReports, std::string("Print Sorted by ") + field + " - Short Report"));
@@ -262,14 +278,16 @@ platform::WindowDef mainWindowDefinition(ProgramState& state) {
         const std::size_t slot = static_cast<std::size_t>(f.slot);
         // The caption stands on the field's line, so that both texts share
         // one baseline (the designed two units lower put it below the field's text).
-        ControlDef caption = text(f.caption, f.right ? kRightCaptionX : kLeftCaptionX, f.fieldY, "", captionSpan(f), kRowHeight)
-                                 .withPicture(f.slot == 10 ? "s16" : "s10")
-                                 .bound(bindText(state.FC[slot]));
+        ControlDef caption =
+            text(f.caption, f.right ? kRightCaptionX : kLeftCaptionX, f.fieldY, "", captionSpan(f), kRowHeight)
+                .withPicture(f.slot == 10 ? "s16" : "s10")
+                .bound(bindText(state.FC[slot]));
         caption.fitLeft = captionLeftmost(f, 1.0);
         c.push_back(caption);
         const Binding binding = f.bind(state.MOV);
-        c.push_back(f.dropDown ? combo(f.field, f.fieldX, f.fieldY, f.width, kRowHeight, f.picture, binding).asEditable()
-                               : entry(f.field, f.fieldX, f.fieldY, f.width, kRowHeight, f.picture, binding));
+        c.push_back(f.dropDown
+                        ? combo(f.field, f.fieldX, f.fieldY, f.width, kRowHeight, f.picture, binding).asEditable()
+                        : entry(f.field, f.fieldX, f.fieldY, f.width, kRowHeight, f.picture, binding));
     }
     return def;
 }
@@ -280,7 +298,7 @@ std::string expectedEntryText(int field) {
         const auto picture = platform::parsePicture(f.picture);
         if (!picture || picture->kind == platform::EntryPicture::Kind::Text) return {};
         return picture->kind == platform::EntryPicture::Kind::Date ? "Type the date as mm/dd/yyyy."
-                                                                     : "Type an amount such as 12.50.";
+                                                                   : "Type an amount such as 12.50.";
     }
     return {};
 }

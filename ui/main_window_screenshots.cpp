@@ -80,7 +80,8 @@ ScreenshotCatalogue::Scene windowScene(std::function<platform::WindowDef()> defi
 }  // namespace
 
 void addMainWindowScreenshots(ScreenshotCatalogue& catalogue) {
-    const QSize scaled(static_cast<int>(kDesignedWidth * kScale + 0.5), static_cast<int>(kDesignedHeight * kScale + 0.5));
+    const QSize scaled(static_cast<int>(kDesignedWidth * kScale + 0.5),
+                       static_cast<int>(kDesignedHeight * kScale + 0.5));
     catalogue.add("main", "the main window on the example catalogue at first start, on a wide screen",
                   mainScene(true, scaled));
     catalogue.add("main-designed", "the main window in the designed layout",
@@ -99,9 +100,8 @@ void addMainWindowScreenshots(ScreenshotCatalogue& catalogue) {
                       LENDWINDOW(desktop, window.context(), os::nowStamp().date);
                   }));
     catalogue.add("duplicates", "the find duplicates window on the example catalogue",
-                  mainScene(true, scaled, [](Desktop& desktop, MainWindow& window) {
-                      FINDDUPLICATES(desktop, window.context());
-                  }));
+                  mainScene(true, scaled,
+                            [](Desktop& desktop, MainWindow& window) { FINDDUPLICATES(desktop, window.context()); }));
     catalogue.add("import", "the import from spreadsheet window on a small file, over the example catalogue",
                   mainScene(true, scaled, [](Desktop& desktop, MainWindow& window) {
                       QTemporaryDir folder;

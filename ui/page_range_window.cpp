@@ -54,27 +54,26 @@ void PRINTPAGES(Desktop& desktop, PageRangeAnswer& answer) {
         if (event->kind == EventKind::CloseWindow) break;
         if (event->kind != EventKind::Accepted) continue;
         switch (event->control) {
-            case kPrintPageChoice:
-                locals.ALLPAGES = locals.choice == 1 ? 1 : 0;
-                enableRange(locals.ALLPAGES == 0);
-                break;
-            case kPrintPageOk:
-                answer.PRINTOK = 1;
-                if (locals.ALLPAGES == 1) {
-                    answer.PRINTPROPFROM = -1;
-                    answer.PRINTPROPTO = -1;
-                } else {
-                    answer.PRINTPROPFROM = locals.FROMPAGE;
-                    answer.PRINTPROPTO = locals.TOPAGE;
-                }
-                window.close();
-                break;
-            case kPrintPageCancel:
-                answer.PRINTOK = 0;
-                window.close();
-                break;
-            default:
-                break;
+        case kPrintPageChoice:
+            locals.ALLPAGES = locals.choice == 1 ? 1 : 0;
+            enableRange(locals.ALLPAGES == 0);
+            break;
+        case kPrintPageOk:
+            answer.PRINTOK = 1;
+            if (locals.ALLPAGES == 1) {
+                answer.PRINTPROPFROM = -1;
+                answer.PRINTPROPTO = -1;
+            } else {
+                answer.PRINTPROPFROM = locals.FROMPAGE;
+                answer.PRINTPROPTO = locals.TOPAGE;
+            }
+            window.close();
+            break;
+        case kPrintPageCancel:
+            answer.PRINTOK = 0;
+            window.close();
+            break;
+        default: break;
         }
     }
 }

@@ -33,11 +33,11 @@ WindowDef progressWindow(int& thermometer) {
 void DesktopReportHost::CHECKOPEN(storage::FileDeclaration& file) {
     const messages::WarningContext warnings{m_desktop, m_ops.errors()};
     catalog::CHECKOPEN(m_ops, file, 1, 0, 0, 1,
-                       catalog::CheckOpenWarnings{
-                           [warnings](int id, const std::string& text) {
-                               return static_cast<int>(messages::STANDARDWARNING(warnings, id, text));
-                           },
-                           [this](const std::string& text) { m_desktop.halt(text); }});
+                       catalog::CheckOpenWarnings{[warnings](int id, const std::string& text) {
+                                                      return static_cast<int>(
+                                                          messages::STANDARDWARNING(warnings, id, text));
+                                                  },
+                                                  [this](const std::string& text) { m_desktop.halt(text); }});
 }
 
 void DesktopReportHost::STANDARDWARNING(int id, const std::string& text) {

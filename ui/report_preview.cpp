@@ -64,13 +64,13 @@ PreviewModel::PreviewModel(int imageCount, QSize imageSize)
 
 std::uint8_t& PreviewModel::flag(ZoomMode mode) {
     switch (mode) {
-        case ZoomMode::PageWidth: return ZOOMPAGEWIDTH;
-        case ZoomMode::Zoom50: return ZOOM50;
-        case ZoomMode::Zoom75: return ZOOM75;
-        case ZoomMode::Zoom100: return ZOOM100;
-        case ZoomMode::Zoom200: return ZOOM200;
-        case ZoomMode::Zoom300: return ZOOM300;
-        case ZoomMode::NoZoom: break;
+    case ZoomMode::PageWidth: return ZOOMPAGEWIDTH;
+    case ZoomMode::Zoom50: return ZOOM50;
+    case ZoomMode::Zoom75: return ZOOM75;
+    case ZoomMode::Zoom100: return ZOOM100;
+    case ZoomMode::Zoom200: return ZOOM200;
+    case ZoomMode::Zoom300: return ZOOM300;
+    case ZoomMode::NoZoom: break;
     }
     return ZOOMNOZOOM;
 }
@@ -141,8 +141,8 @@ ThumbnailFill PreviewModel::FILLTHUMBNAILS() const {
         fill.pageText = pageOf(CURRENTPAGE, IMAGECOUNT);
     } else {
         const int last = std::min(CURRENTPAGE + THUMBNAILSPRESENT - 1, IMAGECOUNT);
-        fill.pageText = "Pages " + std::to_string(CURRENTPAGE) + "-" + std::to_string(last) + " of " +
-                        std::to_string(IMAGECOUNT);
+        fill.pageText =
+            "Pages " + std::to_string(CURRENTPAGE) + "-" + std::to_string(last) + " of " + std::to_string(IMAGECOUNT);
     }
     return fill;
 }
@@ -398,10 +398,13 @@ WindowDef previewWindow(PreviewModel& model) {
         menuItem(kPreviewSavePdfItem, kPreviewFileMenu, "Save as P&DF...").withTip("Save the report as a PDF file"),
         menuItem(kPreviewExitItem, kPreviewFileMenu, "E&xit").withTip("Exit without printing the report"),
         menu(kPreviewViewMenu, "&View"),
-        menuItem(kPreviewNextItem, kPreviewViewMenu, "&Next Page(s)").withTip("View the next page or pages of the report"),
+        menuItem(kPreviewNextItem, kPreviewViewMenu, "&Next Page(s)")
+            .withTip("View the next page or pages of the report"),
         menuItem(kPreviewPreviousItem, kPreviewViewMenu, "&Previous Page(s)").asDisabled(),
-        menuItem(kPreviewJumpItem, kPreviewViewMenu, "&Jump to a page").withTip("Jump to a specific page of the report"),
-        menuItem(kPreviewChangeItem, kPreviewViewMenu, "&Change Display").withTip("Change the number of pages displayed"),
+        menuItem(kPreviewJumpItem, kPreviewViewMenu, "&Jump to a page")
+            .withTip("Jump to a specific page of the report"),
+        menuItem(kPreviewChangeItem, kPreviewViewMenu, "&Change Display")
+            .withTip("Change the number of pages displayed"),
         menu(kPreviewZoomMenu, "&Zoom"),
         zoomItem(kPreviewNoZoomItem, "No &Zoom", model.ZOOMNOZOOM),
         zoomItem(kPreviewPageWidthItem, "Page &Width", model.ZOOMPAGEWIDTH),
@@ -432,7 +435,10 @@ WindowDef previewWindow(PreviewModel& model) {
 class PreviewRun {
 public:
     PreviewRun(Desktop& desktop, const PageImageList& list)
-        : m_desktop(desktop), m_list(list), m_cache(list), m_model(static_cast<int>(list.size()), firstPageUnits()),
+        : m_desktop(desktop),
+          m_list(list),
+          m_cache(list),
+          m_model(static_cast<int>(list.size()), firstPageUnits()),
           m_window(desktop, previewWindow(m_model)) {
         QWidget* area = m_window.controlWidget(kPreviewPageArea);
         area->setAttribute(Qt::WA_TransparentForMouseEvents, false);  // the surface takes clicks
@@ -499,54 +505,54 @@ private:
             if (event.control != kPreviewExitItem && event.control != kPreviewExitButton) return false;
         }
         switch (event.kind) {
-            case EventKind::Accepted: return accepted(event.control);
-            case EventKind::NewSelection:
-                if (event.control == kPreviewPageSpin) return true;
-                if (event.control == kPreviewAcrossSpin || event.control == kPreviewDownSpin) {
-                    m_model.setMode(ZoomMode::NoZoom);
-                    return true;
-                }
-                return false;
-            case EventKind::Rejected: return rejected(event.control);
-            case EventKind::AlertKey: return alert(event.control, event.key);
-            case EventKind::OpenWindow:
-                // Sized once shown: only then are its menu bar and status bar laid out.
-                m_window.setSize(kPreviewWidth, kPreviewHeight);
+        case EventKind::Accepted: return accepted(event.control);
+        case EventKind::NewSelection:
+            if (event.control == kPreviewPageSpin) return true;
+            if (event.control == kPreviewAcrossSpin || event.control == kPreviewDownSpin) {
+                m_model.setMode(ZoomMode::NoZoom);
                 return true;
-            case EventKind::Resized: return true;
-            default: return false;
+            }
+            return false;
+        case EventKind::Rejected: return rejected(event.control);
+        case EventKind::AlertKey: return alert(event.control, event.key);
+        case EventKind::OpenWindow:
+            // Sized once shown: only then are its menu bar and status bar laid out.
+            m_window.setSize(kPreviewWidth, kPreviewHeight);
+            return true;
+        case EventKind::Resized: return true;
+        default: return false;
         }
     }
 
     bool accepted(int control) {
         switch (control) {
-            case kPreviewPrintItem:
-            case kPreviewPrintButton:
-                m_model.RETURNVALUE = 1;
-                m_window.close();
-                return false;
-            case kPreviewExitItem:
-            case kPreviewExitButton: m_window.close(); return false;
-            case kPreviewSavePdfItem: saveAsPdf(); return false;
-            case kPreviewNextItem: m_model.GETNEXTPAGE(); return true;
-            case kPreviewPreviousItem: m_model.GETPREVPAGE(); return true;
-            case kPreviewJumpItem:
-                m_model.CURRENTPAGE = PREVIEW_JUMPTOPAGE(m_desktop, m_model.CURRENTPAGE, m_model.IMAGECOUNT);
-                return true;
-            case kPreviewChangeItem: PREVIEW_SELECTDISPLAY(m_desktop, m_model.PAGESACROSS, m_model.PAGESDOWN); return true;
-            case kPreviewZoomButton: {
-                const int choice = m_desktop.interaction().popupMenu(m_model.zoomPopupMenu(), QCursor::pos());
-                if (choice < 1 || choice > 7) return false;
-                m_model.setMode(static_cast<ZoomMode>(choice));
+        case kPreviewPrintItem:
+        case kPreviewPrintButton:
+            m_model.RETURNVALUE = 1;
+            m_window.close();
+            return false;
+        case kPreviewExitItem:
+        case kPreviewExitButton: m_window.close(); return false;
+        case kPreviewSavePdfItem: saveAsPdf(); return false;
+        case kPreviewNextItem: m_model.GETNEXTPAGE(); return true;
+        case kPreviewPreviousItem: m_model.GETPREVPAGE(); return true;
+        case kPreviewJumpItem:
+            m_model.CURRENTPAGE = PREVIEW_JUMPTOPAGE(m_desktop, m_model.CURRENTPAGE, m_model.IMAGECOUNT);
+            return true;
+        case kPreviewChangeItem: PREVIEW_SELECTDISPLAY(m_desktop, m_model.PAGESACROSS, m_model.PAGESDOWN); return true;
+        case kPreviewZoomButton: {
+            const int choice = m_desktop.interaction().popupMenu(m_model.zoomPopupMenu(), QCursor::pos());
+            if (choice < 1 || choice > 7) return false;
+            m_model.setMode(static_cast<ZoomMode>(choice));
+            return true;
+        }
+        case kPreviewPageSpin: return true;
+        default:
+            if (control >= kPreviewNoZoomItem && control <= kPreview300Item) {
+                m_model.setMode(static_cast<ZoomMode>(control - kPreviewNoZoomItem + 1));
                 return true;
             }
-            case kPreviewPageSpin: return true;
-            default:
-                if (control >= kPreviewNoZoomItem && control <= kPreview300Item) {
-                    m_model.setMode(static_cast<ZoomMode>(control - kPreviewNoZoomItem + 1));
-                    return true;
-                }
-                return false;
+            return false;
         }
     }
 
@@ -619,7 +625,8 @@ private:
         if (!m_desktop.fileDialog("Save the Report as a PDF File", path, "PDF files|*.pdf", true)) return;
         const PrintResult result = writePageImagesToPdf(m_list, platform::fromOsPath(path));
         if (result.status != PrintStatus::SavedAsPdf) {
-            m_desktop.messageBox("The report could not be saved as " + platform::pathToCodePage(path) + ": " + platform::toCodePage(result.error),
+            m_desktop.messageBox("The report could not be saved as " + platform::pathToCodePage(path) + ": " +
+                                     platform::toCodePage(result.error),
                                  "Save as PDF", MessageIcon::Exclamation);
         }
     }

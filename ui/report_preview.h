@@ -24,7 +24,7 @@ enum class ZoomMode : int { NoZoom = 1, PageWidth, Zoom50, Zoom75, Zoom100, Zoom
 
 // What FILLTHUMBNAILS decides for the thumbnails that exist.
 struct ThumbnailFill {
-    std::vector<int> pages;  // page shown by thumbnail k at index k - 1; 0 = hidden
+    std::vector<int> pages;         // page shown by thumbnail k at index k - 1; 0 = hidden
     bool setPagingButtons = false;  // only with more than one page
     bool previousEnabled = false;
     bool nextEnabled = false;
@@ -127,8 +127,8 @@ enum PreviewControl : int {
     kPreviewAcrossSpin,
     kPreviewDownLabel,
     kPreviewDownSpin,
-    kPreviewPageArea,   // where the thumbnails or the zoomed page are drawn
-    kPreviewZoomedPage,  // clicks on the zoomed page are reported with this number
+    kPreviewPageArea,         // where the thumbnails or the zoomed page are drawn
+    kPreviewZoomedPage,       // clicks on the zoomed page are reported with this number
     kPreviewThumbnail = 100,  // clicks on thumbnail k are reported as kPreviewThumbnail + k
 };
 
@@ -148,7 +148,14 @@ void PREVIEW_SELECTDISPLAY(platform::Desktop& desktop, std::int32_t& across, std
 
 // Control numbers of the two small windows.
 enum JumpControl : int { kJumpPageLabel = 1, kJumpPageSpin, kJumpOk, kJumpCancel };
-enum SelectControl : int { kSelectFrame = 1, kSelectAcrossGroup, kSelectAcrossSpin, kSelectDownGroup, kSelectDownSpin, kSelectOk };
+enum SelectControl : int {
+    kSelectFrame = 1,
+    kSelectAcrossGroup,
+    kSelectAcrossSpin,
+    kSelectDownGroup,
+    kSelectDownSpin,
+    kSelectOk
+};
 
 // Screenshot scenes of the demo report: "preview" (a 2 x 2 grid of
 // thumbnails), "preview-zoom" (a page at page width), "preview-empty" (no

@@ -47,15 +47,10 @@ void FILMSPLASH::poll() {
         if (!event) break;
         switch (event->kind) {
         case EventKind::Timer:
-        case EventKind::AlertKey:
-            m_window->close();
-            break;
+        case EventKind::AlertKey: m_window->close(); break;
         case EventKind::OpenWindow:
-        case EventKind::GainFocus:
-            m_window->redraw();
-            break;
-        default:
-            break;
+        case EventKind::GainFocus: m_window->redraw(); break;
+        default: break;
         }
     }
 }

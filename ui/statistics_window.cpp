@@ -124,9 +124,11 @@ void COLLECTIONSTATISTICS(platform::Desktop& desktop, catalog::MainContext& ctx)
 
     auto* totals = new QFormLayout;
     totals->addRow(QStringLiteral("Albums:"), figure(std::to_string(stats.albums), &dialog));
-    totals->addRow(platform::fromCodePage(caption[2] + " count:"), figure(std::to_string(stats.namedCategories()), &dialog));
+    totals->addRow(platform::fromCodePage(caption[2] + " count:"),
+                   figure(std::to_string(stats.namedCategories()), &dialog));
     totals->addRow(platform::fromCodePage(caption[3] + " count:"), figure(std::to_string(stats.artists), &dialog));
-    totals->addRow(platform::fromCodePage("Total " + caption[8] + ":"), figure(catalog::moneyText(stats.valueHundredths), &dialog));
+    totals->addRow(platform::fromCodePage("Total " + caption[8] + ":"),
+                   figure(catalog::moneyText(stats.valueHundredths), &dialog));
     totals->addRow(platform::fromCodePage("Total " + caption[14] + ":"),
                    figure(catalog::moneyText(stats.buyPriceHundredths), &dialog));
     totals->addRow(platform::fromCodePage("Average " + caption[8] + ":"),

@@ -1,5 +1,3 @@
 #include "app/entry.h"
 
-int main(int argc, char** argv) {
-    return gl::app::runProgram(argc, argv);
-}
+int main(int argc, char** argv) { return gl::app::runProgram(argc, argv); }

@@ -40,9 +40,8 @@ constexpr std::int32_t kSecond = 100;
 }  // namespace
 
 std::int32_t dateSerial(const CivilDate& date) {
-    return static_cast<std::int32_t>(daysFromCivil(date.year, static_cast<unsigned>(date.month),
-                                                   static_cast<unsigned>(date.day)) -
-                                     kSerialEpoch);
+    return static_cast<std::int32_t>(
+        daysFromCivil(date.year, static_cast<unsigned>(date.month), static_cast<unsigned>(date.day)) - kSerialEpoch);
 }
 
 CivilDate civilDate(std::int32_t serial) { return civilFromDays(serial + kSerialEpoch); }
@@ -79,8 +78,8 @@ Stamp nowStamp() {
     ::localtime_r(&seconds, &local);
     Stamp stamp;
     stamp.date = dateSerial(CivilDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
-    stamp.time = timeSerial(ClockTime{local.tm_hour, local.tm_min, local.tm_sec,
-                                      static_cast<int>(now.tv_usec / 10000)});
+    stamp.time =
+        timeSerial(ClockTime{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_usec / 10000)});
     return stamp;
 }
 

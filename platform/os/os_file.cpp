@@ -515,8 +515,7 @@ OsStatus FileSystem::createBeside(const std::string& target, std::string& create
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::strcpy(host, "host");
     const std::string hostPrefix = "." + wanted.filename().string() + ".gl-" + host + "-";
-    std::string pattern =
-        (wanted.parent_path() / (hostPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
+    std::string pattern = (wanted.parent_path() / (hostPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (m_disk) return m_disk->createUnique(pattern, created);
     removeStaleBeside(wanted, hostPrefix);
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);

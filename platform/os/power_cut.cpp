@@ -77,8 +77,7 @@ MemoryDisk::Image PowerCut::leave(std::size_t at, std::uint64_t seed, Keep keep)
         case Kind::Write: {
             MemoryDisk::Bytes& file = out.contents[c.node];
             const auto flushed = lastFlush.find(c.node);
-            const bool durable =
-                keep == Keep::Everything || (flushed != lastFlush.end() && i < flushed->second);
+            const bool durable = keep == Keep::Everything || (flushed != lastFlush.end() && i < flushed->second);
             if (c.kind == Kind::SetEnd) {
                 if (durable || random() % 2 == 0) file.resize(static_cast<std::size_t>(c.offset));
                 break;

@@ -42,24 +42,24 @@ inline constexpr std::uint8_t kKeyIndex = 0x20;
 struct FieldDeclaration {
     FieldType type = FieldType::STRING;
     std::uint16_t offset = 0;
-    std::uint16_t size = 0;          // bytes of all elements
-    std::string name;                // label with prefix, e.g. "MOV:TITLE"
-    std::uint16_t elements = 1;      // > 1 for an array
-    std::uint8_t places = 0;         // DECIMAL and PDECIMAL
-    std::string picture;             // string types; empty when none
-    int depth = 0;                   // nesting: members of a group are one deeper
+    std::uint16_t size = 0;      // bytes of all elements
+    std::string name;            // label with prefix, e.g. "MOV:TITLE"
+    std::uint16_t elements = 1;  // > 1 for an array
+    std::uint8_t places = 0;     // DECIMAL and PDECIMAL
+    std::string picture;         // string types; empty when none
+    int depth = 0;               // nesting: members of a group are one deeper
 };
 
 struct KeyComponent {
-    int field = 0;                   // position in the field list, from 0
+    int field = 0;  // position in the field list, from 0
     bool descending = false;
 };
 
 struct KeyDeclaration {
-    std::string label;                         // e.g. "MOV:CREATEDKEY"
-    std::optional<std::string> externalName;   // absent for every key of this program
-    std::uint8_t attributes = 0;               // kKey* bits
-    std::vector<KeyComponent> components;      // empty for an INDEX without components
+    std::string label;                        // e.g. "MOV:CREATEDKEY"
+    std::optional<std::string> externalName;  // absent for every key of this program
+    std::uint8_t attributes = 0;              // kKey* bits
+    std::vector<KeyComponent> components;     // empty for an INDEX without components
 };
 
 inline constexpr std::uint16_t kMemoBinary = 0x02;
@@ -69,8 +69,8 @@ struct MemoDeclaration {
     std::string name;
     std::string externalName;
     std::uint16_t size = 0;
-    std::uint16_t flags = 0;            // kMemoBinary, kMemoBlob
-    std::span<std::uint8_t> buffer{};   // at least `size` bytes the operations use
+    std::uint16_t flags = 0;           // kMemoBinary, kMemoBlob
+    std::span<std::uint8_t> buffer{};  // at least `size` bytes the operations use
 };
 
 }  // namespace gl::storage

@@ -179,7 +179,9 @@ Header headerOf(const TableDescription& table) {
                   static_cast<std::uint16_t>(table.keys.size())};
 }
 
-DefinitionMatch worse(DefinitionMatch a, DefinitionMatch b) { return static_cast<int>(a) > static_cast<int>(b) ? a : b; }
+DefinitionMatch worse(DefinitionMatch a, DefinitionMatch b) {
+    return static_cast<int>(a) > static_cast<int>(b) ? a : b;
+}
 
 }  // namespace
 
@@ -315,8 +317,7 @@ DefinitionMatch compareDefinition(const TableDescription& declared, std::span<co
         if (a.externalName != b.externalName || a.label != b.label) {
             result = worse(result, DefinitionMatch::NamesDiffer);
         }
-        if ((a.flags & ~storage::kKeyPrimary) != (b.flags & ~storage::kKeyPrimary) ||
-            a.components != b.components) {
+        if ((a.flags & ~storage::kKeyPrimary) != (b.flags & ~storage::kKeyPrimary) || a.components != b.components) {
             return DefinitionMatch::StructureDiffers;
         }
     }

@@ -50,8 +50,8 @@ Bytes joinDefinitionChunks(const std::vector<std::pair<std::uint16_t, Bytes>>& c
 // Outcome of comparing a declaration with a stored stream.
 enum class DefinitionMatch : int {
     Equal = 0,
-    NamesDiffer = 1,      // names, pictures, string lengths or decimal places
-    StructureDiffers = 2, // the open must refuse the table
+    NamesDiffer = 1,       // names, pictures, string lengths or decimal places
+    StructureDiffers = 2,  // the open must refuse the table
 };
 DefinitionMatch compareDefinition(const TableDescription& declared, std::span<const std::uint8_t> stored);
 

@@ -38,9 +38,7 @@ bool extractComponent(const KeyComponentLayout& c, std::span<const std::uint8_t>
     case FieldType::USHORT:
     case FieldType::DATE:
     case FieldType::TIME:
-    case FieldType::ULONG:
-        std::reverse_copy(field.begin(), field.end(), out);
-        return false;
+    case FieldType::ULONG: std::reverse_copy(field.begin(), field.end(), out); return false;
     case FieldType::SREAL:
     case FieldType::REAL: {
         std::reverse_copy(field.begin(), field.end(), out);
@@ -67,9 +65,7 @@ bool extractComponent(const KeyComponentLayout& c, std::span<const std::uint8_t>
         std::fill(copied, out + size, std::uint8_t{0});
         return false;
     }
-    default:
-        std::copy(field.begin(), field.end(), out);
-        return false;
+    default: std::copy(field.begin(), field.end(), out); return false;
     }
 }
 

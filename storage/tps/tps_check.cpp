@@ -14,9 +14,9 @@ namespace {
 
 struct Pending {
     std::int32_t ref;
-    int level;                      // expected level, -1 for the root
-    std::optional<Bytes> separator; // the parent's separator (its first key)
-    std::optional<Bytes> high;      // the next separator of the parent, exclusive
+    int level;                       // expected level, -1 for the root
+    std::optional<Bytes> separator;  // the parent's separator (its first key)
+    std::optional<Bytes> high;       // the next separator of the parent, exclusive
     bool leftmost;
 };
 
@@ -49,7 +49,8 @@ std::string headerConstantsProblem(ByteView header) {
     if (header[0x012] != 0) return "header: byte 0x012 is " + hex(header[0x012]) + ", must be 0";
     // Numbering stops before the counter's top byte reaches 0xFE, so its
     // carry byte never moves.
-    if (header[0x013] != 0) return "header: carry byte 0x013 of the number counter is " + hex(header[0x013]) + ", must be 0";
+    if (header[0x013] != 0)
+        return "header: carry byte 0x013 of the number counter is " + hex(header[0x013]) + ", must be 0";
     if (header[0x014] >= 0xFE) {
         return "header: last issued number at 0x014 starts with " + hex(header[0x014]) +
                ", beyond the largest number 0xFDFFFFFF";
@@ -100,7 +101,8 @@ std::string encodingWarning(ByteView image, std::uint64_t home) {
     if (const auto entry = firstNonCanonicalEntryByte(plain, header.count)) {
         // Record entries that set a length flag without need, or share fewer
         // bytes than they could, still decode: other writers may do that.
-        return "page at offset " + hex(home) + ": its record entries decode but are not as this engine writes them, from " +
+        return "page at offset " + hex(home) +
+               ": its record entries decode but are not as this engine writes them, from " +
                (storedPlain ? "offset " + hex(home + fixed + *entry)
                             : "byte " + std::to_string(*entry) + " of its expanded record area");
     }
@@ -203,7 +205,9 @@ TpsStatus checkFile(TpsFile& file, TpsCheckReport& report) {
         }
         for (std::size_t i = 0; i < page->records.size(); ++i) {
             const TpsRecord& r = page->records[i];
-            const auto which = [&] { return " (record " + std::to_string(i + 1) + " of the page at offset " + hex(home) + ")"; };
+            const auto which = [&] {
+                return " (record " + std::to_string(i + 1) + " of the page at offset " + hex(home) + ")";
+            };
             if (r.size() > kMaxRecordLength) return violation("record too long" + which(), ref);
             if (page->level > 0 && r.size() != r.keyLength()) return violation("separator carries data" + which(), ref);
             if (i > 0 && compareKeys(page->records[i - 1].key(), r.key()) >= 0) {

@@ -20,8 +20,8 @@ namespace gl::tps {
 
 struct TpsCheckReport {
     bool ok = true;
-    std::string violation;   // what is wrong, empty when ok
-    std::int32_t page = 0;   // the page concerned, when one is
+    std::string violation;  // what is wrong, empty when ok
+    std::int32_t page = 0;  // the page concerned, when one is
     // What is allowed but not as this engine writes it (a run-length
     // encoding or record entries that decode yet differ from ours), each
     // with its offset.

@@ -13,8 +13,7 @@ namespace {
 std::uint32_t roundUpUnits(std::uint32_t n) { return (n + kPageUnit - 1) / kPageUnit * kPageUnit; }
 }  // namespace
 
-TpsFile::TpsFile(const os::FileSystem& fs, os::File file, std::string path, unsigned mode,
-                 TpsCacheBudget cacheBudget)
+TpsFile::TpsFile(const os::FileSystem& fs, os::File file, std::string path, unsigned mode, TpsCacheBudget cacheBudget)
     : m_fs(fs),
       m_file(std::move(file)),
       m_path(std::move(path)),

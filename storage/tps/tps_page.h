@@ -39,7 +39,7 @@ struct TpsPageHeader {
 struct TpsPage {
     std::int32_t ref = 0;
     std::uint8_t level = 0;
-    std::vector<TpsRecord> records;    // in key order
+    std::vector<TpsRecord> records;      // in key order
     std::vector<std::int32_t> children;  // level > 0: child of each record
     std::uint32_t estimate = kPageFixedPart;
     bool dirty = false;

@@ -14,22 +14,22 @@ inline constexpr int kErrorInvalidDataFile = 36;
 inline constexpr int kErrorFileSystem = 90;
 
 // Internal statuses, by cause.
-inline constexpr int kStatusLiteralOverrun = 522;      // literal count larger than the rest of the page
-inline constexpr int kStatusRepeatOverrun = 530;       // repeat count larger than the rest of the page
-inline constexpr int kStatusRecordTooLong = 824;       // a record longer than 15093 bytes
-inline constexpr int kStatusNumbersExhausted = 1173;   // the number counter has run out
-inline constexpr int kStatusCannotSplit = 1364;        // a page with fewer than two records must split
-inline constexpr int kStatusPageSizeMismatch = 1477;   // stored size does not match the page's region
-inline constexpr int kStatusEntriesMismatch = 1602;    // record entries do not end at the uncompressed size
-inline constexpr int kStatusImageOverEstimate = 1659;  // page image larger than its size estimate
-inline constexpr int kStatusImageTooLarge = 1678;      // page image larger than 15104 bytes
-inline constexpr int kStatusNoRegion = 1735;           // page reference in no region
-inline constexpr int kStatusAllocatorOverreach = 1781; // more room asked of a class than it can give
-inline constexpr int kStatusNoParentSeparator = 1891;  // no separator points at a page that moves
-inline constexpr int kStatusNoParentLevel = 1894;      // the tree has no level above a page that moves
-inline constexpr int kStatusShortRead = 2172;          // a read returned fewer bytes than the page needs
-inline constexpr int kStatusReadRefused = 2277;        // the operating system refused a read
-inline constexpr int kStatusSeekRefused = 2341;        // the operating system refused a position
+inline constexpr int kStatusLiteralOverrun = 522;       // literal count larger than the rest of the page
+inline constexpr int kStatusRepeatOverrun = 530;        // repeat count larger than the rest of the page
+inline constexpr int kStatusRecordTooLong = 824;        // a record longer than 15093 bytes
+inline constexpr int kStatusNumbersExhausted = 1173;    // the number counter has run out
+inline constexpr int kStatusCannotSplit = 1364;         // a page with fewer than two records must split
+inline constexpr int kStatusPageSizeMismatch = 1477;    // stored size does not match the page's region
+inline constexpr int kStatusEntriesMismatch = 1602;     // record entries do not end at the uncompressed size
+inline constexpr int kStatusImageOverEstimate = 1659;   // page image larger than its size estimate
+inline constexpr int kStatusImageTooLarge = 1678;       // page image larger than 15104 bytes
+inline constexpr int kStatusNoRegion = 1735;            // page reference in no region
+inline constexpr int kStatusAllocatorOverreach = 1781;  // more room asked of a class than it can give
+inline constexpr int kStatusNoParentSeparator = 1891;   // no separator points at a page that moves
+inline constexpr int kStatusNoParentLevel = 1894;       // the tree has no level above a page that moves
+inline constexpr int kStatusShortRead = 2172;           // a read returned fewer bytes than the page needs
+inline constexpr int kStatusReadRefused = 2277;         // the operating system refused a read
+inline constexpr int kStatusSeekRefused = 2341;         // the operating system refused a position
 
 class [[nodiscard]] TpsStatus {
 public:

@@ -14,12 +14,12 @@ bool keyGreater(ByteView key, const TpsRecord& r) { return compareKeys(key, r.ke
 
 // First record with key part >= key (lower) or > key (upper).
 std::size_t lowerIndex(const TpsPage& page, ByteView key) {
-    return static_cast<std::size_t>(
-        std::lower_bound(page.records.begin(), page.records.end(), key, keyLess) - page.records.begin());
+    return static_cast<std::size_t>(std::lower_bound(page.records.begin(), page.records.end(), key, keyLess) -
+                                    page.records.begin());
 }
 std::size_t upperIndex(const TpsPage& page, ByteView key) {
-    return static_cast<std::size_t>(
-        std::upper_bound(page.records.begin(), page.records.end(), key, keyGreater) - page.records.begin());
+    return static_cast<std::size_t>(std::upper_bound(page.records.begin(), page.records.end(), key, keyGreater) -
+                                    page.records.begin());
 }
 
 // The separator to descend through: the greatest one <= key (< key when
@@ -158,7 +158,8 @@ TpsStatus TpsFile::placeInPage(TpsPage* page, const TpsRecord& record, std::int3
         page->records.insert(page->records.begin() + static_cast<std::ptrdiff_t>(i), record);
         if (page->level > 0) page->children.insert(page->children.begin() + static_cast<std::ptrdiff_t>(i), child);
         page->estimate += page->entryCost(record);
-        inRun = i + 1 == page->records.size() || (page->lastInsertAt != TpsPage::kNoInsert && i == page->lastInsertAt + 1);
+        inRun =
+            i + 1 == page->records.size() || (page->lastInsertAt != TpsPage::kNoInsert && i == page->lastInsertAt + 1);
         page->lastInsertAt = i;
     }
     markDirty(page, true);

@@ -61,8 +61,8 @@ void writeCatalogue(const std::string& path, const std::vector<Album>& albums) {
         if (album.everyField) {
             for (auto* text : {&record.CATEGORY, &record.LOCATION, &record.MEDIA, &record.PRODUCER, &record.CONDITION})
                 text->set("text");
-            for (auto* text : {&record.LENTTO, &record.LABEL, &record.COPYDATE, &record.ENGINEER, &record.CUSTOM1,
-                               &record.CUSTOM2})
+            for (auto* text :
+                 {&record.LENTTO, &record.LABEL, &record.COPYDATE, &record.ENGINEER, &record.CUSTOM1, &record.CUSTOM2})
                 text->set("some");
             record.RATING.set("***");
             record.LENGTH.set("40:00");
@@ -101,7 +101,8 @@ std::optional<std::vector<PdfWord>> pdfWords(const std::string& pdf) {
     std::vector<PdfWord> words;
     int page = 0;
     std::istringstream lines(*html);
-    const std::regex word(R"re(<word xMin="[-0-9.]+" yMin="([-0-9.]+)" xMax="[-0-9.]+" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    const std::regex word(
+        R"re(<word xMin="[-0-9.]+" yMin="([-0-9.]+)" xMax="[-0-9.]+" yMax="([-0-9.]+)">([^<]*)</word>)re");
     for (std::string line; std::getline(lines, line);) {
         if (line.find("<page ") != std::string::npos) ++page;
         std::smatch match;
@@ -186,8 +187,11 @@ TEST_F(CliReportTest, SettingsFileCaptionsReachTheMenuTexts) {
 
 TEST_F(CliReportTest, ArtistReportListsLiveAlbumsWithArtistInArtistOrder) {
     const std::string grv = dir.file("music.grv");
-    writeCatalogue(grv, {{"Disraeli Gears", "Cream"}, {"Abbey Road", "Beatles"}, {"No Artist", ""},
-                         {"Old Version", "Aardvark", 1}, {"L.A. Woman", "the Doors"}});
+    writeCatalogue(grv, {{"Disraeli Gears", "Cream"},
+                         {"Abbey Road", "Beatles"},
+                         {"No Artist", ""},
+                         {"Old Version", "Aardvark", 1},
+                         {"L.A. Woman", "the Doors"}});
     const std::string pdf = dir.file("artists.pdf");
     ASSERT_EQ(run({"JUSTARTISTREPORT", grv, "--pdf", pdf}), 0) << errors;
     EXPECT_EQ(output, "1 pages written to " + pdf + "\n");
@@ -274,9 +278,10 @@ class TallBandsOnPaperTest : public CliReportTest, public ::testing::WithParamIn
 TEST_P(TallBandsOnPaperTest, EveryLineOnceInOrderInsideTheDetailArea) {
     const TallCase& c = GetParam();
     const std::string grv = dir.file("tall.grv");
-    writeCatalogue(grv, {{"Before", "A", 0, false, "", "short\r\nlist"},
-                         {"Middle", "B", 0, false, numberedLines("note", c.noteLines), numberedLines("song", c.songLines)},
-                         {"Zafter", "C"}});
+    writeCatalogue(grv,
+                   {{"Before", "A", 0, false, "", "short\r\nlist"},
+                    {"Middle", "B", 0, false, numberedLines("note", c.noteLines), numberedLines("song", c.songLines)},
+                    {"Zafter", "C"}});
     const std::string pdf = dir.file("tall.pdf");
     ASSERT_EQ(run({c.report, grv, "--pdf", pdf}), 0) << errors;
     const auto words = pdfWords(pdf);
@@ -288,7 +293,7 @@ TEST_P(TallBandsOnPaperTest, EveryLineOnceInOrderInsideTheDetailArea) {
     int zafterPage = 0;
     for (const PdfWord& word : *words) {
         if (word.text == "Middle" && middlePage == 0) middlePage = word.page;
-        if (word.top >= points(10005) - 1) continue;  // the footer
+        if (word.top >= points(10005) - 1) continue;       // the footer
         if (word.bottom <= points(c.detailTop)) continue;  // the header
         EXPECT_LE(word.bottom, points(c.detailBottom) + 1) << word.text << " on page " << word.page;
         if (word.text.rfind("song", 0) == 0 || word.text.rfind("note", 0) == 0) {

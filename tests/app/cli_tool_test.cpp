@@ -215,20 +215,19 @@ TEST_F(CliToolTest, StatsAndLoansOfTheListedAlbums) {
         return "\"" + title + "\",\"" + lendDate + "\",1.50,\"\",\"\",\"" + category + "\",\"Ann\",\"" + lentTo +
                "\",\"\",\"\",\"" + media + "\"," + value + ",\"\",\"" + copyDate + "\"\r\n";
     };
-    std::ofstream(lent, std::ios::binary) << row("", "", "", "", "", "0", "")  // header record
-                                          << row("Early", std::to_string(today - 90), "Jazz", "Bo Lee", "LP",
-                                                 "10.25", "1959")
-                                          << row("Later", std::to_string(today - 5), "Jazz", "Cy", "CD", "-2.00",
-                                                 "soon")
-                                          << row("Home", "", "M\xFAsica", "", "CD", "0", "");
+    std::ofstream(lent, std::ios::binary)
+        << row("", "", "", "", "", "0", "")  // header record
+        << row("Early", std::to_string(today - 90), "Jazz", "Bo Lee", "LP", "10.25", "1959")
+        << row("Later", std::to_string(today - 5), "Jazz", "Cy", "CD", "-2.00", "soon")
+        << row("Home", "", "M\xFAsica", "", "CD", "0", "");
     const std::string grv = dir.file("lent.GRV");
     ASSERT_EQ(run({"import", lent}), kExitDone) << err->text();
 
     ASSERT_EQ(run({"stats", grv}), kExitDone) << err->text();
     const std::string text = out->text();
-    for (const char* expected : {"Albums\t3\n", "Categories\t2\n", "Artists\t1\n", "Total value\t$8.25\n",
-                                 "Total buy price\t$4.50\n", "Jazz\t2\t$8.25\n", "1950s\t1\n", "(no date)\t1\n",
-                                 "(unreadable)\t1\n"}) {
+    for (const char* expected :
+         {"Albums\t3\n", "Categories\t2\n", "Artists\t1\n", "Total value\t$8.25\n", "Total buy price\t$4.50\n",
+          "Jazz\t2\t$8.25\n", "1950s\t1\n", "(no date)\t1\n", "(unreadable)\t1\n"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
     }
     ASSERT_EQ(run({"stats", grv, "--json"}), kExitDone) << err->text();
@@ -237,7 +236,8 @@ TEST_F(CliToolTest, StatsAndLoansOfTheListedAlbums) {
     EXPECT_NE(json.find("{\"decade\":\"1950s\",\"albums\":1}"), std::string::npos) << json;
 
     ASSERT_EQ(run({"loans", grv}), kExitDone) << err->text();
-    EXPECT_EQ(out->text(), "Early\tAnn\tBo Lee\t" + catalog::lendDateText({catalog::LendDate::Kind::Date, today - 90}, "") +
+    EXPECT_EQ(out->text(), "Early\tAnn\tBo Lee\t" +
+                               catalog::lendDateText({catalog::LendDate::Kind::Date, today - 90}, "") +
                                "\t90\toverdue\nLater\tAnn\tCy\t" +
                                catalog::lendDateText({catalog::LendDate::Kind::Date, today - 5}, "") + "\t5\t\n");
     ASSERT_EQ(run({"loans", grv, "--overdue", "6"}), kExitDone) << err->text();
@@ -335,8 +335,10 @@ TEST_F(CliCheckTest, CheckRefusesOneByteDamagesTheFormatForbidsNamingTheirOffset
         {0x014, '\xFE', "header: last issued number at 0x014 starts with 0x0FE, beyond the largest number 0xFDFFFFFF"},
         {0x020, 1, "region 0 is not empty (offset 0x020)"},
         {lastEnd, static_cast<char>(sound[lastEnd] + 1),
-         "region " + std::to_string(last.units) + " is not a whole number of pages (offset " + hexOffset(lastEnd) + ")"},
-        {root + 8, static_cast<char>(sound[root + 8] + 1), "size estimate is wrong (offset " + hexOffset(root + 8) + ")"},
+         "region " + std::to_string(last.units) + " is not a whole number of pages (offset " + hexOffset(lastEnd) +
+             ")"},
+        {root + 8, static_cast<char>(sound[root + 8] + 1),
+         "size estimate is wrong (offset " + hexOffset(root + 8) + ")"},
         {plain.home, 1, "home offset differs from the page's place (offset " + hexOffset(plain.home) + ")"},
         {plain.home + 4, static_cast<char>(plain.stored + 1),
          "stored size " + hexOffset(plain.stored + 1) + " exceeds the uncompressed size " + hexOffset(plain.stored) +
@@ -471,7 +473,9 @@ TEST_F(CliToolTest, SourcesAreOnlyRead) {
 void raiseSeparatorOf(const std::string& path, std::uint8_t number) {
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto u16 = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8; };
+    auto u16 = [&](std::size_t at) {
+        return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8;
+    };
     const std::size_t root = 512 + 256 * static_cast<std::size_t>(u16(0x1C) | u16(0x1E) << 16);
     ASSERT_EQ(bytes[root + 12], 1) << "the root is one level above the leaves";
     const std::size_t area = root + 13 + 4 * static_cast<std::size_t>(u16(root + 10));
@@ -511,10 +515,11 @@ TEST_F(CliToolTest, ListingADamagedCatalogueFailsInsteadOfStoppingEarly) {
 TEST_F(CliToolTest, ForeignImportPreviewsThenWritesAndExportsForSpreadsheets) {
     const std::string sheet = dir.file("sheet.csv");
     std::ofstream(sheet, std::ios::binary) << "Band;Album;Genre\nBj\xC3\xB6rk;Post;Pop\nPink Floyd;The Wall;Rock\n"
-                                             << "PINK FLOYD;Wall;Rock\n";
+                                           << "PINK FLOYD;Wall;Rock\n";
     const std::string grv = dir.file("sheet.grv");
     ASSERT_EQ(run({"import", sheet, "--format", "spreadsheet", "--dry-run"}), kExitDone) << err->text();
-    EXPECT_EQ(out->text(), "3 rows: 3 albums, 1 like albums already there (added all the same)\nnothing written (--dry-run)\n");
+    EXPECT_EQ(out->text(),
+              "3 rows: 3 albums, 1 like albums already there (added all the same)\nnothing written (--dry-run)\n");
     EXPECT_FALSE(std::filesystem::exists(grv));
 
     ASSERT_EQ(run({"import", sheet, "--format", "spreadsheet", "--skip-duplicates"}), kExitDone) << err->text();
@@ -526,7 +531,8 @@ TEST_F(CliToolTest, ForeignImportPreviewsThenWritesAndExportsForSpreadsheets) {
     ASSERT_EQ(run({"duplicates", grv}), kExitDone) << err->text();
     const std::string groups = out->text();
     EXPECT_NE(groups.find("Bj\xC3\xB6rk"), std::string::npos) << groups;  // UTF-8 on the terminal
-    EXPECT_EQ(std::count(groups.begin(), groups.end(), '\n'), 6) << groups;  // Post twice, Wall three times, a blank line
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), '\n'), 6)
+        << groups;  // Post twice, Wall three times, a blank line
 
     ASSERT_EQ(run({"export", grv, "--format", "spreadsheet", "--to", "-"}), kExitDone) << err->text();
     const std::string exported = out->text();

@@ -22,8 +22,8 @@ TEST(ProgramRequestTest, TheDesktopOpensACatalogueNamedAlone) {
         {{"Albums.grv"}, Kind::Desktop, "Albums.grv", {}},
         {{"/home/ann/My Albums.GRV"}, Kind::Desktop, "/home/ann/My Albums.GRV", {}},  // any letter case, blanks
         {{"../x.Grv"}, Kind::Desktop, "../x.Grv", {}},
-        {{".grv"}, Kind::CommandLine, "", {".grv"}},             // no name before the extension
-        {{"-x.grv"}, Kind::CommandLine, "", {"-x.grv"}},         // an option, not a file
+        {{".grv"}, Kind::CommandLine, "", {".grv"}},      // no name before the extension
+        {{"-x.grv"}, Kind::CommandLine, "", {"-x.grv"}},  // an option, not a file
         {{"Albums.grv.bak"}, Kind::CommandLine, "", {"Albums.grv.bak"}},
         {{"a.grv", "b.grv"}, Kind::CommandLine, "", {"a.grv", "b.grv"}},  // two: the tool says how it is used
         {{"export", "a.grv"}, Kind::CommandLine, "", {"export", "a.grv"}},

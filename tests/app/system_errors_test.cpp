@@ -73,7 +73,8 @@ class SystemErrorsTest : public ::testing::Test {
 protected:
     SystemErrorsTest() {
         catalogue = dir.file("Jazz.GRV");
-        std::ofstream(dir.file("Jazz.csv"), std::ios::binary) << "\"\"\r\n\"Blue Train\",\"\",1.00\r\n\"Kind of Blue\"\r\n";
+        std::ofstream(dir.file("Jazz.csv"), std::ios::binary)
+            << "\"\"\r\n\"Blue Train\",\"\",1.00\r\n\"Kind of Blue\"\r\n";
         EXPECT_EQ(runCli({"import", dir.file("Jazz.csv")}, nullptr), kExitDone) << err->text();
     }
     int runCli(std::vector<std::string> args, FaultPlan* faults) {
@@ -190,8 +191,8 @@ TEST_F(SystemErrorsTest, TheStandardWarningDescribesEachRefusal) {
             if (phase == Phase::Read) description = withPath(e.text, failingPath) + " (2277)";
             messages::Warning warning;
             ASSERT_TRUE(messages::describeWarning(ops.errors(), 30, catalogue, {}, warning));
-            EXPECT_EQ(warning.box.text, "File (" + catalogue + ") could not be opened.  Error: " +
-                                            description.substr(0, 150) + ".")
+            EXPECT_EQ(warning.box.text,
+                      "File (" + catalogue + ") could not be opened.  Error: " + description.substr(0, 150) + ".")
                 << what;
             if (SHELFWRIGHT.state & storage::kOpen) ops.CLOSE(SHELFWRIGHT);
             EXPECT_FALSE(std::filesystem::exists(copy)) << what;

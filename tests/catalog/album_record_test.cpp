@@ -121,7 +121,7 @@ TEST(CatalogueDeclarationTest, KeysAndFields) {
 TEST(TextCompareTest, BlankPaddedCaseSignificant) {
     EXPECT_EQ(compareText("abc", "abc   "), 0);
     EXPECT_LT(compareText("ABC", "abc"), 0);
-    EXPECT_LT(compareText("ab", "ab!"), 0);   // blank (32) sorts before '!' (33)
+    EXPECT_LT(compareText("ab", "ab!"), 0);     // blank (32) sorts before '!' (33)
     EXPECT_LT(compareText("ab\x01", "ab"), 0);  // below blank
 }
 

@@ -118,8 +118,8 @@ TEST(LetterTest, FirstCharacterUpperCasedMinus64) {
         const char* text;
         int letter;
     };
-    for (const Case c : {Case{"Apple", 1}, Case{"apple", 1}, Case{"Zed", 26}, Case{"zed", 26}, Case{"9 Lives", '9' - 64},
-                         Case{"", ' ' - 64}}) {
+    for (const Case c : {Case{"Apple", 1}, Case{"apple", 1}, Case{"Zed", 26}, Case{"zed", 26},
+                         Case{"9 Lives", '9' - 64}, Case{"", ' ' - 64}}) {
         EXPECT_EQ(letterOf(c.text), c.letter) << c.text;
     }
 }
@@ -132,8 +132,11 @@ TEST(LetterTest, AccentedLettersCountForTheirPlainLetter) {
         int letter;
     };
     for (const Case c : {Case{"\xC9mile", 5}, Case{"\xE9mile", 5}, Case{"\xD6sten", 15}, Case{"\xF1u", 14},
-                         Case{"\xC6ther", 1}, Case{"\x8Cuvre", 15}, Case{"\x9E" "ivot", 26}, Case{"\xDF", 19},
-                         Case{"\x80 20", 0x80 - 64}, Case{"\x93Q\x94", 0x93 - 64}}) {
+                         Case{"\xC6ther", 1}, Case{"\x8Cuvre", 15},
+                         Case{"\x9E"
+                              "ivot",
+                              26},
+                         Case{"\xDF", 19}, Case{"\x80 20", 0x80 - 64}, Case{"\x93Q\x94", 0x93 - 64}}) {
         EXPECT_EQ(letterOf(c.text), c.letter) << c.text;
     }
 }

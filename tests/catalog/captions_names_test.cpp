@@ -22,7 +22,7 @@ protected:
 
 TEST_F(CaptionsTest, ShownCaptionsEndInAColon) {
     s.FIELD[17] = "Composer";
-    s.FIELD[3] = "Performer";     // exactly 9 characters
+    s.FIELD[3] = "Performer";  // exactly 9 characters
     s.FIELD[10] = "Recorded in   ";
     s.FIELD[5] = "";
     FIELDCOMMA(s);

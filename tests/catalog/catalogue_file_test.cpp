@@ -65,8 +65,7 @@ TEST_F(CatalogueFileTest, NewCatalogueStoresItsDefinition) {
     const tps::Bytes stream = tps::joinDefinitionChunks(chunks);
     EXPECT_EQ(stream.size(), (chunks.size() - 1) * 512 + chunks.back().second.size());
     // version 1, record length 9301, 33 fields, no memos, 22 keys
-    EXPECT_EQ(tps::Bytes(stream.begin(), stream.begin() + 10),
-              (tps::Bytes{1, 0, 0x55, 0x24, 33, 0, 0, 0, 22, 0}));
+    EXPECT_EQ(tps::Bytes(stream.begin(), stream.begin() + 10), (tps::Bytes{1, 0, 0x55, 0x24, 33, 0, 0, 0, 22, 0}));
     const tps::StoredDefinition stored = tps::readDefinition(stream);
     ASSERT_EQ(stored.keys.size(), 22u);
     for (std::size_t k = 0; k < stored.keys.size(); ++k) {
@@ -112,7 +111,8 @@ TEST_F(CatalogueFileTest, AlbumsRoundTripInEveryKeyOrder) {
         std::size_t read = 0;
         tps::Bytes previous;
         for (ops.NEXT(file); ops.ERRORCODE() == 0; ops.NEXT(file)) {
-            const tps::Bytes value = tps::encodeKeyValue(layouts[static_cast<std::size_t>(key)], record.bytes(), collation);
+            const tps::Bytes value =
+                tps::encodeKeyValue(layouts[static_cast<std::size_t>(key)], record.bytes(), collation);
             EXPECT_LE(previous, value) << file.keys[static_cast<std::size_t>(key)].label;
             previous = value;
             ++read;

@@ -127,7 +127,8 @@ TEST_F(CollectionStatsTest, DecadesCountBlankAndUnreadableDatesApart) {
 
 TEST_F(CollectionStatsTest, ChartsFollowTheCaptionsAndKeepLabelsReadable) {
     std::array<std::string, kCaptionCount + 1> captions;
-    for (int slot = 1; slot <= kCaptionCount; ++slot) captions[static_cast<std::size_t>(slot)] = "F" + std::to_string(slot);
+    for (int slot = 1; slot <= kCaptionCount; ++slot)
+        captions[static_cast<std::size_t>(slot)] = "F" + std::to_string(slot);
     captions[2] = "Genre";
     const std::vector<StatisticsChart> charts = statisticsCharts(scan(), captions);
     std::vector<std::string> titles;
@@ -173,10 +174,18 @@ TEST(CopyDateDecade, ReadsYearsFromFreeText) {
         Kind kind;
         int decade;
     } cases[] = {
-        {"", Kind::Blank, 0},          {"    ", Kind::Blank, 0},          {"1998", Kind::Decade, 1990},
-        {"03/12/1994", Kind::Decade, 1990}, {"1/2/2020", Kind::Decade, 2020}, {"1998-05-01", Kind::Decade, 1990},
-        {"(P) 2003 Sony", Kind::Decade, 2000}, {"'98", Kind::Unreadable, 0}, {"spring", Kind::Unreadable, 0},
-        {"19985", Kind::Unreadable, 0}, {"0999", Kind::Unreadable, 0},   {"cat 12345 from 1971", Kind::Decade, 1970},
+        {"", Kind::Blank, 0},
+        {"    ", Kind::Blank, 0},
+        {"1998", Kind::Decade, 1990},
+        {"03/12/1994", Kind::Decade, 1990},
+        {"1/2/2020", Kind::Decade, 2020},
+        {"1998-05-01", Kind::Decade, 1990},
+        {"(P) 2003 Sony", Kind::Decade, 2000},
+        {"'98", Kind::Unreadable, 0},
+        {"spring", Kind::Unreadable, 0},
+        {"19985", Kind::Unreadable, 0},
+        {"0999", Kind::Unreadable, 0},
+        {"cat 12345 from 1971", Kind::Decade, 1970},
     };
     for (const auto& c : cases) {
         const CopyDateDecade d = decadeOfCopyDate(c.text);
@@ -223,12 +232,12 @@ TEST(Loans, OverdueAfterTheLimitAndOldestFirst) {
     };
     std::vector<Loan> loans;
     const AlbumRecord albums[] = {
-        lent("Recent", "Ann", std::to_string(today - 60)),   // exactly 60 days: not yet overdue
+        lent("Recent", "Ann", std::to_string(today - 60)),  // exactly 60 days: not yet overdue
         lent("Oldest", "Bo", std::to_string(today - 200)),
         lent("Undated", "Cy", ""),
         lent("Garbled", "Di", "soon"),
         lent("Late", "Ed", std::to_string(today - 61)),
-        lent("Home", "", std::to_string(today - 500)),      // not lent: no loan
+        lent("Home", "", std::to_string(today - 500)),  // not lent: no loan
     };
     std::int32_t pointer = 10;
     for (const AlbumRecord& album : albums) {

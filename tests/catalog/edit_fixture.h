@@ -56,8 +56,7 @@ protected:
     MemoryTable& table() { return disk.tables[s.SHELFWRIGHTFILE.str()]; }
 
     // Adds a live album directly to the file and the lists.
-    std::int32_t addAlbum(const std::string& title, const std::string& artist = {},
-                          const std::string& category = {}) {
+    std::int32_t addAlbum(const std::string& title, const std::string& artist = {}, const std::string& category = {}) {
         s.MOV.clear();
         s.MOV.TITLE.set(title);
         s.MOV.ARTIST.set(artist);

@@ -101,7 +101,7 @@ TEST_F(FileCommandsTest, SaveAsCopiesAndContinuesWithTheCopy) {
     EXPECT_EQ(view.caption(), "GrooveLedger (" + path + ")");
     EXPECT_EQ(settingsFile(), path);
     EXPECT_EQ(rows(), (std::vector<std::string>{"Blue (Joni Mitchell)"}));
-    EXPECT_EQ(disk.tables[path].records.size(), 2u);       // purged on opening
+    EXPECT_EQ(disk.tables[path].records.size(), 2u);        // purged on opening
     EXPECT_EQ(disk.tables["test.grv"].records.size(), 3u);  // the source keeps its flagged record
     EXPECT_TRUE(s.UNDOQUEUE.empty());
     EXPECT_TRUE(script.messages().empty());

@@ -41,7 +41,8 @@ TEST(FindText, FoldedSearchAgreesWithSearchingAnUpperCasedCopy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.haystack + " / " + c.needle);
         std::array<char, 256> fold{};
-        for (int b = 0; b < 256; ++b) fold[static_cast<std::size_t>(b)] = upperCased(std::string(1, static_cast<char>(b)))[0];
+        for (int b = 0; b < 256; ++b)
+            fold[static_cast<std::size_t>(b)] = upperCased(std::string(1, static_cast<char>(b)))[0];
         EXPECT_EQ(findFolded(c.haystack, c.needle, fold), findText(upperCased(c.haystack), c.needle));
     }
 }
@@ -75,8 +76,14 @@ TEST_F(EditTest, FindBeatlesWithAndWithoutIgnoreCase) {
 // Accented letters of the code page: ignoring case, ö finds Ö and é finds É;
 // with case, they stay apart. The found text is marked in the form too.
 TEST_F(EditTest, FindFoldsAccentedLettersOnlyWhenIgnoringCase) {
-    addAlbum("Sj\xF6" "berg", "\xC9mile Ferr\xE9", "Folk");
-    addAlbum("SJ\xD6" "BERG LIVE", "", "Folk");
+    addAlbum(
+        "Sj\xF6"
+        "berg",
+        "\xC9mile Ferr\xE9", "Folk");
+    addAlbum(
+        "SJ\xD6"
+        "BERG LIVE",
+        "", "Folk");
     addAlbum("Sjoberg", "", "Folk");
     showRow(1);
     const struct {
@@ -84,10 +91,26 @@ TEST_F(EditTest, FindFoldsAccentedLettersOnlyWhenIgnoringCase) {
         bool ignoreCase;
         std::vector<std::string> found;
     } cases[] = {
-        {"sj\xF6", true, {"SJ\xD6" "BERG LIVE ()", "Sj\xF6" "berg (\xC9mile Ferr\xE9)"}},
-        {"SJ\xD6", true, {"SJ\xD6" "BERG LIVE ()", "Sj\xF6" "berg (\xC9mile Ferr\xE9)"}},
-        {"j\xF6", false, {"Sj\xF6" "berg (\xC9mile Ferr\xE9)"}},
-        {"\xE9mile", true, {"Sj\xF6" "berg (\xC9mile Ferr\xE9)"}},
+        {"sj\xF6",
+         true,
+         {"SJ\xD6"
+          "BERG LIVE ()",
+          "Sj\xF6"
+          "berg (\xC9mile Ferr\xE9)"}},
+        {"SJ\xD6",
+         true,
+         {"SJ\xD6"
+          "BERG LIVE ()",
+          "Sj\xF6"
+          "berg (\xC9mile Ferr\xE9)"}},
+        {"j\xF6",
+         false,
+         {"Sj\xF6"
+          "berg (\xC9mile Ferr\xE9)"}},
+        {"\xE9mile",
+         true,
+         {"Sj\xF6"
+          "berg (\xC9mile Ferr\xE9)"}},
         {"\xE9mile", false, {}},
     };
     for (const auto& c : cases) {
@@ -117,9 +140,9 @@ TEST_F(EditTest, FindSearchesEveryByteOfLiveRecordsOnly) {
         const char* text;
         std::vector<std::string> found;
     } cases[] = {
-        {"studios", {"Blue (Joni Mitchell)"}},                       // the notes
-        {"joni.jpg", {"Blue (Joni Mitchell)"}},                      // the picture path
-        {"Blue (Joni", {"Blue (Joni Mitchell)"}},                    // the derived sort text
+        {"studios", {"Blue (Joni Mitchell)"}},     // the notes
+        {"joni.jpg", {"Blue (Joni Mitchell)"}},    // the picture path
+        {"Blue (Joni", {"Blue (Joni Mitchell)"}},  // the derived sort text
         {"Abbey Road", {"Abbey Road (The Beatles)", "Blue (Joni Mitchell)"}},
     };
     for (const auto& c : cases) {

@@ -62,13 +62,11 @@ public:
         auto& s = static_cast<State&>(*decl.kindState);
         const auto found = s.name.empty() ? files.end() : files.find(s.name);
         File* file = found == files.end() ? nullptr : &found->second;
-        const bool needsFile = op != Op::CREATE && op != Op::OPEN && op != Op::CLOSE && op != Op::SEND &&
-                               op != Op::BUILDfile;
+        const bool needsFile =
+            op != Op::CREATE && op != Op::OPEN && op != Op::CLOSE && op != Op::SEND && op != Op::BUILDfile;
         if (needsFile && file == nullptr) return KindOutcome::fail(37);
         switch (op) {
-        case Op::CREATE:
-            files[decl.name()] = File{};
-            return {};
+        case Op::CREATE: files[decl.name()] = File{}; return {};
         case Op::OPEN: {
             if (!openResults.empty()) {
                 const int code = openResults.front();
@@ -79,22 +77,14 @@ public:
             s.name = decl.name();
             return {};
         }
-        case Op::CLOSE:
-            s = State{};
-            return {};
+        case Op::CLOSE: s = State{}; return {};
         case Op::ADD:
             file->records[file->nextPointer] = bytesOf(decl);
             s.current = file->nextPointer++;
             return {};
-        case Op::PUT:
-            file->records[s.current] = bytesOf(decl);
-            return {};
-        case Op::DELETE:
-            file->records.erase(s.current);
-            return {};
-        case Op::SETfile:
-            s.last = 0;
-            return {};
+        case Op::PUT: file->records[s.current] = bytesOf(decl); return {};
+        case Op::DELETE: file->records.erase(s.current); return {};
+        case Op::SETfile: s.last = 0; return {};
         case Op::NEXT: {
             const auto it = file->records.upper_bound(s.last);
             if (it == file->records.end()) return KindOutcome::fail(33);
@@ -109,17 +99,10 @@ public:
             load(decl, it->second);
             return {};
         }
-        case Op::POINTERfile:
-            answer.number = s.current;
-            return {};
-        case Op::RECORDSfile:
-            answer.number = static_cast<std::int32_t>(file->records.size());
-            return {};
-        case Op::SEND:
-            sent.push_back(args.text);
-            return {};
-        default:
-            return {};
+        case Op::POINTERfile: answer.number = s.current; return {};
+        case Op::RECORDSfile: answer.number = static_cast<std::int32_t>(file->records.size()); return {};
+        case Op::SEND: sent.push_back(args.text); return {};
+        default: return {};
         }
     }
 

@@ -21,7 +21,9 @@ TEST(TextSearchTest, ContainsIgnoringCaseAndAccents) {
         {"Blue Train (John Coalman)", "ca", false},
         {"Blue Train", "", true},
         {"Blue", "Blue Train", false},
-        {"Price 5\xD7" "3", "5x3", false},         // the multiplication sign is no letter
+        {"Price 5\xD7"
+         "3",
+         "5x3", false},  // the multiplication sign is no letter
     };
     for (const Case& c : cases) {
         EXPECT_EQ(foldedContains(c.text, searchFold(c.typed)), c.found) << c.text << " / " << c.typed;

@@ -25,7 +25,7 @@ std::filesystem::path g_home;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                          : std::filesystem::temp_directory_path();
+                                                                           : std::filesystem::temp_directory_path();
     base /= "cli-fuzz-" + std::to_string(::getpid());
     std::filesystem::create_directories(base);
     g_sandbox = base;

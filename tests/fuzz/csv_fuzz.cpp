@@ -54,8 +54,8 @@ private:
 std::size_t readAll(const std::uint8_t* data, std::size_t size) {
     const char name[] = "fuzz.csv";
     catalog::AlbumRecord CSV;
-    const storage::FileDeclaration file = catalog::makeAlbumDeclaration(
-        {"FILMCSV", "CSV", std::span<const char>(name), &CSV, nullptr, false, false});
+    const storage::FileDeclaration file =
+        catalog::makeAlbumDeclaration({"FILMCSV", "CSV", std::span<const char>(name), &CSV, nullptr, false, false});
     std::vector<interchange::CsvColumn> columns;
     require(interchange::csvColumns(file, columns) == 0, "album columns");
     BytesSource source(data, size);
@@ -71,7 +71,9 @@ std::size_t readAll(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-class Quiet : public interchange::ConversionDialogs, public interchange::ProgressWindow, public interchange::WarningSound {
+class Quiet : public interchange::ConversionDialogs,
+              public interchange::ProgressWindow,
+              public interchange::WarningSound {
 public:
     std::optional<std::string> chooseFile(std::string_view, std::string_view) override { return std::nullopt; }
     void reportError(std::string_view message, int code, std::string_view) override {

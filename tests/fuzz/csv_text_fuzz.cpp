@@ -83,8 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(codePage.text == input && codePage.unmapped.empty(), "code-page text survives UTF-8");
     if (platform::utf8ShapeOf(input) != platform::Utf8Shape::NotUtf8) {
         const platform::Utf8Conversion converted = platform::utf8ToCodePage(input);
-        const std::string_view withoutMark =
-            platform::startsWithUtf8ByteOrderMark(input) ? input.substr(3) : input;
+        const std::string_view withoutMark = platform::startsWithUtf8ByteOrderMark(input) ? input.substr(3) : input;
         if (converted.unmapped.empty()) {
             require(platform::codePageToUtf8(converted.text) == withoutMark, "UTF-8 survives the code page");
         }

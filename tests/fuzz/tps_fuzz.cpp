@@ -153,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // replays it: both see the same records.
     // (A file the reader did not find sound is read both ways here.)
     const Reading writer = readEverything(*file, first.sound ? Directions::Forwards : Directions::Both);
-    if (first.sound && writer.sound) require(writer.forwards == first.forwards, "the writer reads what the reader read");
+    if (first.sound && writer.sound)
+        require(writer.forwards == first.forwards, "the writer reads what the reader read");
     // Changes are tried only where the page area ends near the data: a
     // region table pointing far away would only meet the full disk.
     std::uint32_t end = 0;

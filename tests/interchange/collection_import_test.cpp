@@ -36,11 +36,12 @@ std::vector<AlbumRecord> albumsOf(const DelimitedText& text, ImportFormat format
 TEST(DiscogsImport, MapsEveryColumnAsACollectorExpects) {
     // UTF-8 with a byte-order mark, CR LF, a quoted comma and a line break in
     // the notes, an empty rating, a custom column, an artist suffix.
-    const std::string file = "\xEF\xBB\xBF" + kDiscogsHeader + "\r\n" +
-                             "XL-1,Laufey (2),Bewitched,AWAL,\"Vinyl, LP\",4,2023,123456,Jazz,2024-01-05 10:11:12,"
-                             "Near Mint (NM or M-),Very Good Plus (VG+),\"Signed, with \"\"poster\"\"\nsecond line\",A3\r\n" +
-                             "B-2,Bj\xC3\xB6rk,Homog\xC3\xA9nic,One Little Indian,CD,,1997,9876,Uncategorized,"
-                             "2023-12-01 09:00:00,,,,\r\n";
+    const std::string file =
+        "\xEF\xBB\xBF" + kDiscogsHeader + "\r\n" +
+        "XL-1,Laufey (2),Bewitched,AWAL,\"Vinyl, LP\",4,2023,123456,Jazz,2024-01-05 10:11:12,"
+        "Near Mint (NM or M-),Very Good Plus (VG+),\"Signed, with \"\"poster\"\"\nsecond line\",A3\r\n" +
+        "B-2,Bj\xC3\xB6rk,Homog\xC3\xA9nic,One Little Indian,CD,,1997,9876,Uncategorized,"
+        "2023-12-01 09:00:00,,,,\r\n";
     const DelimitedText text = readDelimitedText(file);
     EXPECT_EQ(text.encoding, TextEncoding::Utf8);
     const std::vector<AlbumRecord> albums = albumsOf(text, ImportFormat::Discogs);
@@ -94,7 +95,8 @@ TEST(SpreadsheetImport, DelimiterEncodingAndHeadersAreFoundWhateverTheOrder) {
          TextEncoding::CodePage},
         {"tabs, UTF-8", "Album Title\tArtist\tYear\tPrice\tFolder\nPost\tBj\xC3\xB6rk\t1995\t$12.50\tPop\n", '\t',
          TextEncoding::Utf8},
-        {"commas, lone CR", "\"Genre\",\"Price\",\"Artist\",\"Title\",\"Released\"\r\"Pop\",\"12.5\",\"Bj\xF6rk\",\"Post\",\"1995\"\r",
+        {"commas, lone CR",
+         "\"Genre\",\"Price\",\"Artist\",\"Title\",\"Released\"\r\"Pop\",\"12.5\",\"Bj\xF6rk\",\"Post\",\"1995\"\r",
          ',', TextEncoding::CodePage},
     };
     for (const auto& c : cases) {
@@ -159,13 +161,15 @@ protected:
         catalog::Text<260> name{};
         name.set(path);
         AlbumRecord record;
-        storage::FileDeclaration file =
-            catalog::makeAlbumDeclaration({"SHELFWRIGHT", "MOV", std::span<const char>(name.bytes), &record, &kind, true, false});
+        storage::FileDeclaration file = catalog::makeAlbumDeclaration(
+            {"SHELFWRIGHT", "MOV", std::span<const char>(name.bytes), &record, &kind, true, false});
         storage::FileOps ops;
         ops.OPEN(file, storage::kProgramOpenMode);
         EXPECT_EQ(ops.ERRORCODE(), 0) << ops.ERROR();
         std::vector<std::string> titles;
-        EXPECT_EQ(catalog::forEachListedAlbum(ops, file, record, [&](std::int32_t, const AlbumRecord& a) { titles.push_back(a.TITLE.str()); }), 0);
+        EXPECT_EQ(catalog::forEachListedAlbum(
+                      ops, file, record, [&](std::int32_t, const AlbumRecord& a) { titles.push_back(a.TITLE.str()); }),
+                  0);
         storage::TableCheckReport report;
         EXPECT_TRUE(kind.checkTable(file, report).isOk());
         EXPECT_TRUE(report.ok) << report.violation;
@@ -179,7 +183,8 @@ protected:
 };
 
 TEST_F(CollectionImportTest, PlanWritesNothingThenNewCatalogueThenIntoItWithoutDuplicates) {
-    const DelimitedText first = readDelimitedText("Title,Artist\nPost,Bj\xF6rk\nThe Wall,Pink Floyd\n,nobody\nWall,Pink Floyd\n");
+    const DelimitedText first =
+        readDelimitedText("Title,Artist\nPost,Bj\xF6rk\nThe Wall,Pink Floyd\n,nobody\nWall,Pink Floyd\n");
     const ColumnMap map = guessColumns(first.header);
     const ImportPlan plan = planImport(first, ImportFormat::Spreadsheet, map, {});
     EXPECT_EQ(plan.rows, 4u);
@@ -201,8 +206,8 @@ TEST_F(CollectionImportTest, PlanWritesNothingThenNewCatalogueThenIntoItWithoutD
     catalog::Text<260> name{};
     name.set(target);
     AlbumRecord record;
-    storage::FileDeclaration file =
-        catalog::makeAlbumDeclaration({"SHELFWRIGHT", "MOV", std::span<const char>(name.bytes), &record, &kind, true, false});
+    storage::FileDeclaration file = catalog::makeAlbumDeclaration(
+        {"SHELFWRIGHT", "MOV", std::span<const char>(name.bytes), &record, &kind, true, false});
     ops.OPEN(file, storage::kProgramOpenMode);
     ASSERT_EQ(ops.ERRORCODE(), 0);
     std::set<std::string> existing;
@@ -211,7 +216,8 @@ TEST_F(CollectionImportTest, PlanWritesNothingThenNewCatalogueThenIntoItWithoutD
     const ImportPlan more = planImport(second, ImportFormat::Spreadsheet, secondMap, existing);
     EXPECT_EQ(more.duplicates, 1u);
     std::vector<std::int32_t> added;
-    const ImportWrite into = addToCatalogue(ops, file, record, second, ImportFormat::Spreadsheet, secondMap, more, true, added);
+    const ImportWrite into =
+        addToCatalogue(ops, file, record, second, ImportFormat::Spreadsheet, secondMap, more, true, added);
     EXPECT_EQ(into.errorCode, 0);
     EXPECT_EQ(into.written, 1u);
     EXPECT_EQ(added.size(), 1u);

@@ -280,7 +280,7 @@ TEST_F(ConversionTest, CancellingTheDialogCreatesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     EXPECT_TRUE(memory.performed.empty());
     EXPECT_EQ(progress.events, (std::vector<std::string>{"prepare Converting File", "close",
-                                                          "prepare Converting File from .CSV", "close"}));
+                                                         "prepare Converting File from .CSV", "close"}));
 }
 
 TEST_F(ConversionTest, SourceIsOpenedBeforeTheTargetIsCreated) {
@@ -382,7 +382,8 @@ TEST_F(ConversionTest, AFailedFinalFlushIsNotAFinishedExport) {
     EXPECT_EQ(outcome.result, ConversionResult::Failed);
     // EIO is 5, the program's Access Denied: it must not pass for it.
     EXPECT_EQ(dialogs.errors, (std::vector<std::string>{"Error: I/O Error: the disk reported an error reading or "
-                                                        "writing " + dir.file("Jazz.CSV") + " #1117"}));
+                                                        "writing " +
+                                                        dir.file("Jazz.CSV") + " #1117"}));
     EXPECT_FALSE(std::filesystem::exists(dir.file("Jazz.CSV")));
 }
 

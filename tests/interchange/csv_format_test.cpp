@@ -35,8 +35,8 @@ private:
 
 std::vector<CsvColumn> albumColumns() {
     const char name[] = "x.csv";
-    storage::FileDeclaration file = catalog::makeAlbumDeclaration(
-        {"FILMCSV", "CSV", std::span<const char>(name), nullptr, nullptr, false, true});
+    storage::FileDeclaration file =
+        catalog::makeAlbumDeclaration({"FILMCSV", "CSV", std::span<const char>(name), nullptr, nullptr, false, true});
     std::vector<CsvColumn> columns;
     EXPECT_EQ(csvColumns(file, columns), 0);
     return columns;
@@ -93,8 +93,8 @@ TEST(CsvWriterTest, WritesEachKindOfValue) {
 
 TEST(CsvWriterTest, WritesDecimalsWithTwoPlaces) {
     const std::pair<std::int64_t, const char*> cases[] = {
-        {1250, "12.50"}, {50, "0.50"}, {0, "0.00"}, {-5, "-0.05"},
-        {123456, "1234.56"}, {9999999, "99999.99"}, {-9999999, "-99999.99"},
+        {1250, "12.50"},         {50, "0.50"}, {0, "0.00"}, {-5, "-0.05"}, {123456, "1234.56"}, {9999999, "99999.99"},
+        {-9999999, "-99999.99"},
     };
     for (const auto& [hundredths, text] : cases) {
         AlbumRecord record = cleared();
@@ -183,25 +183,33 @@ TEST(CsvReaderTest, ReadsWhatOtherProgramsWrite) {
         {"short row", "\"a\",\"1\",2.5\r\n", {{{"TITLE", "a"}, {"LENDDATE", "1"}, {"BUYPRICE", "250"}}}},
         {"long row drops the surplus",
          columns(31, "\"x\"") + ",\"surplus\",\"more\"\r\n\"b\"\r\n",
-         {{{"TITLE", "x"}, {"LENDDATE", "x"}, {"GIVENTO", "x"}, {"DATEGIVEN", "x"}, {"CATEGORY", "x"},
-           {"ARTIST", "x"}, {"LENTTO", "x"}, {"LOCATION", "x"}, {"LENGTH", "x"}, {"MEDIA", "x"},
-           {"LABEL", "x"}, {"COPYDATE", "x"}, {"ENGINEER", "x"}, {"CUSTOM1", "x"}, {"PRODUCER", "x"},
-           {"CUSTOM2", "x"}, {"CONDITION", "x"}, {"GRAPHICFILE", "x"}, {"ARTISTKEY", "x"}, {"TITLEKEY", "x"},
-           {"CONTENTS", "x"}, {"RATING", "x"}, {"SONGS", "x"}},
+         {{{"TITLE", "x"},    {"LENDDATE", "x"},  {"GIVENTO", "x"},     {"DATEGIVEN", "x"}, {"CATEGORY", "x"},
+           {"ARTIST", "x"},   {"LENTTO", "x"},    {"LOCATION", "x"},    {"LENGTH", "x"},    {"MEDIA", "x"},
+           {"LABEL", "x"},    {"COPYDATE", "x"},  {"ENGINEER", "x"},    {"CUSTOM1", "x"},   {"PRODUCER", "x"},
+           {"CUSTOM2", "x"},  {"CONDITION", "x"}, {"GRAPHICFILE", "x"}, {"ARTISTKEY", "x"}, {"TITLEKEY", "x"},
+           {"CONTENTS", "x"}, {"RATING", "x"},    {"SONGS", "x"}},
           {{"TITLE", "b"}}}},
-        {"unquoted text loses leading blanks, keeps inner ones", "   Blue Train  ,  x y\r\n",
+        {"unquoted text loses leading blanks, keeps inner ones",
+         "   Blue Train  ,  x y\r\n",
          {{{"TITLE", "Blue Train"}, {"LENDDATE", "x y"}}}},
         {"quoted price reads as zero", "\"a\",\"\",\"12.50\"\r\n", {{{"TITLE", "a"}}}},
-        {"prices rounded to hundredths", "\"a\",\"\",12.5,\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",12.345\r\n"
-                                         "\"b\",\"\",-12.345\r\n",
+        {"prices rounded to hundredths",
+         "\"a\",\"\",12.5,\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",12.345\r\n"
+         "\"b\",\"\",-12.345\r\n",
          {{{"TITLE", "a"}, {"BUYPRICE", "1250"}, {"VALUE", "1235"}}, {{"TITLE", "b"}, {"BUYPRICE", "-1235"}}}},
-        {"junk after a number is skipped", "\"a\",\"\",7.5kg,\"g\"\r\n",
+        {"junk after a number is skipped",
+         "\"a\",\"\",7.5kg,\"g\"\r\n",
          {{{"TITLE", "a"}, {"BUYPRICE", "750"}, {"GIVENTO", "g"}}}},
         {"integers: sign, junk, byte keeps the low bits",
          columns(20, "") + ",300,-12x,+8, 99999999999 ,-5,\"\",\"\",-1\r\n",
-         {{{"DELETED", "44"}, {"CREATEDDATE", "-12"}, {"CREATEDTIME", "8"}, {"CHANGEDDATE", "2147483647"},
-           {"CHANGEDTIME", "-5"}, {"LISTBYSTARS", "255"}}}},
-        {"over-long quoted title, next column still read", "\"" + longTitle + "\",\"next\"\r\n",
+         {{{"DELETED", "44"},
+           {"CREATEDDATE", "-12"},
+           {"CREATEDTIME", "8"},
+           {"CHANGEDDATE", "2147483647"},
+           {"CHANGEDTIME", "-5"},
+           {"LISTBYSTARS", "255"}}}},
+        {"over-long quoted title, next column still read",
+         "\"" + longTitle + "\",\"next\"\r\n",
          {{{"TITLE", std::string(100, 'T')}, {"LENDDATE", "next"}}}},
         {"over-long quoted title with doubled quotes after the cut, still one value",
          "\"" + longTitle + "\"\", \"\"b\r\nc\",\"next\"\r\n\"d\"\r\n",
@@ -209,16 +217,25 @@ TEST(CsvReaderTest, ReadsWhatOtherProgramsWrite) {
         {"no final CR LF", "\"a\"\r\n\"b\",\"c\"", {{{"TITLE", "a"}}, {{"TITLE", "b"}, {"LENDDATE", "c"}}}},
         {"unterminated quote ends at the end of file", "\"a\r\nb", {{{"TITLE", "a\r\nb"}}}},
         {"Ctrl-Z at the start of a record ends the file", "\"a\"\r\n\x1a\"b\"\r\n", {{{"TITLE", "a"}}}},
-        {"Ctrl-Z inside a record ends it and the file", "\"a\",\"b\x1a\"c\"\r\n", {{{"TITLE", "a"}, {"LENDDATE", "b"}}}},
+        {"Ctrl-Z inside a record ends it and the file",
+         "\"a\",\"b\x1a\"c\"\r\n",
+         {{{"TITLE", "a"}, {"LENDDATE", "b"}}}},
         {"empty file", "", {}},
         {"empty fields between commas", "\"a\",,,\"g\"\r\n", {{{"TITLE", "a"}, {"GIVENTO", "g"}}}},
         // Outside quotes LF, CR LF and a lone CR all end a record.
-        {"LF line ends", "\"a\",\"1\"\n\"b\"\n\nc,2\n",
+        {"LF line ends",
+         "\"a\",\"1\"\n\"b\"\n\nc,2\n",
          {{{"TITLE", "a"}, {"LENDDATE", "1"}}, {{"TITLE", "b"}}, {}, {{"TITLE", "c"}, {"LENDDATE", "2"}}}},
-        {"CR line ends", "\"a\",\"1\"\r\"b\"\rc,2\r", {{{"TITLE", "a"}, {"LENDDATE", "1"}}, {{"TITLE", "b"}}, {{"TITLE", "c"}, {"LENDDATE", "2"}}}},
-        {"mixed line ends", "\"a\"\r\n\"b\"\n\"c\"\r\"d\"", {{{"TITLE", "a"}}, {{"TITLE", "b"}}, {{"TITLE", "c"}}, {{"TITLE", "d"}}}},
+        {"CR line ends",
+         "\"a\",\"1\"\r\"b\"\rc,2\r",
+         {{{"TITLE", "a"}, {"LENDDATE", "1"}}, {{"TITLE", "b"}}, {{"TITLE", "c"}, {"LENDDATE", "2"}}}},
+        {"mixed line ends",
+         "\"a\"\r\n\"b\"\n\"c\"\r\"d\"",
+         {{{"TITLE", "a"}}, {{"TITLE", "b"}}, {{"TITLE", "c"}}, {{"TITLE", "d"}}}},
         {"line ends inside quotes stay data", "\"a\nb\rc\"\n\"d\"\n", {{{"TITLE", "a\nb\rc"}}, {{"TITLE", "d"}}}},
-        {"a number ends at a lone LF", "\"a\",\"\",1.5\n\"b\"\n", {{{"TITLE", "a"}, {"BUYPRICE", "150"}}, {{"TITLE", "b"}}}},
+        {"a number ends at a lone LF",
+         "\"a\",\"\",1.5\n\"b\"\n",
+         {{{"TITLE", "a"}, {"BUYPRICE", "150"}}, {{"TITLE", "b"}}}},
     };
     for (const ReadCase& c : cases) {
         for (std::size_t window : {16, 4096}) {
@@ -231,17 +248,40 @@ TEST(CsvReaderTest, ReadsWhatOtherProgramsWrite) {
 
 TEST(CsvReaderTest, NumberParsersFollowTheCConversions) {
     const std::pair<const char*, std::int64_t> decimals[] = {
-        {"12.5", 1250}, {"12.345", 1235}, {"-12.345", -1235}, {"0.005", 1}, {"-0.005", -1},
-        {" +3", 300}, {"1e2", 10000}, {"abc", 0}, {"\"5\"", 0}, {"--5", 0}, {"", 0},
-        {"123456789", 9999999}, {"-1e300", -9999999}, {"1e-400", 0}, {"nan", 0}, {"1.005", 101},
+        {"12.5", 1250},
+        {"12.345", 1235},
+        {"-12.345", -1235},
+        {"0.005", 1},
+        {"-0.005", -1},
+        {" +3", 300},
+        {"1e2", 10000},
+        {"abc", 0},
+        {"\"5\"", 0},
+        {"--5", 0},
+        {"", 0},
+        {"123456789", 9999999},
+        {"-1e300", -9999999},
+        {"1e-400", 0},
+        {"nan", 0},
+        {"1.005", 101},
         // Only sign, digits, one decimal point and an exponent make a number.
-        {"inf", 0}, {"-inf", 0}, {"+Infinity", 0}, {"NAN", 0}, {"0x10", 0}, {"-0x1p3", 0},
-        {".5", 50}, {"-.5", -50}, {"5.", 500}, {".", 0}, {"1.5e1", 1500},
+        {"inf", 0},
+        {"-inf", 0},
+        {"+Infinity", 0},
+        {"NAN", 0},
+        {"0x10", 0},
+        {"-0x1p3", 0},
+        {".5", 50},
+        {"-.5", -50},
+        {"5.", 500},
+        {".", 0},
+        {"1.5e1", 1500},
     };
     for (const auto& [text, hundredths] : decimals) EXPECT_EQ(parseCsvHundredths(text), hundredths) << text;
     const std::pair<const char*, std::int32_t> integers[] = {
-        {"42", 42}, {"  -42abc", -42}, {"+7", 7}, {"x1", 0}, {"99999999999", 2147483647},
-        {"-99999999999", -2147483647 - 1}, {"- 1", 0},
+        {"42", 42}, {"  -42abc", -42},           {"+7", 7},
+        {"x1", 0},  {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+        {"- 1", 0},
     };
     for (const auto& [text, value] : integers) EXPECT_EQ(parseCsvInteger(text), value) << text;
 }

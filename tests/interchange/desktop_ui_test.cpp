@@ -33,8 +33,8 @@ TEST(DesktopConversionDialogsTest, BoxesDialogAndSound) {
                                             platform::kButtonOk, platform::kButtonOk};
     EXPECT_EQ(interaction.messages()[0], errorBox);
     const platform::MessageRequest question{replaceQuestion("/music/Jazz.CSV"), kReplaceTitle,
-                                            platform::MessageIcon::Question,
-                                            platform::kButtonYes | platform::kButtonNo, platform::kButtonNo};
+                                            platform::MessageIcon::Question, platform::kButtonYes | platform::kButtonNo,
+                                            platform::kButtonNo};
     EXPECT_EQ(interaction.messages()[1], question);
     EXPECT_EQ(interaction.beeps(), 1);
     EXPECT_TRUE(interaction.finished());

@@ -55,7 +55,8 @@ public:
         switch (op) {
         case Op::CREATE: {
             os::File created;
-            if (const int code = m_files.create(path, os::kAccessReadWrite, created).code()) return KindOutcome::fail(code);
+            if (const int code = m_files.create(path, os::kAccessReadWrite, created).code())
+                return KindOutcome::fail(code);
             at(path).clear();
             return {};
         }
@@ -76,7 +77,7 @@ public:
         case Op::APPEND: {
             catalog::AlbumRecord record;
             record.copyFrom(std::span<const std::uint8_t, catalog::AlbumRecord::kSize>(file.recordBuffer.data(),
-                                                                                      catalog::AlbumRecord::kSize));
+                                                                                       catalog::AlbumRecord::kSize));
             at(s.path).push_back(record);
             return {};
         }

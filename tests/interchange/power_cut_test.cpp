@@ -312,10 +312,11 @@ protected:
                 if (tally.unsound + tally.foreign > 5) return;
             }
         }
-        std::printf("[ power cut ] %-28s %5d cuts over %zu changes, %zu flushes, %zu committed states: "
-                    "%d unsound, %d other states\n",
-                    kindName.c_str(), tally.cuts, cut.changeCount(), flushes.size(), committed.size(), tally.unsound,
-                    tally.foreign);
+        std::printf(
+            "[ power cut ] %-28s %5d cuts over %zu changes, %zu flushes, %zu committed states: "
+            "%d unsound, %d other states\n",
+            kindName.c_str(), tally.cuts, cut.changeCount(), flushes.size(), committed.size(), tally.unsound,
+            tally.foreign);
     }
 
     os::MemoryDisk disk;

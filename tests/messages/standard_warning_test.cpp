@@ -16,7 +16,9 @@ using platform::MessageRequest;
 
 class StandardWarningTest : public ::testing::Test {
 protected:
-    StandardWarningTest() { script.setReporter([](const std::string& p) { ADD_FAILURE() << p; }); }
+    StandardWarningTest() {
+        script.setReporter([](const std::string& p) { ADD_FAILURE() << p; });
+    }
     ~StandardWarningTest() override { EXPECT_TRUE(script.finished()) << script.leftOver(); }
 
     const MessageRequest& box(std::size_t i = 0) const { return script.messages().at(i); }
@@ -33,8 +35,9 @@ TEST_F(StandardWarningTest, Warning1DescribesAccessDeniedThenHalts) {
     script.answerMessage(kButtonOk, "Halt");
     STANDARDWARNING(context, 1, "C:\\data\\x.grv");
     ASSERT_EQ(script.messages().size(), 2u);
-    EXPECT_EQ(box(0), (MessageRequest{"Error: (Access Denied (5)) accessing C:\\data\\x.grv.  Press OK to end this application.",
-                                      "Invalid File", MessageIcon::Exclamation, kButtonOk, kButtonOk}));
+    EXPECT_EQ(box(0), (MessageRequest{
+                          "Error: (Access Denied (5)) accessing C:\\data\\x.grv.  Press OK to end this application.",
+                          "Invalid File", MessageIcon::Exclamation, kButtonOk, kButtonOk}));
     EXPECT_EQ(box(1), (MessageRequest{"Invalid File!", "Halt", MessageIcon::Stop, kButtonOk, kButtonOk}));
     EXPECT_EQ(script.programEnds(), 1);
 }
@@ -57,9 +60,11 @@ TEST_F(StandardWarningTest, Warning2YesReturnsTwoAndNoHalts) {
 }
 
 TEST_F(StandardWarningTest, TheFiveFatalWarningsHaltWithTheirTexts) {
-    const std::pair<int, const char*> fatal[] = {
-        {1, "Invalid File!"}, {3, "Error Rebuilding Key!"}, {4, "File Creation Error!"},
-        {5, "File Creation Error!"}, {22, "File Creation Error!"}};
+    const std::pair<int, const char*> fatal[] = {{1, "Invalid File!"},
+                                                 {3, "Error Rebuilding Key!"},
+                                                 {4, "File Creation Error!"},
+                                                 {5, "File Creation Error!"},
+                                                 {22, "File Creation Error!"}};
     errors.post(2, "SHELFWRIGHT");
     int ends = 0;
     for (const auto& [id, haltText] : fatal) {
@@ -81,7 +86,9 @@ TEST_F(StandardWarningTest, TheFiveFatalWarningsHaltWithTheirTexts) {
 
 TEST_F(StandardWarningTest, Warning15ForCode89OrNoErrorBlamesAnotherStation) {
     for (int code : {89, 0}) {
-        if (code == 0) errors.clear(); else errors.post(code, "SHELFWRIGHT");
+        if (code == 0) errors.clear();
+        else
+            errors.post(code, "SHELFWRIGHT");
         script.answerMessage(kButtonOk, "Update Operation Error");
         STANDARDWARNING(context, 15, "whatever it is");
         EXPECT_EQ(script.messages().back().text, "This record was changed by another station.") << code;
@@ -97,11 +104,13 @@ TEST_F(StandardWarningTest, Warning15ForCode89OrNoErrorBlamesAnotherStation) {
 TEST_F(StandardWarningTest, Warning29ChoosesByText1IgnoringTrailingBlanks) {
     script.answerMessage(kButtonYes, "End of File Error");
     EXPECT_EQ(STANDARDWARNING(context, 29, "Down    "), kButtonYes);
-    EXPECT_EQ(box(0).text, "The end of the viewed file was encountered.  Do you want to start again from the beginning?");
+    EXPECT_EQ(box(0).text,
+              "The end of the viewed file was encountered.  Do you want to start again from the beginning?");
     script.answerMessage(kButtonNo, "Beginning of File Error");
     EXPECT_EQ(STANDARDWARNING(context, 29, "Up"), kButtonNo);
-    EXPECT_EQ(box(1).text,
-              "The beginning of the viewed file was encountered.  Do you want to start again from the end of the file?");
+    EXPECT_EQ(
+        box(1).text,
+        "The beginning of the viewed file was encountered.  Do you want to start again from the end of the file?");
     script.answerMessage(kButtonYes, "Beginning of File Error");
     STANDARDWARNING(context, 29, " Down");  // leading blanks count
 }
@@ -110,7 +119,8 @@ TEST_F(StandardWarningTest, Warning31ChoosesPutOrDelete) {
     errors.post(37, "SHELFWRIGHT");
     script.answerMessage(kButtonOk, "Process PUT Error");
     STANDARDWARNING(context, 31, "Put ", "Shelfwright");
-    EXPECT_EQ(box(0).text, "An error was experienced when making changes to the Shelfwright file.  Error: File Not Open (37)");
+    EXPECT_EQ(box(0).text,
+              "An error was experienced when making changes to the Shelfwright file.  Error: File Not Open (37)");
     script.answerMessage(kButtonOk, "Process DELETE Error");
     STANDARDWARNING(context, 31, "put", "Shelfwright");
 }
@@ -120,19 +130,22 @@ TEST_F(StandardWarningTest, TextsFillTheirPlaces) {
     script.answerMessage(kButtonOk, "File Creation Not Allowed");
     script.answerMessage(kButtonOk, "Halt");
     STANDARDWARNING(context, 22, "x.grv");
-    EXPECT_EQ(box(0).text,
-              "The File x.grv was not found, and creation of the file is not allowed.  Press OK to end this application.");
+    EXPECT_EQ(
+        box(0).text,
+        "The File x.grv was not found, and creation of the file is not allowed.  Press OK to end this application.");
 
     script.answerMessage(kButtonOk, "Record Retrieval Error");
     EXPECT_EQ(STANDARDWARNING(context, 35), 0);
-    EXPECT_EQ(box(2).text,
-              "Error: (File Not Found (2)) attempting to access a record from the  file.  Returning to previous window.");
+    EXPECT_EQ(
+        box(2).text,
+        "Error: (File Not Found (2)) attempting to access a record from the  file.  Returning to previous window.");
 
     script.answerMessage(kButtonOk, "Transaction Framing Error");
     EXPECT_EQ(STANDARDWARNING(context, 34, "Begin   ", "Shelfwright  "), 0);
-    EXPECT_EQ(box(3).text,
-              "Error: (File Not Found (2)) attempting to frame the begin transaction on Shelfwright.  Begin transaction "
-              "cancelled.");
+    EXPECT_EQ(
+        box(3).text,
+        "Error: (File Not Found (2)) attempting to frame the begin transaction on Shelfwright.  Begin transaction "
+        "cancelled.");
 
     script.answerMessage(kButtonOk, "");
     STANDARDWARNING(context, 7);

@@ -31,7 +31,7 @@ TEST(CodePage, HighBlockAndLatinLettersMapAsWindows1252Does) {
         unsigned char byte;
         char32_t unicode;
     } cases[] = {
-        {0x41, U'A'},     {0x80, U'\u20AC'}, {0x81, 0x0081},    {0x82, U'\u201A'}, {0x83, U'\u0192'},
+        {0x41, U'A'},      {0x80, U'\u20AC'}, {0x81, 0x0081},    {0x82, U'\u201A'}, {0x83, U'\u0192'},
         {0x85, U'\u2026'}, {0x8A, U'\u0160'}, {0x8C, U'\u0152'}, {0x8D, 0x008D},    {0x8E, U'\u017D'},
         {0x8F, 0x008F},    {0x90, 0x0090},    {0x91, U'\u2018'}, {0x92, U'\u2019'}, {0x93, U'\u201C'},
         {0x94, U'\u201D'}, {0x96, U'\u2013'}, {0x97, U'\u2014'}, {0x99, U'\u2122'}, {0x9C, U'\u0153'},
@@ -51,11 +51,11 @@ TEST(CodePage, CharactersOutsideTheCodePageAreFoundAndReplaced) {
         std::optional<char32_t> first;
     } cases[] = {
         {QStringLiteral("Bj\u00F6rk"), bytes({'B', 'j', 0xF6, 'r', 'k'}), std::nullopt},
-        {QStringLiteral("\u0141\u00F3d\u017A"), bytes({'?', 0xF3, 'd', '?'}), U'\u0141'},     // Łódź
-        {QStringLiteral("\u65E5\u672C"), "??", U'\u65E5'},                                   // Japanese
-        {QStringLiteral("a\u0080b"), "a?b", 0x0080},  // a C1 control the code page uses for €
-        {QString::fromUcs4(U"x\U0001F3B5y"), "x?y", U'\U0001F3B5'},                          // one ? per pair
-        {QString(QChar(0xD800)) + u'z', "?z", 0xFFFD},                                        // lone surrogate
+        {QStringLiteral("\u0141\u00F3d\u017A"), bytes({'?', 0xF3, 'd', '?'}), U'\u0141'},  // Łódź
+        {QStringLiteral("\u65E5\u672C"), "??", U'\u65E5'},                                 // Japanese
+        {QStringLiteral("a\u0080b"), "a?b", 0x0080},                 // a C1 control the code page uses for €
+        {QString::fromUcs4(U"x\U0001F3B5y"), "x?y", U'\U0001F3B5'},  // one ? per pair
+        {QString(QChar(0xD800)) + u'z', "?z", 0xFFFD},               // lone surrogate
     };
     for (const auto& c : cases) {
         EXPECT_EQ(toCodePage(c.text), c.stored) << c.text.toStdU16String().size();
@@ -77,11 +77,15 @@ TEST(CodePage, Utf8FromOtherProgramsIsClassifiedAndConverted) {
         {"plain", Utf8Shape::PlainAscii, "plain", {}},
         {"Bj\xC3\xB6rk \xE2\x82\xAC", Utf8Shape::MultiByte, bytes({'B', 'j', 0xF6, 'r', 'k', ' ', 0x80}), {}},
         {"\xEF\xBB\xBFSt\xC3\xA9phane", Utf8Shape::MultiByte, bytes({'S', 't', 0xE9, 'p', 'h', 'a', 'n', 'e'}), {}},
-        {"\xC5\x81" "a\xE6\x97\xA5", Utf8Shape::MultiByte, "?a?", {0, 3}},  // Ł, 日
-        {"Bj\xF6rk", Utf8Shape::NotUtf8, "Bj?rk", {2}},                      // a 1252 file
-        {"\xC0\xAF", Utf8Shape::NotUtf8, "??", {0, 1}},                      // overlong
-        {"\xED\xA0\x80", Utf8Shape::NotUtf8, "???", {0, 1, 2}},              // encoded surrogate
-        {"ab\xC3", Utf8Shape::NotUtf8, "ab?", {2}},                          // cut sequence
+        {"\xC5\x81"
+         "a\xE6\x97\xA5",
+         Utf8Shape::MultiByte,
+         "?a?",
+         {0, 3}},                                                // Ł, 日
+        {"Bj\xF6rk", Utf8Shape::NotUtf8, "Bj?rk", {2}},          // a 1252 file
+        {"\xC0\xAF", Utf8Shape::NotUtf8, "??", {0, 1}},          // overlong
+        {"\xED\xA0\x80", Utf8Shape::NotUtf8, "???", {0, 1, 2}},  // encoded surrogate
+        {"ab\xC3", Utf8Shape::NotUtf8, "ab?", {2}},              // cut sequence
     };
     for (const auto& c : cases) {
         EXPECT_EQ(utf8ShapeOf(c.utf8), c.shape) << c.utf8;
@@ -119,7 +123,10 @@ TEST(CodePage, CutsNeverSplitACharacter) {
     const std::string accented = codePageToUtf8(bytes({0xC9, 'm', 0xEF, 'l', 'e'}));  // Émïle
     EXPECT_EQ(cutUtf8(accented, 3), "\xC3\x89m\xC3\xAF");
     EXPECT_EQ(cutUtf8(accented, 99), accented);
-    EXPECT_EQ(cutUtf8("\xE2\x82\xAC" "x", 1), "\xE2\x82\xAC");
+    EXPECT_EQ(cutUtf8("\xE2\x82\xAC"
+                      "x",
+                      1),
+              "\xE2\x82\xAC");
     const QString pairs = QString::fromUcs4(U"\U0001F3B5\U0001F3B6z");
     EXPECT_EQ(cutCharacters(pairs, 1), QString::fromUcs4(U"\U0001F3B5"));
     EXPECT_EQ(cutCharacters(pairs, 3), pairs);

@@ -66,12 +66,18 @@ TEST(EntryPictureTest, ReadsTypedTextBackOrRejectsIt) {
         const char* typed;
         std::string read;
     } cases[] = {
-        {"N$9.2B", "$1,234.50", "1234.500000"}, {"N$9.2B", "  12.499 ", "12.500000"},
-        {"N$9.2B", "", "0.000000"},             {"N$9.2B", "abc", "rejected"},
-        {"N$9.2B", "1.2.3", "rejected"},        {"n6", "-42", "-42.000000"},
-        {"d2", "12/25/2001", christmas},        {"d2", " ", "0.000000"},
-        {"d2", "13/01/2001", "rejected"},       {"d2", "02/30/2001", "rejected"},
-        {"d2", "yesterday", "rejected"},        {"s4", "abcdef", "abcd"},
+        {"N$9.2B", "$1,234.50", "1234.500000"},
+        {"N$9.2B", "  12.499 ", "12.500000"},
+        {"N$9.2B", "", "0.000000"},
+        {"N$9.2B", "abc", "rejected"},
+        {"N$9.2B", "1.2.3", "rejected"},
+        {"n6", "-42", "-42.000000"},
+        {"d2", "12/25/2001", christmas},
+        {"d2", " ", "0.000000"},
+        {"d2", "13/01/2001", "rejected"},
+        {"d2", "02/30/2001", "rejected"},
+        {"d2", "yesterday", "rejected"},
+        {"s4", "abcdef", "abcd"},
     };
     for (const auto& c : cases) EXPECT_EQ(readBack(c.picture, c.typed), c.read) << c.picture << " " << c.typed;
 }

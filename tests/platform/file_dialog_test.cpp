@@ -51,8 +51,10 @@ TEST(FileDialogTest, ReplacingAFileIsAskedOnceWhetherTheProgramOrTheDialogAsks) 
     };
     for (const Case& c : {Case{true, false}, Case{false, true}}) {
         QFileDialog dialog;
-        configureFileDialog(dialog, FileDialogRequest{"Save GrooveLedger File As ...", existing,
-                                                      "GrooveLedger|*.grv|ALL|*.*", true, !c.programAsks, {}});
+        configureFileDialog(
+            dialog,
+            FileDialogRequest{
+                "Save GrooveLedger File As ...", existing, "GrooveLedger|*.grv|ALL|*.*", true, !c.programAsks, {}});
         dialog.open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         EXPECT_EQ(questionsOnEnter(dialog, "Old.grv"), c.dialogShouldAsk) << "program asks: " << c.programAsks;

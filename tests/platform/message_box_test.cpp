@@ -33,14 +33,15 @@ TEST(MessageBoxTest, ButtonsShowLeftToRightInValueOrder) {
 }
 
 TEST(MessageBoxTest, ButtonValuesAndCaptions) {
-    const std::pair<int, const char*> table[] = {{1, "OK"},      {2, "&Yes"},    {4, "&No"},    {8, "&Abort"},
+    const std::pair<int, const char*> table[] = {{1, "OK"},      {2, "&Yes"},     {4, "&No"},     {8, "&Abort"},
                                                  {16, "&Retry"}, {32, "&Ignore"}, {64, "Cancel"}, {128, "&Help"}};
     for (const auto& [value, caption] : table) EXPECT_EQ(buttonCaption(value), caption);
     EXPECT_EQ(buttonCaption(3), "");
 }
 
 TEST(MessageBoxTest, PressingAButtonAnswersItsValue) {
-    const auto dialog = buildMessageBox({"Retry?", "t", MessageIcon::Exclamation, kButtonRetry | kButtonCancel, kButtonCancel});
+    const auto dialog =
+        buildMessageBox({"Retry?", "t", MessageIcon::Exclamation, kButtonRetry | kButtonCancel, kButtonCancel});
     dialog->show();
     QTest::mouseClick(dialog->findChild<QPushButton*>("button_16"), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
@@ -60,7 +61,8 @@ TEST(MessageBoxTest, OnlyOkIgnoresEscapeAndTheCloseBox) {
 }
 
 TEST(MessageBoxTest, EscapeActsAsCancelWhenCancelIsShown) {
-    const auto dialog = buildMessageBox({"Sure?", "Confirm Delete", MessageIcon::Question, kButtonOk | kButtonCancel, kButtonCancel});
+    const auto dialog =
+        buildMessageBox({"Sure?", "Confirm Delete", MessageIcon::Question, kButtonOk | kButtonCancel, kButtonCancel});
     dialog->show();
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
@@ -87,7 +89,8 @@ TEST(MessageBoxTest, DesktopRoutesBoxesThroughTheInteraction) {
 TEST(MessageBoxTest, UnexpectedPromptsAndWrongAnswersAreProblems) {
     ScriptedInteraction script;
     Desktop desktop(&script);
-    EXPECT_EQ(desktop.messageBox("x", "Surprise", MessageIcon::None, kButtonOk | kButtonCancel, kButtonCancel), kButtonCancel);
+    EXPECT_EQ(desktop.messageBox("x", "Surprise", MessageIcon::None, kButtonOk | kButtonCancel, kButtonCancel),
+              kButtonCancel);
     script.answerMessage(kButtonYes, "Other");
     desktop.messageBox("y", "Real", MessageIcon::None, kButtonOk, kButtonOk);
     EXPECT_EQ(script.problems().size(), 3u);  // unexpected; wrong title; not a button of the box

@@ -111,7 +111,8 @@ QByteArray pcxEga(int width, int height) {
         for (int x = 0; x < width; ++x) {
             const int index = (x + y) % 16;
             for (int plane = 0; plane < 4; ++plane) {
-                if (index & (1 << plane)) line[static_cast<std::size_t>(plane * bytesPerLine + x / 8)] |= 0x80 >> (x % 8);
+                if (index & (1 << plane))
+                    line[static_cast<std::size_t>(plane * bytesPerLine + x / 8)] |= 0x80 >> (x % 8);
             }
         }
         pcxEncode(out, line);
@@ -183,32 +184,33 @@ QByteArray sampleWmf(bool placeable) {
     w.record(0x020C, {1440, 2160});  // window extent (y, x)
     std::vector<int> pen{0, 0, 0};
     w.colour(pen, qRgb(0, 0, 0));
-    w.record(0x02FA, pen);           // object 0: pen
+    w.record(0x02FA, pen);  // object 0: pen
     std::vector<int> red{0};
     w.colour(red, qRgb(255, 0, 0));
     red.push_back(0);
-    w.record(0x02FC, red);           // object 1: red brush
+    w.record(0x02FC, red);  // object 1: red brush
     std::vector<int> blue{0};
     w.colour(blue, qRgb(0, 0, 255));
     blue.push_back(0);
-    w.record(0x02FC, blue);          // object 2: blue brush
+    w.record(0x02FC, blue);  // object 2: blue brush
     std::vector<int> green{0};
     w.colour(green, qRgb(0, 160, 0));
     green.push_back(0);
-    w.record(0x02FC, green);         // object 3: green brush
+    w.record(0x02FC, green);  // object 3: green brush
     w.record(0x012D, {0});
     w.record(0x012D, {1});
-    w.record(0x041B, {1000, 900, 300, 100});   // rectangle bottom, right, top, left
+    w.record(0x041B, {1000, 900, 300, 100});  // rectangle bottom, right, top, left
     w.record(0x012D, {2});
     w.record(0x0418, {1000, 2000, 300, 1200});  // ellipse
     w.record(0x012D, {3});
     w.record(0x0324, {3, 100, 1400, 1000, 1100, 1900, 1400});  // polygon x, y pairs
-    w.record(0x0102, {1});  // transparent text background
+    w.record(0x0102, {1});                                     // transparent text background
     std::vector<int> font{-180, 0, 0, 0, 700, 0, 0, 0, 0};
     const char face[] = "Liberation Sans";
     QByteArray faceBytes(face);
     faceBytes.append(QByteArray(32 - faceBytes.size(), '\0'));
-    for (int i = 0; i < 32; i += 2) font.push_back(static_cast<std::uint8_t>(faceBytes[i]) | (static_cast<std::uint8_t>(faceBytes[i + 1]) << 8));
+    for (int i = 0; i < 32; i += 2)
+        font.push_back(static_cast<std::uint8_t>(faceBytes[i]) | (static_cast<std::uint8_t>(faceBytes[i + 1]) << 8));
     w.record(0x02FB, font);  // object 4: font
     w.record(0x012D, {4});
     const QByteArray words("GROOVE");
@@ -256,9 +258,10 @@ TEST(PicturesTest, QtFormatsDecodeFromTheirBytes) {
 
 TEST(PicturesTest, GifDecodes) {
     // One red pixel: palette red, black; LZW codes clear, 0, end.
-    const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF,
-                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2C,
-                                 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
+                                 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04,
+                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
     const QImage image = decodePicture(QByteArray(reinterpret_cast<const char*>(gif), sizeof gif));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(1, 1));
@@ -360,7 +363,7 @@ TEST(PcxTest, RunsMayCrossPlanesAndLinesAndShortStreamsReadAsZero) {
 TEST(PcxTest, ImpossibleHeadersAreRefused) {
     QByteArray tooWide = pcxHeader(8, 1, 2, 2, 1);  // bytes per line shorter than the width
     EXPECT_TRUE(decodePcx(tooWide).isNull());
-    QByteArray planes = pcxHeader(4, 3, 2, 2, 2);   // 4 bits in 3 planes is no PCX layout
+    QByteArray planes = pcxHeader(4, 3, 2, 2, 2);  // 4 bits in 3 planes is no PCX layout
     EXPECT_TRUE(decodePcx(planes).isNull());
     QByteArray huge = pcxHeader(8, 1, 2, 2, 2);
     huge[8] = '\xFF';
@@ -405,7 +408,8 @@ TEST(WmfTest, DeviceIndependentBitmapsAreDrawn) {
     bmp = encoded(blue, "BMP");
     const QByteArray dib = bmp.mid(14);
     std::vector<int> words{0x0020, 0x00CC, 0, 2, 2, 0, 0, 20, 20, 10, 10};
-    for (int i = 0; i + 1 < dib.size(); i += 2) words.push_back(static_cast<std::uint8_t>(dib[i]) | (static_cast<std::uint8_t>(dib[i + 1]) << 8));
+    for (int i = 0; i + 1 < dib.size(); i += 2)
+        words.push_back(static_cast<std::uint8_t>(dib[i]) | (static_cast<std::uint8_t>(dib[i + 1]) << 8));
     w.record(0x0F43, words);
     const QImage image = renderWmf(w.build(false, 0));
     ASSERT_EQ(image.size(), QSize(40, 40));
@@ -435,7 +439,8 @@ TEST(PicturesTest, UndecodableBytesGiveNoPicture) {
 // and spliced garbage over valid fixtures must decode or refuse, never crash
 // or read out of bounds (the sanitizer build checks the latter).
 TEST(PicturesFuzzTest, MutatedFilesDecodeOrAreRefused) {
-    const QByteArray seeds[] = {pcx24(9, 7), pcx256(12, 5), pcxEga(11, 3), pcxMono(10, 4), sampleWmf(true), sampleWmf(false)};
+    const QByteArray seeds[] = {pcx24(9, 7),    pcx256(12, 5),   pcxEga(11, 3),
+                                pcxMono(10, 4), sampleWmf(true), sampleWmf(false)};
     std::mt19937 random(20240601);
     int decoded = 0;
     for (const QByteArray& seed : seeds) {
@@ -445,10 +450,12 @@ TEST(PicturesFuzzTest, MutatedFilesDecodeOrAreRefused) {
             for (int e = 0; e < edits; ++e) {
                 const auto at = static_cast<qsizetype>(random() % static_cast<std::uint32_t>(bytes.size()));
                 switch (random() % 4) {
-                    case 0: bytes[at] = static_cast<char>(random()); break;
-                    case 1: bytes.truncate(std::max<qsizetype>(1, at)); break;
-                    case 2: bytes.insert(at, QByteArray(static_cast<int>(random() % 16), static_cast<char>(random()))); break;
-                    default: bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8))); break;
+                case 0: bytes[at] = static_cast<char>(random()); break;
+                case 1: bytes.truncate(std::max<qsizetype>(1, at)); break;
+                case 2:
+                    bytes.insert(at, QByteArray(static_cast<int>(random() % 16), static_cast<char>(random())));
+                    break;
+                default: bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8))); break;
                 }
                 if (bytes.isEmpty()) bytes = seed;
             }

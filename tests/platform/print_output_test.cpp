@@ -93,8 +93,14 @@ TEST_F(PrintOutputTest, EmptyListPrintsNothingAndAsksNothing) {
     ASSERT_TRUE(list.empty());
     bool asked = false;
     PrintSeams seams;
-    seams.defaultPrinterName = [&] { asked = true; return QString("lp"); };
-    seams.askPdfPath = [&](const QString&) -> std::optional<QString> { asked = true; return std::nullopt; };
+    seams.defaultPrinterName = [&] {
+        asked = true;
+        return QString("lp");
+    };
+    seams.askPdfPath = [&](const QString&) -> std::optional<QString> {
+        asked = true;
+        return std::nullopt;
+    };
     EXPECT_EQ(printKeptPages(list, seams).status, PrintStatus::NothingToPrint);
     EXPECT_FALSE(asked);
 }
@@ -197,7 +203,8 @@ TEST_F(PrintOutputTest, PdfSavedOnAFullDiskLeavesTheEarlierFileAndNoOther) {
         EXPECT_EQ(result.status, PrintStatus::Failed);
         EXPECT_NE(result.error.indexOf("Disk Full"), -1) << result.error.toStdString();
         std::ifstream kept(target, std::ios::binary);
-        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(kept), {}) == earlier) << "the earlier file is unchanged";
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(kept), {}) == earlier)
+            << "the earlier file is unchanged";
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(dir.file("pdf")))
             if (entry.is_regular_file()) names.push_back(entry.path().filename().string());

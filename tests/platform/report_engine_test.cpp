@@ -15,8 +15,8 @@
 namespace gl::platform {
 namespace {
 
-using testing::MemorySink;
 using testing::findText;
+using testing::MemorySink;
 using testing::textsOf;
 
 const ReportFont kArial9{"Arial", 9, 400, false, {}};
@@ -169,8 +169,10 @@ TEST(ReportBandTest, MultiLineTextGrowsItsBandOnly) {
     report.keepPagesIn(sink);
 
     FieldValues first = titled("Long notes");
-    first.setText("MOV:CONTENTS", std::string(40, ' ') + "one two three four five six seven eight nine ten eleven "
-                                                         "twelve thirteen fourteen fifteen" + std::string(30, ' '));
+    first.setText("MOV:CONTENTS", std::string(40, ' ') +
+                                      "one two three four five six seven eight nine ten eleven "
+                                      "twelve thirteen fourteen fifteen" +
+                                      std::string(30, ' '));
     ASSERT_TRUE(report.printBand(1, first));
     ASSERT_TRUE(report.printBand(1, titled("No notes")));
     const int secondTop = report.lastBandPosition().y();
@@ -222,7 +224,8 @@ TEST(ReportBandTest, SumsAddUpOnTheirBandOnly) {
 TEST(ReportBandTest, FieldsShowThroughTheirPictures) {
     ReportLayout layout = pagedLayout(6000, 300);
     Band& band = layout.details[0];
-    band.controls.push_back(ReportControl::fieldText({3000, 50, 1000, 200}, "MOV:VALUE", "N$9.2B", kArial9, Align::Right));
+    band.controls.push_back(
+        ReportControl::fieldText({3000, 50, 1000, 200}, "MOV:VALUE", "N$9.2B", kArial9, Align::Right));
     band.controls.push_back(ReportControl::fieldText({4000, 50, 1000, 200}, "MOV:LENDDATE", "d2", kArial9));
     Report report(layout);
     MemorySink sink;
@@ -374,7 +377,8 @@ class TextCutTest : public ::testing::TestWithParam<CutCase> {};
 TEST_P(TextCutTest, WholeCharactersFromTheBeginning) {
     const CutCase& c = GetParam();
     ReportLayout layout = pagedLayout(6000, 300);
-    layout.details[0].controls = {ReportControl::fieldText({100, 0, c.width, 200}, "MOV:ARTIST", "s80", kArial9, c.align)};
+    layout.details[0].controls = {
+        ReportControl::fieldText({100, 0, c.width, 200}, "MOV:ARTIST", "s80", kArial9, c.align)};
     Report report(layout);
     MemorySink sink;
     report.keepPagesIn(sink);
@@ -408,14 +412,15 @@ TEST_P(TextCutTest, WholeCharactersFromTheBeginning) {
 // about 80 mils wide, a small letter about 70).
 INSTANTIATE_TEST_SUITE_P(
     Cuts, TextCutTest,
-    ::testing::Values(CutCase{"Engineer Name That Goes On", Align::Left, 1094, "Engineer Name Th"},
-                      CutCase{"Engineer Name That Goes On", Align::Right, 1094, "Engineer Name Th"},
-                      CutCase{"Engineer Name That Goes On", Align::Center, 1094, "Engineer Name Th"},
-                      CutCase{"Short", Align::Right, 1094, "Short"},
-                      CutCase{"\xC9l\xE9onore \xC5ngstr\xF6m-M\xFCller", Align::Left, 1000, "\xC9l\xE9onore \xC5ngstr\xF6"},
-                      CutCase{"\xC9l\xE9onore \xC5ngstr\xF6m-M\xFCller", Align::Right, 1000, "\xC9l\xE9onore \xC5ngstr\xF6"},
-                      CutCase{"\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80", Align::Left, 500,
-                              "\x80\x80\x80\x80\x80\x80\x80"}));
+    ::testing::Values(
+        CutCase{"Engineer Name That Goes On", Align::Left, 1094, "Engineer Name Th"},
+        CutCase{"Engineer Name That Goes On", Align::Right, 1094, "Engineer Name Th"},
+        CutCase{"Engineer Name That Goes On", Align::Center, 1094, "Engineer Name Th"},
+        CutCase{"Short", Align::Right, 1094, "Short"},
+        CutCase{"\xC9l\xE9onore \xC5ngstr\xF6m-M\xFCller", Align::Left, 1000, "\xC9l\xE9onore \xC5ngstr\xF6"},
+        CutCase{"\xC9l\xE9onore \xC5ngstr\xF6m-M\xFCller", Align::Right, 1000, "\xC9l\xE9onore \xC5ngstr\xF6"},
+        CutCase{"\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80", Align::Left, 500,
+                "\x80\x80\x80\x80\x80\x80\x80"}));
 
 // Every kept page goes to the one spool file, however many there are, and
 // the file goes when the list is cleared.

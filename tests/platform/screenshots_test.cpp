@@ -15,7 +15,7 @@ TEST(ScreenshotsTest, RendersANamedWindowToPng) {
     std::string error;
     ASSERT_TRUE(catalogue.render("demo", dir.file("demo.png"), error)) << error;
     const QImage image(QString::fromStdString(dir.file("demo.png")));
-    EXPECT_EQ(image.width(), 630);  // 420 dialog units of MS Sans Serif 8
+    EXPECT_EQ(image.width(), 630);   // 420 dialog units of MS Sans Serif 8
     EXPECT_GT(image.height(), 378);  // 252 units, plus the menu bar
     ASSERT_TRUE(catalogue.render("halt", dir.file("halt.png"), error)) << error;
 }
@@ -23,7 +23,8 @@ TEST(ScreenshotsTest, RendersANamedWindowToPng) {
 TEST(ScreenshotsTest, LaterWindowsRegisterThemselvesAndFailuresAreReported) {
     ScreenshotCatalogue catalogue;
     bool built = false;
-    catalogue.add("never-shown", "a scene that grabs nothing", [&](Desktop&, const ScreenshotCatalogue::Grab&) { built = true; });
+    catalogue.add("never-shown", "a scene that grabs nothing",
+                  [&](Desktop&, const ScreenshotCatalogue::Grab&) { built = true; });
     gl::testing::TempDir dir;
     std::string error;
     EXPECT_FALSE(catalogue.render("never-shown", dir.file("x.png"), error));

@@ -59,7 +59,9 @@ WindowDef demoDefinition(Bound& v) {
 
 class WindowTest : public ::testing::Test {
 protected:
-    WindowTest() { script.setReporter([](const std::string& p) { ADD_FAILURE() << p; }); }
+    WindowTest() {
+        script.setReporter([](const std::string& p) { ADD_FAILURE() << p; });
+    }
 
     // The events of a loop, without the focus and activation events that
     // whichever window the test platform activates brings.
@@ -96,8 +98,9 @@ TEST_F(WindowTest, OpenWindowComesFirstThenPostedEventsInOrder) {
     window.post(EventKind::AlertKey, 593, kInsertKey);
     script.onWindow("DEMO", ScriptedInteraction::endLoop());
     const auto events = drain(window);
-    EXPECT_EQ(events, (std::vector<Event>{{EventKind::OpenWindow, 0}, {EventKind::Accepted, 574},
-                                          {EventKind::AlertKey, 593, kInsertKey}}));
+    EXPECT_EQ(events,
+              (std::vector<Event>{
+                  {EventKind::OpenWindow, 0}, {EventKind::Accepted, 574}, {EventKind::AlertKey, 593, kInsertKey}}));
     EXPECT_FALSE(window.isOpen());
     EXPECT_FALSE(window.waitEvent());
 }
@@ -163,9 +166,9 @@ TEST_F(WindowTest, ListShowsTheSourceAndReportsOnlyUserSelections) {
     });
     script.onWindow("DEMO", ScriptedInteraction::endLoop());
     const auto events = drain(window);
-    EXPECT_EQ(events, (std::vector<Event>{{EventKind::OpenWindow, 0},
-                                          {EventKind::NewSelection, 593},
-                                          {EventKind::AlertKey, 593, kDeleteKey}}));
+    EXPECT_EQ(events,
+              (std::vector<Event>{
+                  {EventKind::OpenWindow, 0}, {EventKind::NewSelection, 593}, {EventKind::AlertKey, 593, kDeleteKey}}));
     EXPECT_EQ(window.selectedRow(593), 3);
     albums.rows().push_back("beta");
     window.redraw(593);
@@ -200,9 +203,8 @@ TEST_F(WindowTest, UserEditsReachTheBoundVariablesBeforeTheirEvents) {
     // The refused price stays in its field and holds the two clicks back (in
     // a window that is not modal), reported once, so nothing acts on a value
     // the user did not mean.
-    EXPECT_EQ(events, (std::vector<Event>{{EventKind::OpenWindow, 0},
-                                          {EventKind::Accepted, 599},
-                                          {EventKind::Rejected, 613}}));
+    EXPECT_EQ(events,
+              (std::vector<Event>{{EventKind::OpenWindow, 0}, {EventKind::Accepted, 599}, {EventKind::Rejected, 613}}));
     EXPECT_EQ(seenTitles, std::vector<std::string>{"Kind of Blue"});
     EXPECT_EQ(v.price, 12.5);
     EXPECT_EQ(static_cast<QLineEdit*>(window.controlWidget(613))->text(), "abc");
@@ -378,7 +380,8 @@ TEST_F(WindowTest, SpinBoxReportsValuesOutsideItsRange) {
             window.redraw(5);
         }
     }
-    EXPECT_EQ(events, (std::vector<Event>{{EventKind::OpenWindow, 0}, {EventKind::NewSelection, 5}, {EventKind::Rejected, 5}}));
+    EXPECT_EQ(events,
+              (std::vector<Event>{{EventKind::OpenWindow, 0}, {EventKind::NewSelection, 5}, {EventKind::Rejected, 5}}));
     EXPECT_EQ(pages, (std::vector<std::int32_t>{3, 1, 1}));  // "1" is in range, "15" is not
     EXPECT_EQ(static_cast<QSpinBox*>(window.controlWidget(5))->value(), 10);
 }

@@ -60,14 +60,15 @@ TEST_F(CustomReportTest, TickedItemsPrintInTheirFixedOrderWithCaptions) {
     options.PRINTDIRECTOR = 1;  // condition
     options.PRINTSTAR1 = 1;     // artist
     runCustom();
-    EXPECT_EQ(detailTexts(), (std::vector<std::string>{"Title", "Album", "Artist", "Band", "Condition", "Mint",
-                                                       "Value", "$12.50"}));
+    EXPECT_EQ(detailTexts(),
+              (std::vector<std::string>{"Title", "Album", "Artist", "Band", "Condition", "Mint", "Value", "$12.50"}));
     ASSERT_EQ(host.previewed.size(), 1u);
     EXPECT_TRUE(hasText(host.previewed[0], "Groove Ledger - Custom Report"));
 }
 
 TEST_F(CustomReportTest, TitleSortWithEmptyRangeLeavesOutTitlesBeforeZeroAndAboveTheZs) {
-    for (const char* title : {"(Live)", "!Bang", "-dash", "0 Zero", "Beatles", "zzzzzzzzzzzzz more", "zebra"}) add(title);
+    for (const char* title : {"(Live)", "!Bang", "-dash", "0 Zero", "Beatles", "zzzzzzzzzzzzz more", "zebra"})
+        add(title);
     options.CUSTOMKEY = "Title";
     options.PRINTTITLE = 1;
     runCustom();

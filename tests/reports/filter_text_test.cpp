@@ -45,7 +45,7 @@ TEST_F(FilterTextTest, ComparisonsOnOneRecord) {
         {"MOV:artist <> ''", true},
         {"MOV:CATEGORY <> ''", false},  // blank field equals the empty text
         {"MOV:CATEGORY = ''", true},
-        {"MOV:ARTIST = 'Cream'", true},  // trailing blanks do not matter
+        {"MOV:ARTIST = 'Cream'", true},   // trailing blanks do not matter
         {"MOV:ARTIST = 'CREAM'", false},  // case matters without UPPER
         {"UPPER(MOV:ARTIST) = 'CREAM'", true},
         {"MOV:ARTIST >= 'Cre' AND MOV:ARTIST <= 'Crf'", true},
@@ -55,7 +55,7 @@ TEST_F(FilterTextTest, ComparisonsOnOneRecord) {
         {"MOV:BUYPRICE <> ''", false},  // zero equals the empty text read as a number
         {"MOV:BUYPRICE = 0", true},
         {"UPPER(MOV:VALUE) = '12.50'", true},  // a number under UPPER gives its text
-        {"MOV:DELETED = '0'", true},  // a text beside a number is read as a number
+        {"MOV:DELETED = '0'", true},           // a text beside a number is read as a number
         {"  MOV:Deleted   =   0  ", true},
         {"", true},
     };
@@ -76,10 +76,17 @@ TEST_F(FilterTextTest, UpperRangeIncludesBoundsAndComparesWithoutCase) {
         bool expected;
     };
     const Case cases[] = {
-        {"b", "d", "Beatles", true},  {"b", "d", "Cream", true},  {"b", "d", "Doors", false},
-        {"b", "d", "Eagles", false},  {"b", "d", "d", true},      {"B", "C", "C", true},
-        {"B", "C", "Cream", false},   {"B", "C", "beatles", true}, {"0", "zzzzzzzzzzzz", "(Live)", false},
-        {"0", "zzzzzzzzzzzz", "", false}, {"0", "zzzzzzzzzzzz", "1999", true},
+        {"b", "d", "Beatles", true},
+        {"b", "d", "Cream", true},
+        {"b", "d", "Doors", false},
+        {"b", "d", "Eagles", false},
+        {"b", "d", "d", true},
+        {"B", "C", "C", true},
+        {"B", "C", "Cream", false},
+        {"B", "C", "beatles", true},
+        {"0", "zzzzzzzzzzzz", "(Live)", false},
+        {"0", "zzzzzzzzzzzz", "", false},
+        {"0", "zzzzzzzzzzzz", "1999", true},
     };
     for (const Case& c : cases) {
         low = c.low;
@@ -100,9 +107,17 @@ TEST_F(FilterTextTest, FilterSeesTheRecordAsItIsNow) {
 
 TEST_F(FilterTextTest, TextsThatCannotBeUnderstoodAreErrorsAndPassEverything) {
     const char* bad[] = {
-        "MOV:NOSUCHFIELD = 0", "RangeMiddle = ''", "MOV:Deleted == 0", "MOV:Deleted = ", "MOV:Deleted 0",
-        "MOV:Deleted = 0 AND", "MOV:Deleted = 0 OR MOV:TITLE <> ''", "UPPER(MOV:TITLE = 'A'", "MOV:TITLE = 'open",
-        "MOV:Deleted = 0 MOV:TITLE <> ''", "MOV:Deleted = 1x",
+        "MOV:NOSUCHFIELD = 0",
+        "RangeMiddle = ''",
+        "MOV:Deleted == 0",
+        "MOV:Deleted = ",
+        "MOV:Deleted 0",
+        "MOV:Deleted = 0 AND",
+        "MOV:Deleted = 0 OR MOV:TITLE <> ''",
+        "UPPER(MOV:TITLE = 'A'",
+        "MOV:TITLE = 'open",
+        "MOV:Deleted = 0 MOV:TITLE <> ''",
+        "MOV:Deleted = 1x",
     };
     record.DELETED = 1;
     for (const char* text : bad) {

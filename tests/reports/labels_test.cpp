@@ -69,8 +69,8 @@ TEST_F(LabelsTest, LabelsPerRowAndPerSheetAndEveryAlbumOnThePaper) {
         int paperHeight;
     };
     const Case cases[] = {
-        {"AVERY5160", 3, 30, 11000},        {"BUSINESSCARDS5371", 2, 10, 11000}, {"DISKETTE5196", 3, 9, 11000},
-        {"NOTECARD5315", 1, 1, 8500},       {"RETURNADDRESS5167", 4, 84, 11000}, {"FILEFOLDER5066", 2, 30, 11000},
+        {"AVERY5160", 3, 30, 11000},         {"BUSINESSCARDS5371", 2, 10, 11000}, {"DISKETTE5196", 3, 9, 11000},
+        {"NOTECARD5315", 1, 1, 8500},        {"RETURNADDRESS5167", 4, 84, 11000}, {"FILEFOLDER5066", 2, 30, 11000},
         {"AUDIOCASSETTE5198", 2, 12, 11000},
     };
     for (const Case& c : cases) {

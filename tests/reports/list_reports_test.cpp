@@ -13,9 +13,9 @@ namespace gl::reports {
 namespace {
 
 Captions defaultCaptions() {
-    return {"",          "Title",  "Category",       "Artist",   "Location", "Media",     "Rating",
-            "Length",    "Value",  "Label",          "CopyRight Date", "Engineer", "Producer", "Condition",
-            "Buy Price", "Lent to", "Lend Date",     "Custom1",  "Custom2"};
+    return {"",          "Title",   "Category",  "Artist",         "Location", "Media",    "Rating",
+            "Length",    "Value",   "Label",     "CopyRight Date", "Engineer", "Producer", "Condition",
+            "Buy Price", "Lent to", "Lend Date", "Custom1",        "Custom2"};
 }
 
 class ListReportTest : public testing::ReportFixture {
@@ -40,10 +40,10 @@ protected:
 
 TEST_F(ListReportTest, SixteenReportsInMenuOrderWithTheirMenuTexts) {
     const std::vector<std::string> expected = {
-        "PRINTTITLELIST",    "JUSTTITLEREPORT",   "JUSTARTISTREPORT",  "JUSTCATEGORYREPORT",
-        "JUSTRATINGREPORT",  "JUSTLOCATIONREPORT", "JUSTDATEREPORT",   "JUSTMEDIAREPORT",
-        "JUSTLABELREPORT",   "JUSTCUSTOM1REPORT", "JUSTCUSTOM2REPORT", "JUSTVALUEREPORT",
-        "TITLEREPORT",       "TITLEREVIEWREPORT", "JUSTLENTTOREPORT",  "JUSTLENDDATEREPORT"};
+        "PRINTTITLELIST",   "JUSTTITLEREPORT",    "JUSTARTISTREPORT",  "JUSTCATEGORYREPORT",
+        "JUSTRATINGREPORT", "JUSTLOCATIONREPORT", "JUSTDATEREPORT",    "JUSTMEDIAREPORT",
+        "JUSTLABELREPORT",  "JUSTCUSTOM1REPORT",  "JUSTCUSTOM2REPORT", "JUSTVALUEREPORT",
+        "TITLEREPORT",      "TITLEREVIEWREPORT",  "JUSTLENTTOREPORT",  "JUSTLENDDATEREPORT"};
     EXPECT_EQ(listReportNames(), expected);
     EXPECT_EQ(listReportMenuText("PRINTTITLELIST", captions), "Print Title List");
     EXPECT_EQ(listReportMenuText("JUSTARTISTREPORT", captions), "Print Sorted by Artist - Short Report");
@@ -111,8 +111,8 @@ TEST_F(ListReportTest, ValueReportListsAndTotalsOnlyAlbumsWithAValue) {
     EXPECT_EQ(valueTotal[0].font.weight, 700);
     EXPECT_EQ(stepsWith(page, "$8.00").size(), 2u);  // the album's price and the price total
     // Dear's price of zero shows blank.
-    EXPECT_EQ(detailTexts(), (std::vector<std::string>{"$10.00", "$8.00", "Cheap", "A", "$20.50", "",
-                                                       "Dear", "A", "Total Value of Collection:", "$30.50",
+    EXPECT_EQ(detailTexts(), (std::vector<std::string>{"$10.00", "$8.00", "Cheap", "A", "$20.50", "", "Dear", "A",
+                                                       "Total Value of Collection:", "$30.50",
                                                        "Total Purchase Price of Collection:", "$8.00"}));
 }
 

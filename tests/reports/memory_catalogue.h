@@ -24,10 +24,10 @@ public:
         catalog::AlbumRecord record{};
     };
     std::vector<Stored> records;
-    std::vector<std::string> sent;      // SEND texts in order
+    std::vector<std::string> sent;  // SEND texts in order
     int opens = 0;
     int closes = 0;
-    int failReadAfter = -1;             // NEXT fails once this many reads have succeeded
+    int failReadAfter = -1;  // NEXT fails once this many reads have succeeded
     int failReadWith = 0;
 
     int createState(storage::FileDeclaration& file) override {
@@ -49,29 +49,29 @@ public:
                                  storage::OpAnswer& answer) override {
         using storage::Op;
         switch (op) {
-            case Op::OPEN: ++opens; return {};
-            case Op::CLOSE: ++closes; return {};
-            case Op::ADD: {
-                catalog::AlbumRecord r;
-                std::memcpy(r.bytes().data(), file.recordBuffer.data(), catalog::AlbumRecord::kSize);
-                m_current = store(r);
-                return {};
-            }
-            case Op::SETfile: order(file, -1); return {};
-            case Op::SETkey: order(file, args.key); return {};
-            case Op::NEXT: {
-                if (failReadAfter >= 0 && m_reads >= failReadAfter) return storage::KindOutcome::fail(failReadWith);
-                if (m_position >= m_order.size()) return storage::KindOutcome::fail(33);
-                const Stored& s = records[m_order[m_position++]];
-                std::memcpy(file.recordBuffer.data(), s.record.bytes().data(), catalog::AlbumRecord::kSize);
-                m_current = s.number;
-                ++m_reads;
-                return {};
-            }
-            case Op::POINTERfile: answer.number = m_current; return {};
-            case Op::RECORDSfile: answer.number = static_cast<std::int32_t>(records.size()); return {};
-            case Op::SEND: sent.push_back(args.text); return {};
-            default: return {};
+        case Op::OPEN: ++opens; return {};
+        case Op::CLOSE: ++closes; return {};
+        case Op::ADD: {
+            catalog::AlbumRecord r;
+            std::memcpy(r.bytes().data(), file.recordBuffer.data(), catalog::AlbumRecord::kSize);
+            m_current = store(r);
+            return {};
+        }
+        case Op::SETfile: order(file, -1); return {};
+        case Op::SETkey: order(file, args.key); return {};
+        case Op::NEXT: {
+            if (failReadAfter >= 0 && m_reads >= failReadAfter) return storage::KindOutcome::fail(failReadWith);
+            if (m_position >= m_order.size()) return storage::KindOutcome::fail(33);
+            const Stored& s = records[m_order[m_position++]];
+            std::memcpy(file.recordBuffer.data(), s.record.bytes().data(), catalog::AlbumRecord::kSize);
+            m_current = s.number;
+            ++m_reads;
+            return {};
+        }
+        case Op::POINTERfile: answer.number = m_current; return {};
+        case Op::RECORDSfile: answer.number = static_cast<std::int32_t>(records.size()); return {};
+        case Op::SEND: sent.push_back(args.text); return {};
+        default: return {};
         }
     }
 

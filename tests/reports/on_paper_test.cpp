@@ -25,9 +25,9 @@ namespace gl::reports {
 namespace {
 
 Captions defaultCaptions() {
-    return {"",          "Title",  "Category",       "Artist",   "Location", "Media",     "Rating",
-            "Length",    "Value",  "Label",          "CopyRight Date", "Engineer", "Producer", "Condition",
-            "Buy Price", "Lent to", "Lend Date",     "Custom1",  "Custom2"};
+    return {"",          "Title",   "Category",  "Artist",         "Location", "Media",    "Rating",
+            "Length",    "Value",   "Label",     "CopyRight Date", "Engineer", "Producer", "Condition",
+            "Buy Price", "Lent to", "Lend Date", "Custom1",        "Custom2"};
 }
 
 // Wide and accented capitals of the code page: W, Æ, É, Ö, M, Ñ.
@@ -46,7 +46,8 @@ std::string longLines(const char* word, std::size_t length) {
             text += "\r\n";
             continue;
         }
-        text += std::to_string(line) + " " + word + " " + std::string(line % 5 == 0 ? 90 : 6, '\xC9') + " " + word + "\r\n";
+        text +=
+            std::to_string(line) + " " + word + " " + std::string(line % 5 == 0 ? 90 : 6, '\xC9') + " " + word + "\r\n";
     }
     text.resize(length);
     return text;
@@ -200,9 +201,9 @@ TEST_F(OnPaperTest, EveryListReportAndLabelLayout) {
 }
 
 TEST_F(OnPaperTest, CustomReportWithEveryItem) {
-    for (const char* item : {"Title", "Category", "Artist", "Location", "Media", "Rating", "Length", "Value", "Label",
-                             "CopyRight Date", "Engineer", "Producer", "Condition", "Lent to", "Custom1",
-                             "Custom2", "Notes", "Songs"})
+    for (const char* item :
+         {"Title", "Category", "Artist", "Location", "Media", "Rating", "Length", "Value", "Label", "CopyRight Date",
+          "Engineer", "Producer", "Condition", "Lent to", "Custom1", "Custom2", "Notes", "Songs"})
         ASSERT_TRUE(tickCustomItem(options, item, captions)) << item;
     options.CUSTOMKEY = "Title";
     const ReportVariant variant = customReportVariant(options, captions);

@@ -56,8 +56,8 @@ public:
     std::optional<RefusingSink> refusingSink;  // set: pages go there instead of the spool
 
     // Record.
-    std::vector<std::string> calls;           // "CHECKOPEN", "PRINTPAGES", "REPORTPREVIEW", "PRINT", "WARNING 35 ..."
-    std::vector<std::string> progressTexts;   // each text shown, with the album title then in the buffer
+    std::vector<std::string> calls;          // "CHECKOPEN", "PRINTPAGES", "REPORTPREVIEW", "PRINT", "WARNING 35 ..."
+    std::vector<std::string> progressTexts;  // each text shown, with the album title then in the buffer
     ProgressDisplay lastProgress;
     std::vector<platform::PageImage> previewed;  // pages the preview was given
     std::size_t printedPages = 0;
@@ -140,7 +140,9 @@ protected:
         r.BUILDKEYS();
         return catalogue.store(r);
     }
-    catalog::AlbumRecord& stored(std::int32_t number) { return catalogue.records[static_cast<std::size_t>(number - 1)].record; }
+    catalog::AlbumRecord& stored(std::int32_t number) {
+        return catalogue.records[static_cast<std::size_t>(number - 1)].record;
+    }
 
     void run(const ReportVariant& variant) {
         ReportContext context{state, CatalogueFile{ops, SHELFWRIGHT, used}, options, host};

@@ -63,8 +63,7 @@ TEST_F(RunLoopTest, CatalogueInUseIsNotReopenedNorClosed) {
 TEST_F(RunLoopTest, PercentageTextChangesFromTheFifthAlbum) {
     addAlbums(12);
     run(titleList());
-    EXPECT_EQ(host.progressTexts,
-              (std::vector<std::string>{"  1% Completed@Album 0005", "  2% Completed@Album 0010"}));
+    EXPECT_EQ(host.progressTexts, (std::vector<std::string>{"  1% Completed@Album 0005", "  2% Completed@Album 0010"}));
 }
 
 TEST_F(RunLoopTest, InitialTextStaysBeforeTheFifthAlbum) {
@@ -139,8 +138,8 @@ TEST_F(RunLoopTest, ReadFailureAfterTheFirstAlbumEndsTheReportWithWhatWasLaidOut
     catalogue.failReadAfter = 6;
     catalogue.failReadWith = 90;
     run(titleList());
-    EXPECT_EQ(host.calls,
-              (std::vector<std::string>{"CHECKOPEN", "PRINTPAGES", "WARNING 35 GrooveLedger", "REPORTPREVIEW", "PRINT"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"CHECKOPEN", "PRINTPAGES", "WARNING 35 GrooveLedger",
+                                                    "REPORTPREVIEW", "PRINT"}));
     ASSERT_EQ(host.previewed.size(), 1u);
     EXPECT_EQ(testing::ReportFixture::texts(host.previewed[0]).size(), 6u);
     EXPECT_EQ(state.GLOBALRESPONSE, 1);

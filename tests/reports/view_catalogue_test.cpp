@@ -65,13 +65,12 @@ TEST_F(ViewTest, KeyOrderIgnoresCaseAndKeepsRecordNumberOrderForEqualKeys) {
 }
 
 TEST_F(ViewTest, OptKeyLeavesOutAllBlankRecordsWhateverTheFilter) {
-    add("");            // title, category and artist all blank
+    add("");  // title, category and artist all blank
     add("Kept", "A");
     add("", "", "Pop");  // category alone keeps it in the title key
     EXPECT_EQ(read(catalog::TITLEKEYKEY, ""), (std::vector<std::string>{"/4", "Kept/3"}));
     // The category key: only records with a category or title.
-    EXPECT_EQ(read(catalog::CATEGORYKEY, "MOV:Deleted = 0 AND MOV:CATEGORY <> ''"),
-              (std::vector<std::string>{"/4"}));
+    EXPECT_EQ(read(catalog::CATEGORYKEY, "MOV:Deleted = 0 AND MOV:CATEGORY <> ''"), (std::vector<std::string>{"/4"}));
 }
 
 TEST_F(ViewTest, OnlyAlbumWithBlankCategoryYieldsNothingThroughCategoryView) {
@@ -96,9 +95,9 @@ TEST_F(ViewTest, RangeOnArtistsBToCExcludesCream) {
     add("t2", "C");
     add("t3", "beatles");
     add("t4", "Buzzcocks");
-    EXPECT_EQ(read(catalog::ARTISTKEYKEY,
-                   "UPPER(MOV:artist) >= UPPER(RangeLow) AND UPPER(MOV:artist) <= UPPER(RangeHigh)"),
-              (std::vector<std::string>{"t3/4", "t4/5", "t2/3"}));
+    EXPECT_EQ(
+        read(catalog::ARTISTKEYKEY, "UPPER(MOV:artist) >= UPPER(RangeLow) AND UPPER(MOV:artist) <= UPPER(RangeHigh)"),
+        (std::vector<std::string>{"t3/4", "t4/5", "t2/3"}));
 }
 
 TEST_F(ViewTest, EndOfDataFailsWith33AndLeavesBufferAsItWas) {

@@ -97,9 +97,9 @@ TEST_F(ViewTpsTest, UpperRangeBToDOnTitles) {
     write({{"Eagles", "", "", 0}, {"Doors", "", "", 0}, {"Cream", "", "", 0}, {"Beatles", "", "", 0}});
     low = "b";
     high = "d";
-    EXPECT_EQ(read(catalog::TITLEKEYKEY,
-                   "UPPER(MOV:Title) >= UPPER(RangeLow) AND UPPER(MOV:Title) <= UPPER(RangeHigh)"),
-              (std::vector<std::string>{"Beatles/4", "Cream/3"}));
+    EXPECT_EQ(
+        read(catalog::TITLEKEYKEY, "UPPER(MOV:Title) >= UPPER(RangeLow) AND UPPER(MOV:Title) <= UPPER(RangeHigh)"),
+        (std::vector<std::string>{"Beatles/4", "Cream/3"}));
 }
 
 TEST_F(ViewTpsTest, RecordOrderDeliversTheHeaderRecordFirst) {

@@ -43,9 +43,7 @@ public:
             s.records.emplace_back(file.recordBuffer.begin(), file.recordBuffer.end());
             s.current = static_cast<int>(s.records.size());
             return {};
-        case Op::SETfile:
-            s.position = 0;
-            return {};
+        case Op::SETfile: s.position = 0; return {};
         case Op::NEXT:
             if (s.position >= s.records.size()) return KindOutcome::fail(33);
             s.current = static_cast<int>(++s.position);
@@ -54,14 +52,9 @@ public:
             if (args.pointer < 1 || args.pointer > static_cast<int>(s.records.size())) return KindOutcome::fail(35);
             s.current = args.pointer;
             return {};
-        case Op::RECORDSfile:
-            answer.number = static_cast<std::int32_t>(s.records.size());
-            return {};
-        case Op::EOF_:
-            answer.flag = s.position >= s.records.size();
-            return {};
-        default:
-            return {};
+        case Op::RECORDSfile: answer.number = static_cast<std::int32_t>(s.records.size()); return {};
+        case Op::EOF_: answer.flag = s.position >= s.records.size(); return {};
+        default: return {};
         }
     }
 };
@@ -108,14 +101,10 @@ TEST_F(FileOpsTest, CheckRefusesByFirstMatchingRule) {
     }
     ops.OPEN(file, kAccessRead | kDenyNone);
     const Case openCases[] = {
-        {"open of an open file", Op::OPEN, 52},
-        {"create of an open file", Op::CREATE, 52},
-        {"copy of an open file", Op::COPY, 52},
-        {"rename of an open file", Op::RENAME, 52},
-        {"remove of an open file", Op::REMOVE, 52},
-        {"put right after open", Op::PUT, 33},
-        {"next without set", Op::NEXT, 33},
-        {"empty without exclusive", Op::EMPTY, 63},
+        {"open of an open file", Op::OPEN, 52},     {"create of an open file", Op::CREATE, 52},
+        {"copy of an open file", Op::COPY, 52},     {"rename of an open file", Op::RENAME, 52},
+        {"remove of an open file", Op::REMOVE, 52}, {"put right after open", Op::PUT, 33},
+        {"next without set", Op::NEXT, 33},         {"empty without exclusive", Op::EMPTY, 63},
         {"add to a read-only open", Op::ADD, 5},
     };
     for (const Case& c : openCases) {

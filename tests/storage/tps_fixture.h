@@ -76,7 +76,8 @@ struct SmallTable {
     void set(const std::string& title, std::int32_t number, std::uint8_t flag = 0, const std::string& category = "") {
         clear();
         std::memcpy(buffer.data() + kNameAt, title.data(), std::min<std::size_t>(title.size(), kNameSize));
-        std::memcpy(buffer.data() + kCategoryAt, category.data(), std::min<std::size_t>(category.size(), kCategorySize));
+        std::memcpy(buffer.data() + kCategoryAt, category.data(),
+                    std::min<std::size_t>(category.size(), kCategorySize));
         std::memcpy(buffer.data() + kNumberAt, &number, 4);
         buffer[kFlagAt] = flag;
     }

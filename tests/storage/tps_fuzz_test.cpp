@@ -54,7 +54,8 @@ protected:
         ops.CREATE(t.file);
         ops.OPEN(t.file);
         for (int i = 0; i < 120; ++i) {
-            t.set("title" + std::to_string(i * 37 % 120), i, static_cast<std::uint8_t>(i % 4), "c" + std::to_string(i % 7));
+            t.set("title" + std::to_string(i * 37 % 120), i, static_cast<std::uint8_t>(i % 4),
+                  "c" + std::to_string(i % 7));
             ops.ADD(t.file);
         }
         ops.CLOSE(t.file);

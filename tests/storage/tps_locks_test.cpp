@@ -133,9 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Holders, TpsLocksBetweenHandles, ::testing::Values(Else
 TEST_F(TpsLocksTest, LockAndTimedHoldTryAgainOnceASecond) {
     struct Case {
         const char* name;
-        bool table;          // LOCKfilesec, else HOLDsec and a read of record 2
+        bool table;  // LOCKfilesec, else HOLDsec and a read of record 2
         std::int32_t seconds;
-        int freedAtPause;    // the holder lets go during this pause (0: never)
+        int freedAtPause;  // the holder lets go during this pause (0: never)
         int error;
         int pauses;
     };
@@ -180,11 +180,13 @@ TEST_F(TpsLocksTest, AHoldLastsUntilReleaseTheNextReadDeleteOrClose) {
         {"a read that fails", [&] { ops.GET(mine.file, 99); }, false},
         {"DELETE of the record", [&] { ops.DELETE(mine.file); }, false},
         {"CLOSE", [&] { ops.CLOSE(mine.file); }, false},
-        {"PUT by the holder", [&] {
+        {"PUT by the holder",
+         [&] {
              mine.set("mine", -1);
              ops.PUT(mine.file);
              EXPECT_EQ(ops.ERRORCODE(), 0);
-         }, true},
+         },
+         true},
         {"UNLOCK", [&] { ops.call(Op::UNLOCK, mine.file); }, true},
     };
     std::int32_t number = 100;  // the number key is unique

@@ -273,11 +273,15 @@ TEST_F(TpsMemoTest, DeclarationsTheMemoChunksCannotServeAreRefused) {
         int error;
     };
     const Case cases[] = {
-        {"buffer shorter than the memo", [](MemoTable& t) { t.file.memos[0].buffer = t.file.memos[0].buffer.first(10); }, 47},
-        {"more memos than a memo number can count",
-         [](MemoTable& t) { t.file.memos.resize(257, t.file.memos[1]); }, 47},
+        {"buffer shorter than the memo",
+         [](MemoTable& t) { t.file.memos[0].buffer = t.file.memos[0].buffer.first(10); }, 47},
+        {"more memos than a memo number can count", [](MemoTable& t) { t.file.memos.resize(257, t.file.memos[1]); },
+         47},
         {"a BLOB needs no buffer",
-         [](MemoTable& t) { t.file.memos.push_back({"SM:BLOB", "", 1000, kMemoBlob, {}}); }, 0},
+         [](MemoTable& t) {
+             t.file.memos.push_back({"SM:BLOB", "", 1000, kMemoBlob, {}});
+         },
+         0},
     };
     for (const Case& c : cases) {
         MemoTable t(kind, dir.file("limits.tps"));

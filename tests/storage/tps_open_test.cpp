@@ -52,13 +52,19 @@ TEST_F(TpsOpenTest, DeclarationLimitsAreCheckedAtTheFirstOperation) {
     const Case cases[] = {
         {"record too long", [](FileDeclaration& f) { f.recordLength = 15001; }, 47},
         {"too many keys", [](FileDeclaration& f) { f.keys.resize(241, f.keys[0]); }, 47},
-        {"memo too large", [](FileDeclaration& f) { f.memos.push_back({"SM:NOTE", "", 64001, 0}); }, 47},
+        {"memo too large",
+         [](FileDeclaration& f) {
+             f.memos.push_back({"SM:NOTE", "", 64001, 0});
+         },
+         47},
         {"unsupported type", [](FileDeclaration& f) { f.fields[4].type = FieldType::PDECIMAL; }, 79},
         {"array key component", [](FileDeclaration& f) { f.fields[2].elements = 2; }, 75},
         {"groups too deep", [](FileDeclaration& f) { f.fields[4].depth = 101; }, 75},
-        {"overlaid unsupported type", [](FileDeclaration& f) {
+        {"overlaid unsupported type",
+         [](FileDeclaration& f) {
              f.fields.push_back({FieldType::PDECIMAL, 0, 4, "SM:OVER", 1, 0, "", 0});
-         }, 0},
+         },
+         0},
     };
     for (const Case& c : cases) {
         SmallTable t(kind, dir.file("limits.tps"));

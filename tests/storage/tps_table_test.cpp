@@ -137,8 +137,10 @@ TEST_F(TpsTableTest, SetKeyKeyBetweenTwoValues) {
         std::string expected;
     };
     const Case cases[] = {
-        {Op::SETkeykey, true, "Cherry"}, {Op::SETkeykey, false, "Banana"},
-        {Op::SETfilekey, true, "Cherry"}, {Op::SETfilekey, false, "Banana"},
+        {Op::SETkeykey, true, "Cherry"},
+        {Op::SETkeykey, false, "Banana"},
+        {Op::SETfilekey, true, "Cherry"},
+        {Op::SETfilekey, false, "Banana"},
     };
     for (const Case& c : cases) {
         for (const int key : {static_cast<int>(NAMEKEY), static_cast<int>(NUMBERKEY)}) {
@@ -246,12 +248,12 @@ TEST_F(TpsTableTest, SetByPointerAndItsFallbacks) {
         {Op::SETfileptr, -1, 3, true, {"b", "c"}},
         {Op::SETfileptr, -1, 3, false, {"b", "a"}},
         {Op::SETfileptr, -1, 0, true, {"a", "b", "c"}},
-        {Op::SETfileptr, -1, 99, true, {"c"}},           // past the end: the last record
+        {Op::SETfileptr, -1, 99, true, {"c"}},  // past the end: the last record
         {Op::SETfileptr, -1, 99, false, {"c", "b", "a"}},
         {Op::SETkeyptr, NAMEKEY, 3, true, {"b", "c"}},
         {Op::SETkeyptr, NAMEKEY, 3, false, {"b", "a"}},
         {Op::SETkeyptr, NAMEKEY, 0, false, {"c", "b", "a"}},
-        {Op::SETkeyptr, NAMEKEY, 99, true, {"c"}},        // no such record: the key's last entry
+        {Op::SETkeyptr, NAMEKEY, 99, true, {"c"}},  // no such record: the key's last entry
         {Op::SETkeykeyptr, NAMEKEY, 3, true, {"b", "c"}},
     };
     for (const Case& c : cases) {
@@ -381,11 +383,11 @@ TEST_F(TpsTableTest, SendOptions) {
         const char* answer;
     };
     const Case cases[] = {
-        {"FULLBUILD", "OFF"}, {"fullbuild=on", "OFF"}, {"FULLBUILD", "ON"}, {"FULLBUILD=off", "ON"},
-        {"QUICKSCAN=on", ""}, {"Recover=10", ""},     {"TCF", ""},         {"TCF=control.tcf", ""},
-        {"xTCF", "control.tcf"}, {"TCF=", "control.tcf"}, {"TCF", ""},
-        {"FLAGS", "0"}, {"FLAGS=42", "0"}, {"flags", "42"},
-        {"PNM=", "UNNAMED"}, {"PNM=UNNAMED", ""}, {"anything", ""},
+        {"FULLBUILD", "OFF"},    {"fullbuild=on", "OFF"}, {"FULLBUILD", "ON"}, {"FULLBUILD=off", "ON"},
+        {"QUICKSCAN=on", ""},    {"Recover=10", ""},      {"TCF", ""},         {"TCF=control.tcf", ""},
+        {"xTCF", "control.tcf"}, {"TCF=", "control.tcf"}, {"TCF", ""},         {"FLAGS", "0"},
+        {"FLAGS=42", "0"},       {"flags", "42"},         {"PNM=", "UNNAMED"}, {"PNM=UNNAMED", ""},
+        {"anything", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ops.SEND(table.file, c.option), c.answer) << c.option;

@@ -112,7 +112,8 @@ protected:
         pair.ops.CREATE(pair.loans.file);
         pair.open();
         for (int i = 0; i < kBaseRecords; ++i) {
-            pair.albums.set("album" + std::to_string(i), i, static_cast<std::uint8_t>(i % 3), "c" + std::to_string(i % 4));
+            pair.albums.set("album" + std::to_string(i), i, static_cast<std::uint8_t>(i % 3),
+                            "c" + std::to_string(i % 4));
             pair.ops.ADD(pair.albums.file);
             pair.loans.set("loan" + std::to_string(i), 100 + i, 0, "friend");
             pair.ops.ADD(pair.loans.file);
@@ -274,8 +275,8 @@ TEST_F(TpsTransactionTest, DamagedTableStopsTheWholeTransaction) {
 struct CommitMap {
     std::vector<std::uint64_t> writeStart;  // bytes written before each write
     std::vector<os::FaultPlan::Record> writes;
-    std::size_t removal = 0;                 // index of the removing write
-    std::uint64_t removalFlush = 0;          // number of the flush that follows it
+    std::size_t removal = 0;                                    // index of the removing write
+    std::uint64_t removalFlush = 0;                             // number of the flush that follows it
     std::size_t secondPrepareFirst = 0, secondPrepareLast = 0;  // write indices
     std::uint64_t flushes = 0;
 };
@@ -367,7 +368,8 @@ TEST_F(TpsTransactionTest, FailedWriteInTheSecondPrepareLeavesBothOld) {
     ASSERT_GT(map.secondPrepareLast, map.secondPrepareFirst);
     for (std::size_t w = map.secondPrepareFirst; w <= map.secondPrepareLast; ++w) {
         for (const auto effect : {os::FaultPlan::Effect::Fail, os::FaultPlan::Effect::Short}) {
-            const std::string what = "write " + std::to_string(w) + (effect == os::FaultPlan::Effect::Short ? " short" : "");
+            const std::string what =
+                "write " + std::to_string(w) + (effect == os::FaultPlan::Effect::Short ? " short" : "");
             os::FaultPlan plan;
             plan.failWrite(w + 1, effect, 28);
             restoreBase();

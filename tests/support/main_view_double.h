@@ -117,7 +117,8 @@ public:
         const auto index = at - m_tabs.begin();
         m_tabs.erase(at);
         if (tab == m_selectedTab && !m_tabs.empty()) {
-            m_selectedTab = m_tabs[static_cast<std::size_t>(std::min<std::ptrdiff_t>(index, std::ssize(m_tabs) - 1))].first;
+            m_selectedTab =
+                m_tabs[static_cast<std::size_t>(std::min<std::ptrdiff_t>(index, std::ssize(m_tabs) - 1))].first;
         }
         return m_selectedTab;
     }

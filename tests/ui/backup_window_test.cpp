@@ -41,9 +41,8 @@ protected:
         std::filesystem::copy_file(catalogue, path, std::filesystem::copy_options::overwrite_existing);
         return path;
     }
-    const std::vector<testing::TestAlbum> kThree{{"Blue Train", "Coltrane", "Jazz"},
-                                        {"Kind of Blue", "Davis", "Jazz"},
-                                        {"Tapestry", "King", "Pop"}};
+    const std::vector<testing::TestAlbum> kThree{
+        {"Blue Train", "Coltrane", "Jazz"}, {"Kind of Blue", "Davis", "Jazz"}, {"Tapestry", "King", "Pop"}};
 };
 
 // Opening and browsing change nothing and copy nothing; the first save of the
@@ -169,7 +168,8 @@ TEST_F(BackupWindowTest, ABackupThatCannotBeMadeIsSaidAndTheChangeStillSaved) {
     saveLabel("Columbia");
     EXPECT_TRUE(script.finished()) << script.leftOver();
     ASSERT_EQ(script.messages().size(), 1u);
-    EXPECT_NE(script.messages().back().text.find("could not back up"), std::string::npos) << script.messages().back().text;
+    EXPECT_NE(script.messages().back().text.find("could not back up"), std::string::npos)
+        << script.messages().back().text;
     saveLabel("Columbia Records");  // said once per run
     closeWindow();
     EXPECT_EQ(stored(catalogue, "Blue Train").LABEL.str(), "Columbia Records");
@@ -233,7 +233,9 @@ TEST_F(BackupWindowTest, TheOpenBuildsUnbuiltKeysWithAProgressWindow) {
     startShown();
     qApp->removeEventFilter(&watch);
 
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "CREATEDKEY, GIVENTOKEY, DATEGIVENKEY and " + std::to_string(unbuilt - 3) + " more keys, over 3 albums"),
+    EXPECT_NE(std::find(shown.begin(), shown.end(),
+                        "CREATEDKEY, GIVENTOKEY, DATEGIVENKEY and " + std::to_string(unbuilt - 3) +
+                            " more keys, over 3 albums"),
               shown.end())
         << ::testing::PrintToString(shown);
     EXPECT_EQ(rows(), (std::vector<std::string>{"A Love Supreme ()", "Blue Train ()", "Kind of Blue ()"}));

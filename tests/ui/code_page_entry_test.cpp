@@ -39,14 +39,22 @@ TEST_F(CodePageEntryTest, TypedAccentedTextIsStoredAsCodePageBytesAndShownAsType
         QString typed;
         std::string stored;
     } cases[] = {
-        {QStringLiteral("Sj\u00F6berg \u00D6resund"), "Sj\xF6" "berg \xD6resund"},
+        {QStringLiteral("Sj\u00F6berg \u00D6resund"),
+         "Sj\xF6"
+         "berg \xD6resund"},
         {QStringLiteral("Caf\u00E9 \u00C9lan"), "Caf\xE9 \xC9lan"},
-        {QStringLiteral("Ni\u00F1o Pe\u00F1a"), "Ni\xF1o Pe\xF1" "a"},
+        {QStringLiteral("Ni\u00F1o Pe\u00F1a"),
+         "Ni\xF1o Pe\xF1"
+         "a"},
         {QStringLiteral("\u00C6ther d\u00E6mon"), "\xC6ther d\xE6mon"},
-        {QStringLiteral("Stra\u00DFe"), "Stra\xDF" "e"},
+        {QStringLiteral("Stra\u00DFe"),
+         "Stra\xDF"
+         "e"},
         {QStringLiteral("\u0152uvre c\u0153ur"), "\x8Cuvre c\x9Cur"},
         {QStringLiteral("\u20AC 20 Euro"), "\x80 20 Euro"},
-        {QStringLiteral("\u201CCurly\u201D it\u2019s"), "\x93" "Curly\x94 it\x92s"},
+        {QStringLiteral("\u201CCurly\u201D it\u2019s"),
+         "\x93"
+         "Curly\x94 it\x92s"},
     };
     int run = 0;
     for (const auto& c : cases) {

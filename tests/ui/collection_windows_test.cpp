@@ -63,7 +63,8 @@ TEST_F(CollectionWindowsTest, ReturnedTakesTheChosenAlbumBackAndUndoLendsItAgain
         ASSERT_NE(list, nullptr);
         for (int row = 0; row < list->topLevelItemCount(); ++row) {
             const QTreeWidgetItem* item = list->topLevelItem(row);
-            shown.push_back((item->text(0) + "|" + item->text(2) + "|" + item->text(4) + "|" + item->text(5)).toStdString());
+            shown.push_back(
+                (item->text(0) + "|" + item->text(2) + "|" + item->text(4) + "|" + item->text(5)).toStdString());
         }
         // The second row (Fjord Lights) is chosen with the keyboard, then Returned clicked.
         list->setFocus();
@@ -142,7 +143,8 @@ TEST_F(CollectionWindowsTest, StatisticsShowTotalsAndOneChartPerGroupingAndSaveA
     ASSERT_TRUE(std::filesystem::exists(png));
     std::ifstream file(png, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const QImage saved = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "PNG");
+    const QImage saved =
+        QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "PNG");
     EXPECT_GT(saved.width(), 100);
     EXPECT_TRUE(script.finished()) << script.leftOver();
 }

@@ -26,12 +26,14 @@ using platform::EventKind;
 class DesktopCommandsTest : public MainWindowFixture {
 protected:
     void startOn(const std::filesystem::path& path) {
-        os::SettingsFiles(folders.settings).writeEntry("CurrentFile", "ShelfwrightFile", path.string(), "grooveledger.ini");
+        os::SettingsFiles(folders.settings)
+            .writeEntry("CurrentFile", "ShelfwrightFile", path.string(), "grooveledger.ini");
         start();
     }
     void accept(int control) { deliver(Event{EventKind::Accepted, control}); }
     std::string recentItem(int i) {
-        return main->window().isHidden(ui::kMenuFirstRecent + i) ? std::string() : main->window().text(ui::kMenuFirstRecent + i);
+        return main->window().isHidden(ui::kMenuFirstRecent + i) ? std::string()
+                                                                 : main->window().text(ui::kMenuFirstRecent + i);
     }
 };
 

@@ -171,8 +171,7 @@ TEST_F(EditHandlersTest, CancellingNewKeepsTheCatalogue) {
 TEST_F(EditHandlersTest, ConvertToCsvAndBackNeverReplaceTheOpenCatalogue) {
     path = folders.working / "albums.GRV";
     writeCatalogue(path, {{"Blue", "Joni Mitchell", "Folk"}});
-    os::SettingsFiles(folders.settings).writeEntry("CurrentFile", "ShelfwrightFile", path.string(),
-                                                         "grooveledger.ini");
+    os::SettingsFiles(folders.settings).writeEntry("CurrentFile", "ShelfwrightFile", path.string(), "grooveledger.ini");
     start();
     ASSERT_EQ(state().SHELFWRIGHTFILE.str(), path.string());
 

@@ -27,12 +27,11 @@ using platform::EventKind;
 class FilterAndResizeTest : public MainWindowFixture {
 protected:
     void startWithAlbums() {
-        writeCatalogue(folders.working / "Mine.grv",
-                       {{"Kind of Grey", "Miles Davies", "Jazz"},
-                        {"Caf\xE9 Noir", "Lena Ort", "Jazz"},        // Windows-1252 é
-                        {"Ace of Spades", "Mot\xF6rhead", "Rock"},   // ö
-                        {"Blue Train", "John Coalman", "Jazz"},
-                        {"Zebra Dance", "Greta Lindqvist", "Pop"}});
+        writeCatalogue(folders.working / "Mine.grv", {{"Kind of Grey", "Miles Davies", "Jazz"},
+                                                      {"Caf\xE9 Noir", "Lena Ort", "Jazz"},       // Windows-1252 é
+                                                      {"Ace of Spades", "Mot\xF6rhead", "Rock"},  // ö
+                                                      {"Blue Train", "John Coalman", "Jazz"},
+                                                      {"Zebra Dance", "Greta Lindqvist", "Pop"}});
         os::SettingsFiles(folders.settings)
             .writeEntry("CurrentFile", "ShelfwrightFile", (folders.working / "Mine.grv").string(), "grooveledger.ini");
         start();
@@ -187,8 +186,12 @@ TEST_F(FilterAndResizeTest, TheCoverKeepsItsShapeAndStaysAboveTheLetterButtons) 
         const QImage drawn = cover->grab().toImage();
         int redWidth = 0;
         int redHeight = 0;
-        for (int x = 0; x < drawn.width(); ++x) redWidth += qRed(drawn.pixel(x, drawn.height() / 2)) > 200 && qGreen(drawn.pixel(x, drawn.height() / 2)) < 60;
-        for (int y = 0; y < drawn.height(); ++y) redHeight += qRed(drawn.pixel(drawn.width() / 2, y)) > 200 && qGreen(drawn.pixel(drawn.width() / 2, y)) < 60;
+        for (int x = 0; x < drawn.width(); ++x)
+            redWidth +=
+                qRed(drawn.pixel(x, drawn.height() / 2)) > 200 && qGreen(drawn.pixel(x, drawn.height() / 2)) < 60;
+        for (int y = 0; y < drawn.height(); ++y)
+            redHeight +=
+                qRed(drawn.pixel(drawn.width() / 2, y)) > 200 && qGreen(drawn.pixel(drawn.width() / 2, y)) < 60;
         ASSERT_GT(redHeight, 0);
         EXPECT_NEAR(double(redWidth) / redHeight, double(c.picture.width()) / c.picture.height(), 0.1);
     }

@@ -35,7 +35,8 @@ protected:
     // Title and location of the stored live albums, in record order.
     std::vector<std::string> storedTitlesAndShelves() {
         std::vector<std::string> out;
-        for (const AlbumRecord& album : storedAlbums(catalogue)) out.push_back(album.TITLE.str() + "/" + album.LOCATION.str());
+        for (const AlbumRecord& album : storedAlbums(catalogue))
+            out.push_back(album.TITLE.str() + "/" + album.LOCATION.str());
         return out;
     }
 
@@ -82,7 +83,8 @@ TEST_F(ImportWindowTest, FindDuplicatesGroupsLookAlikesAndShowsTheChosenOne) {
         ASSERT_NE(list, nullptr);
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
             QTreeWidgetItem* group = list->topLevelItem(i);
-            for (int j = 0; j < group->childCount(); ++j) groups.push_back(platform::toCodePage(group->child(j)->text(0)));
+            for (int j = 0; j < group->childCount(); ++j)
+                groups.push_back(platform::toCodePage(group->child(j)->text(0)));
         }
         list->setCurrentItem(list->topLevelItem(0)->child(0));  // "POST" as the spreadsheet spelt it
         QTest::mouseClick(dialog.findChild<QPushButton*>("showDuplicateButton"), Qt::LeftButton);

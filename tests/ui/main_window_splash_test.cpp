@@ -21,7 +21,9 @@ using platform::ScriptedInteraction;
 
 class SplashTest : public ::testing::Test {
 protected:
-    SplashTest() { script.setReporter([](const std::string& problem) { ADD_FAILURE() << problem; }); }
+    SplashTest() {
+        script.setReporter([](const std::string& problem) { ADD_FAILURE() << problem; });
+    }
     ScriptedInteraction script;
     platform::Desktop desktop{&script};
 };

@@ -59,8 +59,7 @@ TEST_F(MainWindowTest, FirstStartWithoutExampleMakesANewFile) {
 TEST_F(MainWindowTest, LaterStartsOpenTheStoredCatalogueWithoutFallback) {
     const auto mine = dir.path() / "mine.grv";
     writeCatalogue(mine, {{"Only", "", ""}});
-    os::SettingsFiles(folders.settings).writeEntry("CurrentFile", "ShelfwrightFile", mine.string(),
-                                                         "Grooveledger.ini");
+    os::SettingsFiles(folders.settings).writeEntry("CurrentFile", "ShelfwrightFile", mine.string(), "Grooveledger.ini");
     start();
     EXPECT_EQ(rows(), std::vector<std::string>{"Only ()"});
     EXPECT_FALSE(std::filesystem::exists(folders.working / "NewFile.grv"));

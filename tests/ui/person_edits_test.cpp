@@ -158,8 +158,7 @@ TEST_F(PersonEditsTest, RefusedDatesStayWithAMessageAndAreNotSaved) {
         typeInto(kLendDateField, "04/01/2024");
         press(Qt::Key_S, Qt::ControlModifier);
         closeWindow();
-        EXPECT_EQ(stored(catalogue, "Blue Train").LENDDATE.str(),
-                  std::to_string(platform::dateSerial(2024, 4, 1)));
+        EXPECT_EQ(stored(catalogue, "Blue Train").LENDDATE.str(), std::to_string(platform::dateSerial(2024, 4, 1)));
         EXPECT_TRUE(script.finished()) << script.leftOver();
     }
 }
@@ -224,8 +223,7 @@ TEST_F(PersonEditsTest, AChangedDuplicateIsKeptWhenLeft) {
     clickRow(1);
     EXPECT_TRUE(script.messages().empty());
     closeWindow();
-    EXPECT_EQ(storedTitles(catalogue),
-              (std::vector<std::string>{"Blue Train", "Blue Train (mono)", "Kind of Blue"}));
+    EXPECT_EQ(storedTitles(catalogue), (std::vector<std::string>{"Blue Train", "Blue Train (mono)", "Kind of Blue"}));
     EXPECT_EQ(stored(catalogue, "Blue Train (mono)").ARTIST.str(), "Coltrane");
 }
 

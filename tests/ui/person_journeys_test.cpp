@@ -55,7 +55,8 @@ TEST_F(PersonJourneysTest, FirstStartThreeAlbumsTypedAndTheNextStartReopensThem)
         typeOn(QString::fromStdString(album.artist));
         press(Qt::Key_S, Qt::ControlModifier);
     }
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Abbey Lane (The Band)", "Blue Train (Coltrane)", "Kind of Blue (Davis)"}));
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"Abbey Lane (The Band)", "Blue Train (Coltrane)", "Kind of Blue (Davis)"}));
     EXPECT_EQ(main->window().tabCount(kSheet), 3);  // ALL, Jazz, Rock
     EXPECT_EQ(state().TOTALENTRIES, 3);
 
@@ -84,7 +85,8 @@ TEST_F(PersonJourneysTest, DeleteAndUndoFromTheKeyboard) {
 }
 
 TEST_F(PersonJourneysTest, FindThenLeaveTheFoundAlbumsAndEditAgain) {
-    startOn({{"Blue Train", "Coltrane", "Jazz"}, {"Kind of Blue", "Davis", "Jazz"}, {"Abbey Lane", "The Band", "Rock"}});
+    startOn(
+        {{"Blue Train", "Coltrane", "Jazz"}, {"Kind of Blue", "Davis", "Jazz"}, {"Abbey Lane", "The Band", "Rock"}});
     script.onWindow("GETFINDSTRING", [](platform::Window& w) {
         QTest::keyClicks(w.controlWidget(ui::kFindText), "blue");
         QTest::mouseClick(w.controlWidget(ui::kFindIgnoreCase), Qt::LeftButton);

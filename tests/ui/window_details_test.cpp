@@ -62,10 +62,10 @@ TEST_F(WindowDetailsTest, NineCharacterCaptionsShowWithTheirColon) {
         bool whole;
     };
     const Case cases[] = {
-        {QSize(424, 256), 17, 620, "Composers", true},  // right column, designed layout
-        {QSize(424, 256), 11, 618, "Composers", false}, // left column: only up to the frame, then elided
-        {QSize(424, 256), 11, 618, "MMMMMMMMM", false}, // too wide for any space: elided in the middle
-        {QSize(657, 397), 17, 620, "MMMMMMMMM", true},  // scaled layout: room up to the field
+        {QSize(424, 256), 17, 620, "Composers", true},   // right column, designed layout
+        {QSize(424, 256), 11, 618, "Composers", false},  // left column: only up to the frame, then elided
+        {QSize(424, 256), 11, 618, "MMMMMMMMM", false},  // too wide for any space: elided in the middle
+        {QSize(657, 397), 17, 620, "MMMMMMMMM", true},   // scaled layout: room up to the field
         {QSize(657, 397), 11, 618, "Composers", true},
     };
     for (const Case& c : cases) {

@@ -41,7 +41,9 @@ void expectWhollyOnScreen(Window& w) {
 
 class WindowPlacementTest : public ::testing::Test {
 protected:
-    WindowPlacementTest() { script.setReporter([](const std::string& problem) { ADD_FAILURE() << problem; }); }
+    WindowPlacementTest() {
+        script.setReporter([](const std::string& problem) { ADD_FAILURE() << problem; });
+    }
     std::string picture(QSize size) {
         QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
@@ -81,7 +83,8 @@ TEST_F(WindowPlacementTest, AScanLargerThanTheScreenIsShownScaledDownWithOkInRea
             const QRect screen = w.widget()->screen()->availableGeometry();
             const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());
             EXPECT_TRUE(screen.contains(okOnScreen)) << "OK is within reach";
-            EXPECT_GT(okOnScreen.top(), image->mapToGlobal(QPoint(0, 0)).y() + shown.height() - 1) << "OK below the picture";
+            EXPECT_GT(okOnScreen.top(), image->mapToGlobal(QPoint(0, 0)).y() + shown.height() - 1)
+                << "OK below the picture";
             QTest::mouseClick(ok, Qt::LeftButton);
         });
         ui::VIEWGRAPHIC(desktop, album);

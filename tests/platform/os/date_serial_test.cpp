@@ -11,11 +11,9 @@ TEST(DateSerialTest, KnownDays) {
         std::int32_t serial;
     };
     const Case cases[] = {
-        {{1801, 1, 1}, 4},
-        {{1800, 12, 28}, 0},
-        {{1801, 3, 1}, 63},
-        {{1900, 3, 1}, 36222},   // 1900 is not a leap year
-        {{2000, 2, 29}, 72746},  // 2000 is
+        {{1801, 1, 1}, 4},      {{1800, 12, 28}, 0},
+        {{1801, 3, 1}, 63},     {{1900, 3, 1}, 36222},  // 1900 is not a leap year
+        {{2000, 2, 29}, 72746},                         // 2000 is
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dateSerial(c.date), c.serial) << c.date.year;

@@ -242,9 +242,8 @@ TEST(PowerCutTest, NamesChangeInOrderAndAFlushMakesTheEarlierOnesStay) {
     }
     // The temporary file was created before the flush, so it stays; the
     // removal and the rename come after it, in order.
-    EXPECT_EQ(layouts, (std::set<std::vector<std::string>>{{"/cat.grv=old", "/cat.tmp=new"},
-                                                           {"/cat.tmp=new"},
-                                                           {"/cat.grv=new"}}));
+    EXPECT_EQ(layouts, (std::set<std::vector<std::string>>{
+                           {"/cat.grv=old", "/cat.tmp=new"}, {"/cat.tmp=new"}, {"/cat.grv=new"}}));
     MemoryDisk restored;
     restored.restore(cut.leave(cut.changeCount(), 3));
     EXPECT_TRUE(FileSystem(restored).exists("/cat.tmp") || FileSystem(restored).exists("/cat.grv"));

@@ -89,20 +89,18 @@ TEST_P(SharingTest, SecondOpenFollowsAccessAndDenyRules) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, SharingTest,
-    ::testing::Values(SharingCase{0x22, 0x40, true},   // the program's mode lets others read
-                      SharingCase{0x22, 0x42, false},  // ... but never write
-                      SharingCase{0x22, 0x22, false},  // two programs never both write
-                      SharingCase{0x22, 0x20, false},  // a reader denying write meets a writer
-                      SharingCase{0x40, 0x22, true},   // a reader does not stop a deny-write writer
-                      SharingCase{0x42, 0x22, false},  // a writer does
-                      SharingCase{0x12, 0x40, false},  // deny all
-                      SharingCase{0x40, 0x12, false},
-                      SharingCase{0x30, 0x40, false},  // deny read
-                      SharingCase{0x30, 0x41, true},   // ... lets a writer in
-                      SharingCase{0x00, 0x42, true},   // sharing 0 denies nothing
-                      SharingCase{0x42, 0x42, true}));
+INSTANTIATE_TEST_SUITE_P(Modes, SharingTest,
+                         ::testing::Values(SharingCase{0x22, 0x40, true},   // the program's mode lets others read
+                                           SharingCase{0x22, 0x42, false},  // ... but never write
+                                           SharingCase{0x22, 0x22, false},  // two programs never both write
+                                           SharingCase{0x22, 0x20, false},  // a reader denying write meets a writer
+                                           SharingCase{0x40, 0x22, true},  // a reader does not stop a deny-write writer
+                                           SharingCase{0x42, 0x22, false},  // a writer does
+                                           SharingCase{0x12, 0x40, false},  // deny all
+                                           SharingCase{0x40, 0x12, false}, SharingCase{0x30, 0x40, false},  // deny read
+                                           SharingCase{0x30, 0x41, true},  // ... lets a writer in
+                                           SharingCase{0x00, 0x42, true},  // sharing 0 denies nothing
+                                           SharingCase{0x42, 0x42, true}));
 
 TEST(OsFileTest, SharingLocksGoWithTheHandle) {
     testing::TempDir dir;
@@ -192,7 +190,8 @@ TEST(OsFileTest, TheNextReplacementRemovesStaleTemporaryFilesOfItsTarget) {
     const std::string live = beside(host, ::getppid());
     const std::string otherHost = beside(std::string(host) + "x", gone);
     const std::string fresh = dir.file(".Jazz.CSV.gl-" + std::string(host) + "-" + std::to_string(gone) + "-d4e5f6");
-    const std::string otherTarget = dir.file(".Blues.CSV.gl-" + std::string(host) + "-" + std::to_string(gone) + "-a1b2c3");
+    const std::string otherTarget =
+        dir.file(".Blues.CSV.gl-" + std::string(host) + "-" + std::to_string(gone) + "-a1b2c3");
     const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
     for (const std::string& path : {stale, live, otherHost, fresh, otherTarget}) {
         writeText(path, "half written");
@@ -201,7 +200,8 @@ TEST(OsFileTest, TheNextReplacementRemovesStaleTemporaryFilesOfItsTarget) {
     FileReplacement replacement(fs);
     ASSERT_TRUE(replacement.begin(target).isOk());
     EXPECT_FALSE(std::filesystem::exists(stale));
-    for (const std::string& kept : {live, otherHost, fresh, otherTarget}) EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
+    for (const std::string& kept : {live, otherHost, fresh, otherTarget})
+        EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
     EXPECT_TRUE(std::filesystem::exists(replacement.temporaryPath()));
     writeText(replacement.temporaryPath(), "new");
     ASSERT_TRUE(replacement.finish().isOk());

@@ -79,15 +79,15 @@ TEST_P(LockBytesBetweenOpens, AByteHasOneHolderAtATime) {
     EXPECT_TRUE(take(a, kByte + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Opens, LockBytesBetweenOpens,
-    ::testing::Values(LockCase{"ReadWriteTwice", Opener::ReadWrite, Opener::ReadWrite, false},
-                      LockCase{"TwoFileSystems", Opener::ReadWrite, Opener::ReadWrite, true},
-                      LockCase{"ReaderAfterWriter", Opener::ReadWrite, Opener::ReadOnly, false},
-                      LockCase{"WriterAfterReader", Opener::ReadOnly, Opener::ReadWrite, false},
-                      LockCase{"TwoReaders", Opener::ReadOnly, Opener::ReadOnly, true},
-                      LockCase{"LockHandleAndWriter", Opener::LockHandle, Opener::ReadWrite, false}),
-    [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Opens, LockBytesBetweenOpens,
+                         ::testing::Values(LockCase{"ReadWriteTwice", Opener::ReadWrite, Opener::ReadWrite, false},
+                                           LockCase{"TwoFileSystems", Opener::ReadWrite, Opener::ReadWrite, true},
+                                           LockCase{"ReaderAfterWriter", Opener::ReadWrite, Opener::ReadOnly, false},
+                                           LockCase{"WriterAfterReader", Opener::ReadOnly, Opener::ReadWrite, false},
+                                           LockCase{"TwoReaders", Opener::ReadOnly, Opener::ReadOnly, true},
+                                           LockCase{"LockHandleAndWriter", Opener::LockHandle, Opener::ReadWrite,
+                                                    false}),
+                         [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LockBytesTest, LockHandlesStayOutOfTheSharingRules) {
     File exclusive;

@@ -102,9 +102,9 @@ TEST_F(SettingsTest, AValueEndingInACarriageReturnKeepsItWhenAnotherEntryIsWritt
         const char* section;
         const char* entry;
     };
-    for (const Case& c : {Case{"[field2]\nf2=Artist\r\r", "field2", "f2"},
-                          Case{"[field2]\r\nf2=Artist\r\r", "field2", "f2"},
-                          Case{"[Fields]\nTitle=\xe0\r\r\r\r\r", "Fields", "Title"}}) {
+    for (const Case& c :
+         {Case{"[field2]\nf2=Artist\r\r", "field2", "f2"}, Case{"[field2]\r\nf2=Artist\r\r", "field2", "f2"},
+          Case{"[Fields]\nTitle=\xe0\r\r\r\r\r", "Fields", "Title"}}) {
         SCOPED_TRACE(c.file);
         spill(dir.path() / "cr.ini", c.file);
         const std::string before = settings.readEntry(c.section, c.entry, "", "cr.ini");

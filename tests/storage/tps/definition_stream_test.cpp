@@ -8,18 +8,16 @@ namespace gl::tps {
 namespace {
 
 using storage::FieldDeclaration;
+using storage::FieldType;
 using storage::KeyComponent;
 using storage::KeyDeclaration;
 using storage::MemoDeclaration;
-using storage::FieldType;
 
 // A small table: a text, a decimal, a group of two longs, one DUP key.
 struct SmallTable {
     std::vector<FieldDeclaration> fields{
-        {FieldType::STRING, 0, 10, "T:NAME", 1, 0, "", 0},
-        {FieldType::DECIMAL, 10, 4, "T:PRICE", 1, 2, "", 0},
-        {FieldType::GROUP, 14, 8, "T:STAMP", 1, 0, "", 0},
-        {FieldType::LONG, 14, 4, "T:DATE", 1, 0, "", 1},
+        {FieldType::STRING, 0, 10, "T:NAME", 1, 0, "", 0}, {FieldType::DECIMAL, 10, 4, "T:PRICE", 1, 2, "", 0},
+        {FieldType::GROUP, 14, 8, "T:STAMP", 1, 0, "", 0}, {FieldType::LONG, 14, 4, "T:DATE", 1, 0, "", 1},
         {FieldType::LONG, 18, 4, "T:TIME", 1, 0, "", 1},
     };
     std::vector<KeyDeclaration> keys{
@@ -73,8 +71,8 @@ TEST(DefinitionStream, WritesTheDocumentedLayout) {
 }
 
 TEST(DefinitionStream, KeyFlagsMarkIndexesWithoutComponents) {
-    const KeyDeclaration dynamic{"T:K", std::nullopt,
-                                 storage::kKeyIndex | storage::kKeyDup | storage::kKeyNocase | storage::kKeyOpt, {}};
+    const KeyDeclaration dynamic{
+        "T:K", std::nullopt, storage::kKeyIndex | storage::kKeyDup | storage::kKeyNocase | storage::kKeyOpt, {}};
     const KeyDeclaration plain{"T:K", std::nullopt, storage::kKeyDup, {KeyComponent{0, false}}};
     EXPECT_EQ(storedKeyFlags(dynamic), 0x67);
     EXPECT_EQ(storedKeyFlags(plain), 0x01);
@@ -83,12 +81,12 @@ TEST(DefinitionStream, KeyFlagsMarkIndexesWithoutComponents) {
 TEST(DefinitionStream, OverlayFlagMarksFieldsOverOtherFields) {
     std::vector<FieldDeclaration> fields{
         {FieldType::LONG, 0, 4, "A", 1, 0, "", 0},
-        {FieldType::STRING, 0, 4, "B", 1, 0, "", 0},      // same offset: overlays A
+        {FieldType::STRING, 0, 4, "B", 1, 0, "", 0},  // same offset: overlays A
         {FieldType::GROUP, 4, 4, "G", 1, 0, "", 0},
-        {FieldType::LONG, 4, 4, "G1", 1, 0, "", 1},       // first member: deeper, not an overlay
-        {FieldType::GROUP, 4, 4, "H", 1, 0, "", 0},       // over G
-        {FieldType::BYTE, 4, 1, "H1", 1, 0, "", 1},       // inside an overlaid group
-        {FieldType::BYTE, 8, 1, "C", 1, 0, "", 0},        // back outside
+        {FieldType::LONG, 4, 4, "G1", 1, 0, "", 1},  // first member: deeper, not an overlay
+        {FieldType::GROUP, 4, 4, "H", 1, 0, "", 0},  // over G
+        {FieldType::BYTE, 4, 1, "H1", 1, 0, "", 1},  // inside an overlaid group
+        {FieldType::BYTE, 8, 1, "C", 1, 0, "", 0},   // back outside
     };
     EXPECT_EQ(overlayFlags(fields), (std::vector<std::uint16_t>{0, 1, 0, 0, 1, 1, 0}));
 }
@@ -106,13 +104,16 @@ TEST(DefinitionStream, ComparisonResults) {
         {"picture", [](SmallTable& t) { t.fields[0].picture = "@s10"; }, DefinitionMatch::NamesDiffer},
         {"decimal places", [](SmallTable& t) { t.fields[1].places = 3; }, DefinitionMatch::NamesDiffer},
         {"key label", [](SmallTable& t) { t.keys[0].label = "T:OTHER"; }, DefinitionMatch::NamesDiffer},
-        {"key primary bit", [](SmallTable& t) { t.keys[0].attributes |= storage::kKeyPrimary; }, DefinitionMatch::Equal},
+        {"key primary bit", [](SmallTable& t) { t.keys[0].attributes |= storage::kKeyPrimary; },
+         DefinitionMatch::Equal},
         {"field type", [](SmallTable& t) { t.fields[3].type = FieldType::ULONG; }, DefinitionMatch::StructureDiffers},
         {"field offset", [](SmallTable& t) { t.fields[1].offset = 11; }, DefinitionMatch::StructureDiffers},
         {"field size", [](SmallTable& t) { t.fields[0].size = 9; }, DefinitionMatch::StructureDiffers},
-        {"key flags", [](SmallTable& t) { t.keys[0].attributes = storage::kKeyDup; }, DefinitionMatch::StructureDiffers},
+        {"key flags", [](SmallTable& t) { t.keys[0].attributes = storage::kKeyDup; },
+         DefinitionMatch::StructureDiffers},
         {"key component", [](SmallTable& t) { t.keys[0].components[0].field = 1; }, DefinitionMatch::StructureDiffers},
-        {"key direction", [](SmallTable& t) { t.keys[0].components[0].descending = true; }, DefinitionMatch::StructureDiffers},
+        {"key direction", [](SmallTable& t) { t.keys[0].components[0].descending = true; },
+         DefinitionMatch::StructureDiffers},
         {"field count", [](SmallTable& t) { t.fields.pop_back(); }, DefinitionMatch::StructureDiffers},
         {"key count", [](SmallTable& t) { t.keys.clear(); }, DefinitionMatch::StructureDiffers},
     };

@@ -125,7 +125,12 @@ TEST(KeyEncoding, ComponentsConcatenateInDeclaredOrder) {
     Bytes buffer = text("Ab ");
     const Bytes number = littleEndian(2, 4);
     buffer.insert(buffer.end(), number.begin(), number.end());
-    const Bytes expected{0x80, 0x00, 0x00, 0x02, static_cast<std::uint8_t>(~'a'), static_cast<std::uint8_t>(~'b'),
+    const Bytes expected{0x80,
+                         0x00,
+                         0x00,
+                         0x02,
+                         static_cast<std::uint8_t>(~'a'),
+                         static_cast<std::uint8_t>(~'b'),
                          static_cast<std::uint8_t>(~' ')};
     EXPECT_EQ(encodeKeyValue(layout, buffer, Collation::builtIn(false)), expected);
 }
@@ -173,7 +178,8 @@ TEST(KeyEncoding, OptLeavesOutOnlyEmptyComponents) {
         {"DECIMAL nonzero", FieldType::DECIMAL, {0, 0, 1, 0}, false},
     };
     for (const NullCase& c : cases) {
-        const KeyLayout key = singleFieldKey(c.type, static_cast<std::uint16_t>(c.buffer.size()), false, storage::kKeyOpt);
+        const KeyLayout key =
+            singleFieldKey(c.type, static_cast<std::uint16_t>(c.buffer.size()), false, storage::kKeyOpt);
         EXPECT_EQ(isNullKey(key, c.buffer), c.null) << c.name;
     }
 }

@@ -71,7 +71,8 @@ TEST(TpsCacheTest, DirtyPagesTakeTheirMemoryFromTheCleanLeaves) {
     // A transaction changes pages it reads: every page it dirties leaves
     // room for one clean leaf less, the oldest leaves going first; the
     // branches keep their own budget.
-    for (int i = 10; i < 14; ++i) cache.markDirty(cache.add(pageAt(i), static_cast<std::uint64_t>(i)), static_cast<std::uint64_t>(i));
+    for (int i = 10; i < 14; ++i)
+        cache.markDirty(cache.add(pageAt(i), static_cast<std::uint64_t>(i)), static_cast<std::uint64_t>(i));
     EXPECT_EQ(cache.dirtyCount(), 4u);
     EXPECT_EQ(cache.cleanBytes(), 3 * page);
     EXPECT_NE(cache.get(100, 20), nullptr);

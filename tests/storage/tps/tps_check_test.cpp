@@ -67,8 +67,7 @@ TEST_P(TpsCheckTest, NamesTheFirstViolation) {
 INSTANTIATE_TEST_SUITE_P(
     Damages, TpsCheckTest,
     ::testing::Values(
-        Damage{"estimate",
-               [](Bytes& raw) { putU16(raw, rootHome(raw) + 8, getU16(raw, rootHome(raw) + 8) + 1); },
+        Damage{"estimate", [](Bytes& raw) { putU16(raw, rootHome(raw) + 8, getU16(raw, rootHome(raw) + 8) + 1); },
                "size estimate is wrong"},
         Damage{"extra_slot",
                [](Bytes& raw) {
@@ -87,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                    setU32(raw, 0x20 + 4 * (k - 1), getU32(raw, 0x20 + 4 * k) + 1);
                },
                "overlaps the one below"},
-        Damage{"child_seen_twice",
-               [](Bytes& raw) { setU32(raw, rootHome(raw) + 21, getU32(raw, rootHome(raw) + 17)); },
+        Damage{"child_seen_twice", [](Bytes& raw) { setU32(raw, rootHome(raw) + 21, getU32(raw, rootHome(raw) + 17)); },
                "page reached twice"},
         Damage{"home_offset", [](Bytes& raw) { setU32(raw, rootHome(raw), 0); },
                "home offset differs from the page's place"}),

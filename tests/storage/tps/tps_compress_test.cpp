@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CompressCase{"run_of_three_stays_literal", bytesOf("abbbc"), false, {}},
                       CompressCase{"run_of_four", bytesOf("abbbbc"), true, {0x02, 'a', 'b', 0x03, 0x01, 'c'}},
                       CompressCase{"ends_in_a_run", bytesOf("xyyyy"), true, {0x02, 'x', 'y', 0x03, 0x00}},
-                      CompressCase{"two_runs", bytesOf("    ab    "), true,
-                                   {0x01, ' ', 0x03, 0x03, 'a', 'b', ' ', 0x03, 0x00}},
+                      CompressCase{
+                          "two_runs", bytesOf("    ab    "), true, {0x01, ' ', 0x03, 0x03, 'a', 'b', ' ', 0x03, 0x00}},
                       CompressCase{"empty", {}, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

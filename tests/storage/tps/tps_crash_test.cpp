@@ -29,9 +29,9 @@ struct CommitSpan {
     std::uint64_t firstWrite = 0, lastWrite = 0;  // global write numbers
     std::uint64_t durableWrite = 0;               // the header write of step 7
     std::uint64_t firstFlush = 0;
-    int flushes = 0;                              // in this commit
-    int flushesBeforeDurable = 0;                 // of them, before the durable write
-    std::vector<std::uint64_t> writeStart;        // bytes written before each write
+    int flushes = 0;                        // in this commit
+    int flushesBeforeDurable = 0;           // of them, before the durable write
+    std::vector<std::uint64_t> writeStart;  // bytes written before each write
     std::vector<std::size_t> writeSize;
     std::vector<std::uint64_t> writeOffset;
 };
@@ -176,7 +176,8 @@ TEST_P(TpsCrashTest, FailedWritesReportTheErrorAndKeepTheRightState) {
                     Opened o(path, kReadWriteDenyWrite, &plan);
                     for (int k = 0; k < c; ++k) ASSERT_TRUE(runCommit(*o.file, k, GetParam()).isOk());
                     const TpsStatus s = runCommit(*o.file, c, GetParam());
-                    EXPECT_EQ(s.errorCode(), effect == os::FaultPlan::Effect::Fail ? os::kDiskFull : kErrorAccessDenied) << what;
+                    EXPECT_EQ(s.errorCode(), effect == os::FaultPlan::Effect::Fail ? os::kDiskFull : kErrorAccessDenied)
+                        << what;
                     seen = stateOf(*o.file);
                 }
                 expectRecovered(path, accepted, what);
@@ -208,7 +209,8 @@ TEST_P(TpsCrashTest, FailedFlushBeforeTheDurablePointKeepsThePreviousState) {
 TpsRecord shrinkingRecord(int i) {
     Bytes b = bytesOf("z" + std::to_string(i));
     const std::size_t size = 9000 - 1700 * static_cast<std::size_t>(i);
-    for (std::size_t k = 0; b.size() < size; ++k) b.push_back(k % 16 < 8 ? static_cast<std::uint8_t>('a' + k % 8) : ' ');
+    for (std::size_t k = 0; b.size() < size; ++k)
+        b.push_back(k % 16 < 8 ? static_cast<std::uint8_t>('a' + k % 8) : ' ');
     return TpsRecord(std::move(b), 2);
 }
 
@@ -259,7 +261,9 @@ TEST_P(TpsCrashTest, CrashAnywhereWhileRegionsMoveOrCloseLeavesACommittedState) 
         std::uint64_t bytes = 0, flushes = 0;
         int step = -1;
         for (std::size_t i = 0; i < plan.events().size(); ++i) {
-            while (step + 1 < static_cast<int>(stepStarts.size()) && i >= stepStarts[static_cast<std::size_t>(step + 1)]) ++step;
+            while (step + 1 < static_cast<int>(stepStarts.size()) &&
+                   i >= stepStarts[static_cast<std::size_t>(step + 1)])
+                ++step;
             const auto& e = plan.events()[i];
             if (e.event == Event::Write) {
                 if (step >= 0 && step <= kShrinking) {
@@ -280,7 +284,8 @@ TEST_P(TpsCrashTest, CrashAnywhereWhileRegionsMoveOrCloseLeavesACommittedState) 
         EXPECT_EQ(fileBytes(dir.file("moves.grv")).size(), end);
     }
     // The close has gaps to pack, so it moves pages.
-    const auto closing = std::count_if(points.begin(), points.end(), [](const Point& p) { return p.step == kShrinking; });
+    const auto closing =
+        std::count_if(points.begin(), points.end(), [](const Point& p) { return p.step == kShrinking; });
     ASSERT_GT(closing, 12);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Point& point = points[i];
@@ -344,7 +349,8 @@ TEST_P(TpsCrashTest, DeferredFlushesLeaveOneFlushAndKeepCommitsInOrder) {
         const std::size_t c = static_cast<std::size_t>(std::min(commit, kCommits - 1));
         std::vector<const Model*> accepted{&states[c], &states[c + 1]};
         if (commit == kCommits) accepted = {&states[kCommits]};
-        expectRecovered(path, accepted, "deferred, commit " + std::to_string(commit) + " byte " + std::to_string(bytes));
+        expectRecovered(path, accepted,
+                        "deferred, commit " + std::to_string(commit) + " byte " + std::to_string(bytes));
         std::remove(path.c_str());
     }
 }

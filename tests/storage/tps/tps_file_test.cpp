@@ -118,7 +118,7 @@ TEST(TpsFileTest, FirstCommitLaysOutHeaderAndFirstLeaf) {
     const Bytes raw = fileBytes(path);
     ASSERT_EQ(raw.size(), 768u);
     EXPECT_EQ(Bytes(raw.begin() + 0x0E, raw.begin() + 0x12), bytesOf("tOpS"));
-    EXPECT_EQ(getU32(raw, 512), 512u);                        // home offset of page 0
+    EXPECT_EQ(getU32(raw, 512), 512u);  // home offset of page 0
     EXPECT_EQ(Bytes(raw.begin() + 525, raw.begin() + 530), (Bytes{0xC0, 0, 0, 0, 0}));
     EXPECT_EQ(raw.back(), kPagePadding);
 }

@@ -55,12 +55,12 @@ TEST(RecordEntryTest, MalformedAreasAreStatus1602) {
         Bytes area;
         std::size_t count;
     } cases[] = {
-        {area, 1},                                   // entries left over
-        {area, 3},                                   // area ends early
-        {Bytes(area.begin(), area.end() - 1), 2},    // last entry cut
-        {Bytes{0x80, 1, 0, 'a'}, 1},                 // first entry without a key length
-        {Bytes{0xC0, 1, 0, 2, 0, 'a'}, 1},           // key longer than the record
-        {Bytes{0xC0, 1, 0, 0, 0, 'a', 0x05, 'b'}, 2} // shares more than the previous record holds
+        {area, 1},                                    // entries left over
+        {area, 3},                                    // area ends early
+        {Bytes(area.begin(), area.end() - 1), 2},     // last entry cut
+        {Bytes{0x80, 1, 0, 'a'}, 1},                  // first entry without a key length
+        {Bytes{0xC0, 1, 0, 2, 0, 'a'}, 1},            // key longer than the record
+        {Bytes{0xC0, 1, 0, 0, 0, 'a', 0x05, 'b'}, 2}  // shares more than the previous record holds
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decodeRecordArea(c.area, c.count, out).internalStatus(), kStatusEntriesMismatch);

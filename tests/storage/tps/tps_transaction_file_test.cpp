@@ -82,7 +82,14 @@ TEST(TpsControlFileTest, FilesCutShortOrForeignAreTold) {
         {"header cut short after its magic", Bytes(whole.begin(), whole.begin() + 6), 0, 1},
         {"counter copies torn apart", controlBytes(3, 5, {}), 0, 6},
         {"a held number above the counter", controlBytes(5, 5, {0, 9}), 0, 10},
-        {"a torn last slot", [&] { Bytes b = whole; b.push_back(7); b.push_back(7); return b; }(), 0, 6},
+        {"a torn last slot",
+         [&] {
+             Bytes b = whole;
+             b.push_back(7);
+             b.push_back(7);
+             return b;
+         }(),
+         0, 6},
         {"not a control file", bytesOf("tOpS and more than sixteen bytes"), kErrorInvalidDataFile, 0},
         {"short and foreign", bytesOf("XY"), kErrorInvalidDataFile, 0},
         {"numbers exhausted", controlBytes(UINT32_MAX, UINT32_MAX, {}), 48, 0},

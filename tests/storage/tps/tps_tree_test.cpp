@@ -217,7 +217,8 @@ TEST(TpsAllocatorTest, ManySizeClassesStayOrderedAndArePackedAtClose) {
             continue;
         }
         if (below != 0) {
-            const std::uint32_t spare = std::max(2u, (h.regionEnd[below] - h.regionStart[below]) / 256 / below + 1) * below;
+            const std::uint32_t spare =
+                std::max(2u, (h.regionEnd[below] - h.regionStart[below]) / 256 / below + 1) * below;
             EXPECT_LT(h.regionStart[k] - h.regionEnd[below], spare + static_cast<std::uint32_t>(k)) << k;
         }
         below = k;
@@ -310,7 +311,8 @@ TEST(TpsAllocatorTest, ALoadOfManyClassesWritesLittleMoreThanItKeeps) {
         expectSound(*o.file);
     }
     const double kept = static_cast<double>(fileBytes(path).size());
-    EXPECT_LT(static_cast<double>(plan.bytesWritten()) / kept, 8.0) << plan.bytesWritten() << " written, " << kept << " kept";
+    EXPECT_LT(static_cast<double>(plan.bytesWritten()) / kept, 8.0)
+        << plan.bytesWritten() << " written, " << kept << " kept";
 }
 
 // A closed file keeps a few spare units above each region, so the first
