@@ -163,9 +163,7 @@ public:
         return first;
     }
 
-    // Stable: entries that compare equal keep their order. Every entry is
-    // moved at most once into its place (by the cycles of the permutation),
-    // so nothing is held twice.
+    // Stable: entries that compare equal keep their order.
     template <typename Less>
     void stableSort(Less less) {
         std::vector<const T*> refs;
@@ -176,6 +174,13 @@ public:
         std::stable_sort(order.begin(), order.end(),
                          [&refs, &less](std::size_t a, std::size_t b) { return less(*refs[a], *refs[b]); });
         refs = {};
+        permute(std::move(order));
+    }
+
+    // Puts the entry now at index order[i] at index i, for every i (`order`
+    // holds every index once). Every entry is moved at most once into its
+    // place, one cycle of the permutation at a time, so none is held twice.
+    void permute(std::vector<std::size_t> order) {
         for (std::size_t start = 0; start < order.size(); ++start) {
             if (order[start] == start) continue;
             T held = std::move(slot(start));
