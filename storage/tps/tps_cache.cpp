@@ -140,6 +140,12 @@ void TpsPageCache::markDirty(TpsPage* page, std::uint64_t opStamp) {
     trim(m_leaves, leafBudget(), opStamp);
 }
 
+void TpsPageCache::setBudget(TpsCacheBudget budget, std::uint64_t opStamp) {
+    m_budget = budget;
+    trim(m_branches, m_budget.branchBytes, opStamp);
+    trim(m_leaves, leafBudget(), opStamp);
+}
+
 std::size_t TpsPageCache::leafBudget() const {
     return m_budget.leafBytes > m_dirty.bytes ? m_budget.leafBytes - m_dirty.bytes : 0;
 }
