@@ -28,13 +28,10 @@ void put32(tps::Bytes& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 std::uint32_t get32(const std::uint8_t* at) {
-    return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 |
-           std::uint32_t{at[3]} << 24;
+    return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
 }
 
-TpsStatus fromOs(os::OsStatus status) {
-    return status.isOk() ? TpsStatus::success() : TpsStatus::error(status.code());
-}
+TpsStatus fromOs(os::OsStatus status) { return status.isOk() ? TpsStatus::success() : TpsStatus::error(status.code()); }
 
 bool entryBefore(tps::ByteView a, tps::RecordNumber ra, tps::ByteView b, tps::RecordNumber rb) {
     const auto [atA, atB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
@@ -74,15 +71,16 @@ EntrySpill::~EntrySpill() {
     (void)m_fs.removeFile(m_path);
 }
 
+TpsStatus EntrySpill::begin() {
+    if (!m_path.empty()) return TpsStatus::success();
+    std::string created;
+    if (TpsStatus s = fromOs(m_fs.createBeside(m_besidePath, created)); !s.isOk()) return s;
+    m_path = created;
+    return fromOs(m_fs.open(m_path, os::kAccessReadWrite | os::kShareDenyAll, m_file));
+}
+
 TpsStatus EntrySpill::write(const EntryBatch& sorted, EntryRun& out) {
-    if (m_path.empty()) {
-        std::string created;
-        if (TpsStatus s = fromOs(m_fs.createBeside(m_besidePath, created)); !s.isOk()) return s;
-        m_path = created;
-        if (TpsStatus s = fromOs(m_fs.open(m_path, os::kAccessReadWrite | os::kShareDenyAll, m_file)); !s.isOk()) {
-            return s;
-        }
-    }
+    if (TpsStatus s = begin(); !s.isOk()) return s;
     out.offset = m_end;
     tps::Bytes raw;
     raw.reserve(kBlockBytes + sorted.entrySize() + 8);
@@ -90,9 +88,9 @@ TpsStatus EntrySpill::write(const EntryBatch& sorted, EntryRun& out) {
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         const tps::ByteView key = sorted.key(i);
         const std::size_t shared =
-            raw.empty() ? 0
-                        : static_cast<std::size_t>(std::mismatch(key.begin(), key.end(), previous.begin()).first -
-                                                   key.begin());
+            raw.empty()
+                ? 0
+                : static_cast<std::size_t>(std::mismatch(key.begin(), key.end(), previous.begin()).first - key.begin());
         put16(raw, shared);
         raw.insert(raw.end(), key.begin() + static_cast<std::ptrdiff_t>(shared), key.end());
         put32(raw, sorted.record(i));

@@ -67,7 +67,10 @@ public:
     EntrySpill(const EntrySpill&) = delete;
     EntrySpill& operator=(const EntrySpill&) = delete;
 
-    // Appends the sorted batch as a run.
+    // Creates the file (once); a folder that refuses it leaves the build to
+    // keep its entries in memory.
+    tps::TpsStatus begin();
+    // Appends the sorted batch as a run (after begin()).
     tps::TpsStatus write(const EntryBatch& sorted, EntryRun& out);
     tps::TpsStatus read(std::uint64_t offset, std::size_t size, tps::Bytes& out);
     // Bytes the runs took in the file.

@@ -169,7 +169,9 @@ TpsStatus TableBuilder::collectEntries(std::vector<KeyBuild>& builds, std::uint6
     tps::Bytes image(m_records.recordLength);
     std::uint64_t batched = 0;
     while (next && tps::hasPrefix(next->key(), dataPrefix)) {
-        if (batched == batchRecords) {
+        // Where no file can be made beside the catalogue, the entries stay
+        // in memory, as many as there are.
+        if (batched == batchRecords && spill.begin().isOk()) {
             for (KeyBuild& build : builds) {
                 if (build.entries.size() == 0) continue;
                 build.entries.sort();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 
+#include "platform/os/fault_plan.h"
 #include "tests/storage/tps_fixture.h"
 
 namespace gl::storage::testing {
@@ -366,6 +367,34 @@ TEST_F(TpsTableTest, BuildBeyondItsMemoryListsWhatABuildInMemoryLists) {
     EXPECT_EQ(kept->first, "T" + std::to_string((2 * 7919) % 1000 % 97));
     expectConsistent();
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+// Where the folder refuses the temporary file, the build keeps its entries
+// in memory instead of failing.
+TEST(TpsBuildTest, BuildBeyondItsMemoryWhereNoFileCanBeMadeBesideStillBuilds) {
+    gl::testing::TempDir dir;
+    os::FaultPlan plan;
+    os::FileSystem fs(&plan);
+    TpsFileKind kind{fs};
+    FileOps ops;
+    SmallTable table{kind, dir.file("small.tps")};
+    ops.CREATE(table.file);
+    ops.OPEN(table.file);
+    ASSERT_EQ(ops.ERRORCODE(), 0) << ops.ERROR();
+    kind.setBuildMemory(2000);
+    for (int i = 0; i < 300; ++i) {
+        table.set("T" + std::to_string((i * 37) % 101), 1000 + i);
+        ops.APPEND(table.file);
+    }
+    plan.failOpen(1, 13);
+    ops.BUILD(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 0) << ops.ERROR();
+    EXPECT_EQ(ops.RECORDSKEY(table.file, NUMBERKEY), 300);
+    EXPECT_EQ(ops.RECORDSKEY(table.file, NAMEKEY), 300);
+    TableCheckReport report;
+    EXPECT_TRUE(kind.checkTable(table.file, report).isOk());
+    EXPECT_TRUE(report.ok) << report.violation;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST_F(TpsTableTest, DynamicIndexIsBuiltFromItsText) {
