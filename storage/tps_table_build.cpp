@@ -54,7 +54,7 @@ int fieldNamed(const FileDeclaration& file, std::string_view name) {
 }  // namespace
 
 TpsStatus TableBuilder::replaceCollation() {
-    m_records.collation = tps::Collation::builtIn(m_records.collation.oem);
+    m_records.setCollation(tps::Collation::builtIn(m_records.collation.oem));
     return m_records.file->insert(
         tps::makeRecord(tps::collationKey(m_records.table), m_records.collation.recordData()));
 }
