@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "storage/tps/tps_compress.h"
+#include "storage/tps_table_records.h"
 
 namespace gl::storage {
 
@@ -30,8 +31,6 @@ void put32(tps::Bytes& out, std::uint32_t value) {
 std::uint32_t get32(const std::uint8_t* at) {
     return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
 }
-
-TpsStatus fromOs(os::OsStatus status) { return status.isOk() ? TpsStatus::success() : TpsStatus::error(status.code()); }
 
 bool entryBefore(tps::ByteView a, tps::RecordNumber ra, tps::ByteView b, tps::RecordNumber rb) {
     const auto [atA, atB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
