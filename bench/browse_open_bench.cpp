@@ -21,7 +21,7 @@
 #include "catalog/edit_commands.h"
 #include "catalog/startup_catalogue.h"
 #include "platform/os/os_file.h"
-#include "platform/test_driver.h"
+#include "platform/widgets/test_driver.h"
 #include "storage/tps_kind.h"
 #include "ui/main_window.h"
 
@@ -59,7 +59,7 @@ std::string freshCopy(int albums) {
 void openShelfwright(benchmark::State& state, bool purged) {
     const int albums = static_cast<int>(state.range(0));
     platform::ScriptedInteraction script;
-    platform::Desktop desktop(&script);
+    platform::Desktop desktop(script);
     os::FileSystem files;
     storage::TpsFileKind kind(files);
     ui::MainWindowSetup setup;
@@ -137,7 +137,7 @@ void BM_DesktopSessionPeakMemory(benchmark::State& state) {
         state.ResumeTiming();
         {
             platform::ScriptedInteraction script;
-            platform::Desktop desktop(&script);
+            platform::Desktop desktop(script);
             os::FileSystem files;
             storage::TpsFileKind kind(files);
             ui::MainWindowSetup setup;
