@@ -132,6 +132,13 @@ void addMainWindowScreenshots(ScreenshotCatalogue& catalogue) {
                       grab(*progress.window().widget());
                       progress.window().close();
                   });
+    catalogue.add("backupcopy", "the progress window (BACKUPCOPY) of a long backup copy, 42% done",
+                  [](Desktop& desktop, const ScreenshotCatalogue::Grab& grab) {
+                      BackupCopyProgress progress(desktop, 0, "Backing up the catalogue before its first change:",
+                                                  "/home/pat/Music/GrooveLedger/Albums.grv");
+                      progress.callback()(42, 100);
+                      grab(*progress.window()->widget());
+                  });
     catalogue.add("splash", "the splash window (FILMSPLASH)", windowScene(splashDefinition));
     catalogue.add("about", "the about window (ABOUTSHELFWRIGHT)",
                   windowScene([] { return aboutDefinition(kDefaultMakerAddress); }));

@@ -65,6 +65,7 @@ protected:
         setup.folders = folders;
         setup.shippedExample = std::move(shipped);
         setup.clientSize = clientSize;
+        setup.backupProgressFrom = backupProgressFrom;
         main = std::make_unique<ui::MainWindow>(desktop, std::move(setup));
         main->context().routines.NEWFILEOPENED = [this](catalog::MainContext&) { ++newFileWindows; };
         main->context().routines.PRESSADD = [this](catalog::MainContext&) { ++pressAddWindows; };
@@ -97,6 +98,8 @@ protected:
     }
 
     TempDir dir;
+    // Backup copies from this size on show their progress window.
+    std::uint64_t backupProgressFrom = ui::kBackupProgressFrom;
     catalog::StartupFolders folders;
     platform::ScriptedInteraction script;
     platform::Desktop desktop{script};
