@@ -90,7 +90,9 @@ int ScriptedAnswers::popupMenu(const std::string& items, QPoint) {
     return choice;
 }
 
-void ScriptedAnswers::showHelp(const std::string& helpFile, HelpAction action) { m_help.emplace_back(helpFile, action); }
+void ScriptedAnswers::showHelp(const std::string& helpFile, HelpAction action) {
+    m_help.emplace_back(helpFile, action);
+}
 
 bool ScriptedAnswers::startProgram(const std::string& program, const std::vector<std::string>& arguments) {
     m_programs.emplace_back(program, arguments);
