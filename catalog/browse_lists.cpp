@@ -1,7 +1,7 @@
 #include "catalog/browse_lists.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstdint>
 
 #include "platform/code_page.h"
 
@@ -74,9 +74,25 @@ std::int32_t letterOf(std::string_view sortText) {
     return static_cast<std::int32_t>(static_cast<unsigned char>(platform::upperOfCodePage(first))) - 64;
 }
 
+namespace {
+// The text ALLQUEUE is sorted by.
+std::string_view allQueueText(const ProgramState& state, const AllEntry& entry) {
+    return state.LISTBYSTARS ? entry.STARKEY.raw() : entry.TITLEKEY.raw();
+}
+
+// Eight bytes of a text from `from` on, blank-padded, as one number: where
+// the numbers of two texts differ, they order as compareText orders the texts.
+std::uint64_t bytesAt(std::string_view text, std::size_t from) {
+    std::uint64_t part = 0;
+    for (std::size_t i = from; i < from + 8; ++i) {
+        part = part << 8 | static_cast<unsigned char>(i < text.size() ? text[i] : ' ');
+    }
+    return part;
+}
+}  // namespace
+
 bool allQueueLess(const ProgramState& state, const AllEntry& a, const AllEntry& b) {
-    if (state.LISTBYSTARS) return compareText(a.STARKEY.raw(), b.STARKEY.raw()) < 0;
-    return compareText(a.TITLEKEY.raw(), b.TITLEKEY.raw()) < 0;
+    return compareText(allQueueText(state, a), allQueueText(state, b)) < 0;
 }
 
 AllEntry allEntryOf(const AlbumRecord& album, std::int32_t pointer) {
@@ -103,12 +119,29 @@ void bindShownList(MainContext& ctx) {
 }
 
 void fillAllQueue(ProgramState& state, std::vector<AllEntry> entries) {
-    // The entries are large; sorting their positions moves far less.
-    std::vector<std::size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&state, &entries](std::size_t a, std::size_t b) {
-        return allQueueLess(state, entries[a], entries[b]);
+    // The entries are large, so their positions are sorted, each beside the
+    // first bytes of its text: most comparisons end there, without a look
+    // at the entries. Equal texts keep the order given, by position.
+    // (Titles often begin alike, "The ...": sixteen bytes tell most apart.)
+    struct Sorted {
+        std::uint64_t head;
+        std::uint64_t next;
+        std::size_t at;
+    };
+    std::vector<Sorted> sorted(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string_view text = allQueueText(state, entries[i]);
+        sorted[i] = {bytesAt(text, 0), bytesAt(text, 8), i};
+    }
+    std::sort(sorted.begin(), sorted.end(), [&state, &entries](const Sorted& a, const Sorted& b) {
+        if (a.head != b.head) return a.head < b.head;
+        if (a.next != b.next) return a.next < b.next;
+        const int order = compareText(allQueueText(state, entries[a.at]), allQueueText(state, entries[b.at]));
+        return order != 0 ? order < 0 : a.at < b.at;
     });
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) order[i] = sorted[i].at;
+    std::vector<Sorted>().swap(sorted);
     // The entries move to their sorted places one cycle of the permutation
     // at a time, and the list takes the vector itself: at no time are they
     // held twice (100,000 albums take some 54 MB of entries).

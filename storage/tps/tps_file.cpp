@@ -239,9 +239,20 @@ TpsStatus TpsFile::readPage(std::int32_t ref, TpsPage& page) {
     return parsePageImage(std::move(raw), *k, page, m_expandBuffer);
 }
 
-TpsStatus TpsFile::getPage(std::int32_t ref, TpsPage*& out) {
+TpsStatus TpsFile::cachedPage(std::int32_t ref, TpsPage*& out) {
     out = m_cache.get(ref, m_opStamp);
-    if (out) return TpsStatus::success();
+    if (out == nullptr || !out->recordsReleased) return TpsStatus::success();
+    // The image stays the page's until its records are back: should they
+    // not decode, the page is still whole for the commit to report.
+    TpsStatus s = parsePageImage(out->image, out->imageClass(), *out, m_expandBuffer);
+    if (!s.isOk()) return s;
+    out->recordsReleased = false;
+    m_cache.recount(out);
+    return TpsStatus::success();
+}
+
+TpsStatus TpsFile::getPage(std::int32_t ref, TpsPage*& out) {
+    if (TpsStatus s = cachedPage(ref, out); !s.isOk() || out != nullptr) return s;
     std::unique_ptr<TpsPage> page = m_cache.takeSpare();
     TpsStatus s = readPage(ref, *page);
     if (!s.isOk()) return s;

@@ -136,6 +136,7 @@ public:
     // stays within the cache budget (tps_cache.h).
     std::size_t cachedPageCount() const { return m_cache.cleanCount() + m_cache.dirtyCount(); }
     std::size_t cleanPageBytes() const { return m_cache.cleanBytes(); }
+    std::size_t dirtyPageBytes() const { return m_cache.dirtyBytes(); }
 
     TpsStatus endOfPageArea(std::uint32_t& out);
     // Commits pending changes, packs the regions, then cuts the file at the
@@ -198,6 +199,9 @@ private:
     // Pages.
     TpsStatus readPage(std::int32_t ref, TpsPage& page);
     TpsStatus getPage(std::int32_t ref, TpsPage*& out);
+    // The cached page with that reference (null when there is none), its
+    // records decoded again if they were released.
+    TpsStatus cachedPage(std::int32_t ref, TpsPage*& out);
     TpsPage* newPage(std::uint8_t level);
     void markDirty(TpsPage* page, bool contentChanged);
     bool hasTree() const;

@@ -270,28 +270,36 @@ TEST_F(BrowseTest, AnEmptyRoutineStopsADebugBuild) {
 // permutation: every arrangement of a few titles, some of them equal, must
 // come out as a stable sort of the same entries would put them.
 TEST(FillAllQueueTest, EveryArrangementComesOutStablySorted) {
-    const std::vector<std::string> titles{"b", "a", "c", "a", "d", "b"};
+    // Equal titles, and titles alike in their first eight or sixteen bytes
+    // that differ after them (by a byte below the blank, above it, or length).
+    const std::vector<std::string> titles{
+        "b", "abcdefghijklmnopZ", "abcdefghijklmnop", "abcdefghijklmnop\x01", "abcdefghZ", "\xC9t", "b"};
     std::vector<std::size_t> arrangement(titles.size());
     std::iota(arrangement.begin(), arrangement.end(), std::size_t{0});
     ProgramState program;
-    do {
-        std::vector<AllEntry> entries;
-        for (const std::size_t i : arrangement) {
-            AllEntry entry;
-            entry.TITLEKEY.set(titles[i]);
-            entry.POINTER = static_cast<std::int32_t>(i);
-            entries.push_back(entry);
-        }
-        std::vector<AllEntry> expected = entries;
-        std::stable_sort(expected.begin(), expected.end(),
-                         [&program](const AllEntry& a, const AllEntry& b) { return allQueueLess(program, a, b); });
-        fillAllQueue(program, entries);
-        ASSERT_EQ(program.ALLQUEUE.RECORDS(), expected.size());
-        for (std::size_t row = 1; row <= expected.size(); ++row) {
-            ASSERT_EQ(program.ALLQUEUE.at(row).POINTER, expected[row - 1].POINTER) << "row " << row;
-        }
-        EXPECT_EQ(program.ALLQUEUE.POINTER(), expected.size());
-    } while (std::next_permutation(arrangement.begin(), arrangement.end()));
+    // Listed by title, then by artist (the artist texts in another order).
+    for (const std::int32_t byArtist : {0, 1}) {
+        do {
+            program.LISTBYSTARS = byArtist;
+            std::vector<AllEntry> entries;
+            for (const std::size_t i : arrangement) {
+                AllEntry entry;
+                entry.TITLEKEY.set(titles[i]);
+                entry.STARKEY.set(titles[(i + 3) % titles.size()]);
+                entry.POINTER = static_cast<std::int32_t>(i);
+                entries.push_back(entry);
+            }
+            std::vector<AllEntry> expected = entries;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&program](const AllEntry& a, const AllEntry& b) { return allQueueLess(program, a, b); });
+            fillAllQueue(program, entries);
+            ASSERT_EQ(program.ALLQUEUE.RECORDS(), expected.size());
+            for (std::size_t row = 1; row <= expected.size(); ++row) {
+                ASSERT_EQ(program.ALLQUEUE.at(row).POINTER, expected[row - 1].POINTER) << "row " << row;
+            }
+            EXPECT_EQ(program.ALLQUEUE.POINTER(), expected.size());
+        } while (std::next_permutation(arrangement.begin(), arrangement.end()));
+    }
 }
 
 }  // namespace
