@@ -36,10 +36,13 @@ cmake --build build-fuzz --target fuzz_targets -j "$cores"
 # The seed corpus folder of each target, and its goal of inputs.
 corpus() { case $1 in tps) echo tests/fuzz/corpus ;; *) echo "tests/fuzz/$1_corpus" ;; esac; }
 goal() { case $1 in tps | table) echo "${FUZZ_ENGINE_GOAL:-10000000}" ;; *) echo "${FUZZ_GOAL:-5000000}" ;; esac; }
-# Inputs per worker second on a loaded machine, before a round has measured them.
+# Inputs per worker second on a loaded machine (measured), before a round
+# has measured them.
 first_rate() {
   case $1 in
-    cli) echo 20000 ;; filter) echo 8000 ;; picture) echo 2500 ;; *) echo 1500 ;;
+    tps) echo 1000 ;; table) echo 800 ;; csv) echo 900 ;; csv_text) echo 1200 ;; collection) echo 450 ;;
+    definition) echo 1400 ;; filter) echo 8000 ;; ini) echo 3500 ;; pcx) echo 1200 ;; wmf) echo 1400 ;;
+    picture) echo 2000 ;; cli) echo 4500 ;; *) echo 1000 ;;
   esac
 }
 
