@@ -71,16 +71,16 @@ void patchPageImage(TpsPage& page) {
     }
 }
 
-TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page, Bytes& expandBuffer) {
-    const ByteView image(raw);
-    const TpsPageHeader h = TpsPageHeader::parse(image);
+namespace {
+// The header of a page image and its record area, expanded into
+// `expandBuffer` when it is compressed.
+TpsStatus recordAreaOf(ByteView image, int k, TpsPageHeader& h, ByteView& area, Bytes& expandBuffer) {
+    h = TpsPageHeader::parse(image);
     if (roundUp(h.storedSize) != static_cast<std::uint32_t>(k) * kPageUnit) {
         return TpsStatus::internal(kStatusPageSizeMismatch);
     }
     const std::uint32_t fixed = h.fixedPart();
     if (fixed > h.storedSize || fixed > h.uncompressedSize) return TpsStatus::internal(kStatusEntriesMismatch);
-
-    ByteView area;
     if (h.storedSize < h.uncompressedSize) {
         TpsStatus s =
             decompressArea(image.subspan(fixed, h.storedSize - fixed), h.uncompressedSize - fixed, expandBuffer);
@@ -89,6 +89,23 @@ TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page, Bytes& expandBuffer) {
     } else {
         area = image.subspan(fixed, h.uncompressedSize - fixed);
     }
+    return TpsStatus::success();
+}
+}  // namespace
+
+TpsStatus findInLeafImage(ByteView image, int k, ByteView key, TpsRecord& out, bool& found, Bytes& expandBuffer) {
+    found = false;
+    TpsPageHeader h;
+    ByteView area;
+    if (TpsStatus s = recordAreaOf(image, k, h, area, expandBuffer); !s.isOk()) return s;
+    if (h.level != 0) return TpsStatus::internal(kStatusEntriesMismatch);
+    return findInRecordArea(area, h.count, key, out, found);
+}
+
+TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page, Bytes& expandBuffer) {
+    TpsPageHeader h;
+    ByteView area;
+    if (TpsStatus s = recordAreaOf(raw, k, h, area, expandBuffer); !s.isOk()) return s;
     TpsStatus s = decodeRecordArea(area, h.count, page.records);
     if (!s.isOk()) return s;
 
@@ -98,7 +115,7 @@ TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page, Bytes& expandBuffer) {
     if (h.level > 0) {
         page.children.reserve(h.count);
         for (std::uint32_t i = 0; i < h.count; ++i) {
-            page.children.push_back(static_cast<std::int32_t>(getU32(image, kPageFixedPart + 4 * i)));
+            page.children.push_back(static_cast<std::int32_t>(getU32(raw, kPageFixedPart + 4 * i)));
         }
     }
     page.image = std::move(raw);

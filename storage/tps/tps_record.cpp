@@ -82,11 +82,14 @@ void encodeRecordArea(const std::vector<TpsRecord>& records, Bytes& out) {
     }
 }
 
-TpsStatus decodeRecordArea(ByteView area, std::size_t count, std::vector<TpsRecord>& out) {
+namespace {
+// Walks the `count` entries that must fill `area` exactly (else internal
+// status 1602), handing each to entry(index, shared, tail, keyLength): the
+// number of leading bytes it shares with the record before it, its own
+// bytes and its key length.
+template <class Entry>
+TpsStatus forEachEntry(ByteView area, std::size_t count, Entry&& entry) {
     const TpsStatus corrupt = TpsStatus::internal(kStatusEntriesMismatch);
-    // Records already in `out` (a page read into a recycled one) are
-    // overwritten in place, keeping the memory they hold.
-    out.resize(count);
     std::size_t pos = 0;
     std::size_t length = 0;
     std::size_t keyLength = 0;
@@ -109,12 +112,46 @@ TpsStatus decodeRecordArea(ByteView area, std::size_t count, std::vector<TpsReco
         if (keyLength > length || shared > length || shared > prevLength) return corrupt;
         const std::size_t tail = length - shared;
         if (tail > area.size() - pos) return corrupt;
-        const ByteView head = shared > 0 ? out[i - 1].bytes().first(shared) : ByteView();
-        out[i].assign(head, area.subspan(pos, tail), keyLength);
+        entry(i, shared, area.subspan(pos, tail), keyLength);
         pos += tail;
     }
     if (pos != area.size()) return corrupt;
     return TpsStatus::success();
+}
+}  // namespace
+
+TpsStatus decodeRecordArea(ByteView area, std::size_t count, std::vector<TpsRecord>& out) {
+    // Records already in `out` (a page read into a recycled one) are
+    // overwritten in place, keeping the memory they hold.
+    out.resize(count);
+    return forEachEntry(area, count, [&out](std::size_t i, std::size_t shared, ByteView tail, std::size_t keyLength) {
+        const ByteView head = shared > 0 ? out[i - 1].bytes().first(shared) : ByteView();
+        out[i].assign(head, tail, keyLength);
+    });
+}
+
+TpsStatus findInRecordArea(ByteView area, std::size_t count, ByteView key, TpsRecord& out, bool& found) {
+    found = false;
+    // An entry shares at most kSharedMask bytes with the one before it, so
+    // that many leading bytes of the previous record are all the walk keeps.
+    std::array<std::uint8_t, kSharedMask> lead{};
+    return forEachEntry(area, count, [&](std::size_t, std::size_t shared, ByteView tail, std::size_t keyLength) {
+        const ByteView head = ByteView(lead).first(shared);
+        if (!found && keyLength == key.size()) {
+            const std::size_t inHead = std::min(shared, keyLength);
+            if (std::equal(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(inHead), key.begin()) &&
+                std::equal(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(keyLength - inHead),
+                           key.begin() + static_cast<std::ptrdiff_t>(inHead))) {
+                out.assign(head, tail, keyLength);
+                found = true;
+            }
+        }
+        // The next entry's shared bytes: this record's lead (its own shared
+        // bytes stay in place, its tail follows them).
+        const std::size_t nextLead = std::min<std::size_t>(kSharedMask, shared + tail.size());
+        std::copy_n(tail.begin(), nextLead - std::min(nextLead, shared),
+                    lead.begin() + static_cast<std::ptrdiff_t>(shared));
+    });
 }
 
 }  // namespace gl::tps
