@@ -90,7 +90,9 @@ TEST(DesktopTest, WebAddressesOpenThroughAnArgumentList) {
 TEST(DesktopTest, ABoxToDriveWithoutWidgetsIsAProblemAnsweredWithTheDefault) {
     std::vector<std::string> problems;
     struct Answers : ScriptedAnswers {
-        void driveNextBox() { queueDrivenMessage([](QDialog&) {}); }
+        void driveNextBox() {
+            queueDrivenMessage([](QDialog&) {});
+        }
     } script;
     script.setReporter([&](const std::string& p) { problems.push_back(p); });
     Desktop desktop(script);
