@@ -19,7 +19,7 @@
 #include "catalog/edit_commands.h"
 #include "catalog/startup_catalogue.h"
 #include "platform/os/os_file.h"
-#include "platform/test_driver.h"
+#include "platform/widgets/test_driver.h"
 #include "storage/tps_kind.h"
 #include "ui/main_window.h"
 
@@ -55,7 +55,7 @@ std::string freshCopy(int albums) {
 // A main window over the benchmark's folders, with what it runs on.
 struct Desktop {
     platform::ScriptedInteraction script;
-    platform::Desktop desktop{&script};
+    platform::Desktop desktop{script};
     os::FileSystem files;
     storage::TpsFileKind kind{files};
     ui::MainWindow main{desktop, setup(kind)};

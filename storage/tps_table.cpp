@@ -333,7 +333,7 @@ TpsStatus TpsTable::open(FileDeclaration& file, int mode) {
         return fail(s);
     }
     const auto stored = collation ? tps::Collation::fromRecordData(collation->data()) : std::nullopt;
-    m_records.collation = stored ? *stored : tps::Collation::builtIn(m_records.declaredOem);
+    m_records.setCollation(stored ? *stored : tps::Collation::builtIn(m_records.declaredOem));
     for (auto& [key, index] : m_records.dynamic) index.layout = m_records.keys[static_cast<std::size_t>(key)];
     m_fullName = tps::fullTableName(path, name.tableName);
     resetHandle();

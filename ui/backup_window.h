@@ -16,7 +16,7 @@
 #include "catalog/browse_context.h"
 #include "platform/desktop.h"
 #include "platform/os/os_file.h"
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 #include "platform/window_definition.h"
 
 namespace gl::ui {

@@ -19,7 +19,7 @@
 #include "platform/catalogue_beacon.h"
 #include "platform/desktop.h"
 #include "platform/os/settings.h"
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 #include "storage/file_kind.h"
 #include "storage/file_ops.h"
 #include "ui/backup_window.h"

@@ -171,6 +171,12 @@ void TpsPageCache::recount(TpsPage* page) {
     list.bytes += page->cachedBytes;
 }
 
+void TpsPageCache::setBudget(TpsCacheBudget budget, std::uint64_t opStamp) {
+    m_budget = budget;
+    trim(m_branches, m_budget.branchBytes, opStamp);
+    trim(m_leaves, leafBudget(), opStamp);
+}
+
 std::size_t TpsPageCache::leafBudget() const {
     return m_budget.leafBytes > m_dirty.bytes ? m_budget.leafBytes - m_dirty.bytes : 0;
 }

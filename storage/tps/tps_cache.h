@@ -47,6 +47,11 @@ struct TpsCacheBudget {
     std::size_t dirtyRecordBytes = std::size_t{16} << 20;
 };
 
+// A file being built under a temporary name has no reader but its builder,
+// which reads its data once in order and writes at the end of each tree:
+// a few pages above the leaves and the leaves in use are all it needs.
+inline constexpr TpsCacheBudget kBuildingCacheBudget{std::size_t{4} << 20, std::size_t{2} << 20};
+
 class TpsPageCache {
 public:
     explicit TpsPageCache(TpsCacheBudget budget = {}) : m_budget(budget) {}
@@ -80,6 +85,9 @@ public:
     // Memory held by the clean pages.
     std::size_t cleanBytes() const { return m_branches.bytes + m_leaves.bytes; }
     const TpsCacheBudget& budget() const { return m_budget; }
+    // Another budget from now on; clean pages beyond it go at once, but for
+    // those of the operation `opStamp`.
+    void setBudget(TpsCacheBudget budget, std::uint64_t opStamp);
     // Dirty pages in the order they became dirty.
     std::vector<TpsPage*> dirtyPages() const;
 

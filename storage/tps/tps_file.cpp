@@ -19,6 +19,7 @@ TpsFile::TpsFile(const os::FileSystem& fs, os::File file, std::string path, unsi
       m_path(std::move(path)),
       m_mode(mode),
       m_readOnly(!os::modeWrites(mode)),
+      m_cacheBudget(cacheBudget),
       m_cache(cacheBudget) {}
 
 TpsFile::~TpsFile() = default;
@@ -59,6 +60,7 @@ TpsStatus TpsFile::flush() {
 
 TpsStatus TpsFile::deferFlushes(bool on) {
     m_flushesDeferred = on;
+    m_cache.setBudget(on ? kBuildingCacheBudget : m_cacheBudget, m_opStamp);
     return !on && m_flushOwed ? flush() : TpsStatus::success();
 }
 

@@ -149,7 +149,8 @@ public:
     // truncateToEnd() (or deferFlushes(false)) flushes everything once. The
     // order of the writes still leaves a committed state after the process
     // dies, but a power cut may leave the file in any state, so a file that
-    // others may already use must never have its flushes deferred.
+    // others may already use must never have its flushes deferred. Meanwhile
+    // the file keeps few pages in memory (kBuildingCacheBudget).
     TpsStatus deferFlushes(bool on);
     bool flushesDeferred() const { return m_flushesDeferred; }
 
@@ -270,6 +271,9 @@ private:
     TpsFileHeader m_committedHeader;
     std::optional<Relocation> m_relocating;
     std::int32_t m_nextTempRef = 0;
+    // The budget the file was opened with; a file being built (deferred
+    // flushes) keeps the smaller kBuildingCacheBudget meanwhile.
+    TpsCacheBudget m_cacheBudget;
     TpsPageCache m_cache;
     // Where compressed pages are expanded while they are read.
     Bytes m_expandBuffer;

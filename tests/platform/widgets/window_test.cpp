@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QSpinBox>
@@ -14,8 +15,10 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "platform/test_driver.h"
-#include "platform/window.h"
+#include "platform/scripted_answers.h"
+#include "platform/widgets/qt_interaction.h"
+#include "platform/widgets/test_driver.h"
+#include "platform/widgets/window.h"
 
 namespace gl::platform {
 namespace {
@@ -77,7 +80,7 @@ protected:
     }
 
     ScriptedInteraction script;
-    Desktop desktop{&script};
+    Desktop desktop{script};
     Bound v;
 };
 
@@ -327,6 +330,25 @@ TEST_F(WindowTest, AWindowThatWaitsWithNothingScriptedFailsInsteadOfHanging) {
     EXPECT_NE(problems[0].find("DEMO"), std::string::npos);
 }
 
+// The answers without the widgets' script run no window: a window that waits
+// under them would wait for ever, so the program stops and says why; a modal
+// dialog is rejected.
+TEST_F(WindowTest, UnderAnswersAloneAWaitingWindowStopsTheProgramAndAModalDialogIsRejected) {
+    std::vector<std::string> problems;
+    ScriptedAnswers answers;
+    answers.setReporter([&](const std::string& p) { problems.push_back(p); });
+    Desktop plain(answers);
+    QDialog dialog;
+    EXPECT_EQ(answers.runModal(dialog), QDialog::Rejected);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("modal dialog"), std::string::npos);
+    EXPECT_FALSE(dialog.isVisible());
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Window window(plain, demoDefinition(v));
+    EXPECT_DEATH(drain(window), "a window waits for events where no window is scripted");
+}
+
 TEST_F(WindowTest, PictureControlTakesThePictureSize) {
     Window window(desktop, demoDefinition(v));
     EXPECT_EQ(window.controlGeometry(590).size(), QSize(53, 62));  // 80 x 100 pixels
@@ -539,7 +561,8 @@ TEST_F(WindowTest, RunTimeWindowProperties) {
 }
 
 TEST(WindowTimerTest, TimerPostsTimerEventsUntilSwitchedOff) {
-    Desktop desktop;  // the real event loop
+    QtInteraction real;  // the real event loop
+    Desktop desktop(real);
     WindowDef def;
     def.name = "PROGRESS";
     def.width = 142;
