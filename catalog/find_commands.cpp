@@ -1,7 +1,11 @@
 #include "catalog/find_commands.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
+#include <limits>
+#include <vector>
 #include <string.h>
 
 #if defined(__SSE2__)
@@ -135,39 +139,69 @@ std::size_t findFolded(std::string_view haystack, std::string_view needle, const
     return 0;
 }
 
+namespace {
+
 // Letter case is ignored by comparing through the folding table, so the
 // record is searched where it lies, neither copied nor changed.
+bool textMatches(std::string_view text, std::string_view needle, bool ignoreCase) {
+    if (!ignoreCase) return findText(text, needle) != 0;
+    return findFolded(text, needle, platform::codePageUpperTable()) != 0;
+}
+
+bool isBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+// The find tab's entry of a found album: sorted by its title-first text, or
+// by its artist-first text when that is blank.
+TabEntry findEntry(std::int32_t pointer, std::string_view record) {
+    const std::string_view titleKey = record.substr(offsetof(AlbumRecord, TITLEKEY), sizeof(AlbumRecord::TITLEKEY));
+    const std::string_view artistKey = record.substr(offsetof(AlbumRecord, ARTISTKEY), sizeof(AlbumRecord::ARTISTKEY));
+    TabEntry entry = blankTabEntry();
+    entry.POINTER = pointer;
+    if (!isBlank(titleKey)) {
+        entry.SORTKEY.set(titleKey);
+        entry.KEYTYPE = 1;
+    } else {
+        entry.SORTKEY.set(artistKey);
+        entry.KEYTYPE = 2;
+    }
+    return entry;
+}
+
+}  // namespace
+
 bool recordMatches(const AlbumRecord& record, std::string_view needle, bool ignoreCase) {
-    if (!ignoreCase) return findText(recordText(record), needle) != 0;
-    return findFolded(recordText(record), needle, platform::codePageUpperTable()) != 0;
+    return textMatches(recordText(record), needle, ignoreCase);
 }
 
 void collectFindMatches(storage::FileOps& ops, storage::FileDeclaration& catalogue, ProgramState& s) {
     const std::string needle = s.FINDSTRING.str();
+    const bool ignoreCase = s.IGNORECASE != 0;
     s.TABQUEUE.FREE();
-    // The header record is read and passed over; a file that cannot be
-    // read from its start finds nothing, as an empty one does.
-    if (ops.SET(catalogue) != 0 || ops.NEXT(catalogue) != 0) return;
-    for (;;) {
-        if (ops.NEXT(catalogue) != 0) break;
-        if (s.MOV.DELETED != 0) continue;
-        if (!recordMatches(s.MOV, needle, s.IGNORECASE != 0)) continue;
-        TabEntry& entry = s.TABQUEUE.current;
-        entry = blankTabEntry();
-        entry.POINTER = ops.POINTER(catalogue);
-        if (!s.MOV.TITLEKEY.blank()) {
-            entry.SORTKEY.set(s.MOV.TITLEKEY.raw());
-            entry.KEYTYPE = 1;
-        } else {
-            entry.SORTKEY.set(s.MOV.ARTISTKEY.raw());
-            entry.KEYTYPE = 2;
-        }
-        s.TABQUEUE.ADD();
-    }
-    // One stable sort instead of a sorted insertion per match: the same
-    // order (equal texts stay in record order) without quadratic moves.
-    s.TABQUEUE.SORT(
-        [](const TabEntry& a, const TabEntry& b) { return compareText(a.SORTKEY.raw(), b.SORTKEY.raw()) < 0; });
+    // Every record is searched where the scan hands it over, in the order
+    // the file gives them fastest, not copied into the record buffer first.
+    // The header record is the one with the lowest number. A file that
+    // cannot be read to its end finds what was found before the failure.
+    std::vector<TabEntry> found;
+    std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+    (void)ops.scanRecords(catalogue, storage::ScanOrder::Any,
+                          [&](std::int32_t pointer, std::span<const std::uint8_t> bytes) {
+                              lowest = std::min(lowest, pointer);
+                              const std::string_view record(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                              if (record.size() < AlbumRecord::kSize || bytes[offsetof(AlbumRecord, DELETED)] != 0) {
+                                  return true;
+                              }
+                              if (!textMatches(record.substr(0, AlbumRecord::kSize), needle, ignoreCase)) return true;
+                              found.push_back(findEntry(pointer, record));
+                              return true;
+                          });
+    std::erase_if(found, [lowest](const TabEntry& entry) { return entry.POINTER == lowest; });
+    // Ascending TAB:SORTKEY, equal texts in record order: as a sorted
+    // insertion in record order would place them.
+    std::sort(found.begin(), found.end(), [](const TabEntry& a, const TabEntry& b) {
+        const int order = compareText(a.SORTKEY.raw(), b.SORTKEY.raw());
+        return order != 0 ? order < 0 : a.POINTER < b.POINTER;
+    });
+    s.TABQUEUE.assign(std::move(found));
 }
 
 std::string findTabCaption(const ProgramState& s) { return "Has \"" + s.FINDSTRING.str() + "\""; }
