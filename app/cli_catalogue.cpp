@@ -3,8 +3,10 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "app/cli_tool.h"
@@ -119,11 +121,32 @@ int keyByName(const storage::FileDeclaration& file, const std::string& name) {
     return -1;
 }
 
+// A field's text without the blanks that pad it.
+template <std::size_t N>
+std::string_view unpadded(const catalog::Text<N>& field) {
+    std::string_view text = field.raw();
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+template <typename Number>
+void appendNumber(std::string& listing, Number number) {
+    char digits[24];
+    listing.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+// One line per album, appended piece by piece: a listing of 100,000 albums
+// would otherwise build some ten temporary strings per line.
 void appendRecord(std::string& listing, std::int32_t pointer, const catalog::AlbumRecord& record) {
+    appendNumber(listing, pointer);
+    listing += '\t';
+    appendNumber(listing, record.DELETED);
     // Album text is code-page text; the terminal reads UTF-8.
-    listing += std::to_string(pointer) + "\t" + std::to_string(record.DELETED) + "\t" +
-               platform::codePageToUtf8(record.TITLE.str()) + "\t" + platform::codePageToUtf8(record.ARTIST.str()) +
-               "\t" + platform::codePageToUtf8(record.CATEGORY.str()) + "\n";
+    for (const std::string_view text : {unpadded(record.TITLE), unpadded(record.ARTIST), unpadded(record.CATEGORY)}) {
+        listing += '\t';
+        listing += platform::codePageToUtf8(text);
+    }
+    listing += '\n';
 }
 
 // The key names without prefix, joined by ", ".

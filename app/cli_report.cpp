@@ -14,7 +14,7 @@
 #include "messages/standard_warning.h"
 #include "platform/code_page.h"
 #include "platform/os/os_file.h"
-#include "platform/print_output.h"
+#include "platform/widgets/print_output.h"
 #include "platform/os/settings.h"
 #include "reports/custom_report.h"
 #include "reports/report_procedures.h"

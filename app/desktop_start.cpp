@@ -7,8 +7,9 @@
 #include "catalog/startup_choice.h"
 #include "catalog/startup_paths.h"
 #include "platform/catalogue_beacon.h"
-#include "messages/warning_screenshots.h"
+#include "ui/warning_screenshots.h"
 #include "platform/desktop.h"
+#include "platform/widgets/qt_interaction.h"
 #include "platform/dialog_units.h"
 #include "platform/os/os_file.h"
 #include "ui/report_preview.h"
@@ -48,7 +49,8 @@ int runDesktop(int argc, char** argv, const std::string& catalogue) {
         return 0;
     }
     useProgramFont();
-    platform::Desktop desktop;
+    platform::QtInteraction real;
+    platform::Desktop desktop(real);
     os::FileSystem files;
     storage::TpsFileKind kind(files);
     setup.catalogueKind = &kind;
@@ -60,7 +62,7 @@ int runDesktop(int argc, char** argv, const std::string& catalogue) {
 
 void addAllScreenshots(platform::ScreenshotCatalogue& catalogue) {
     platform::addPlatformScreenshots(catalogue);
-    messages::addWarningScreenshots(catalogue);
+    ui::addWarningScreenshots(catalogue);
     ui::addMainWindowScreenshots(catalogue);
     ui::addEditWindowScreenshots(catalogue);
     ui::addPreviewScreenshots(catalogue);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screenshots.h"
+#include "platform/widgets/screenshots.h"
 
 namespace gl::app {
 

@@ -2,15 +2,13 @@
 // a transaction, the sorted lists, tabs and pick lists, the first album
 // shown) beside the baseline of the same run: a plain sequential read of the
 // same file in record order. Each catalogue holds 1% superseded versions
-// and 0.5% untitled records; every timed open starts from a fresh copy of
+// and 1% untitled records; every timed open starts from a fresh copy of
 // the file as generated, so every open purges them again. Also the peak
 // resident memory of a desktop session on 100,000 albums (open with purge,
 // browse 200 albums across the list, save one; whether the save went
 // through is a counter).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <filesystem>
 #include <string>
 
@@ -21,7 +19,7 @@
 #include "catalog/edit_commands.h"
 #include "catalog/startup_catalogue.h"
 #include "platform/os/os_file.h"
-#include "platform/test_driver.h"
+#include "platform/widgets/test_driver.h"
 #include "storage/tps_kind.h"
 #include "ui/main_window.h"
 
@@ -36,7 +34,7 @@ bench::BenchCatalogues& catalogues() {
 
 // A fresh copy of the generated catalogue of `albums` live albums, with a
 // superseded, flagged version before every 100th album and an untitled
-// placeholder before every 200th.
+// placeholder before every 100th: 2% to purge.
 std::string freshCopy(int albums) {
     const auto withLeftovers = [](int number, const catalog::AlbumRecord& album,
                                   const bench::BenchCatalogues::AddRecord& add) {
@@ -45,7 +43,7 @@ std::string freshCopy(int albums) {
             superseded.DELETED = 1;
             add(superseded);
         }
-        if (number % 200 == 0) {
+        if (number % 100 == 50) {
             catalog::AlbumRecord untitled;
             untitled.clear();
             add(untitled);
@@ -54,18 +52,28 @@ std::string freshCopy(int albums) {
     return catalogues().copy(catalogues().pristine(albums, withLeftovers, "purge"));
 }
 
+// A main window over the benchmark's folders, with what it runs on.
+struct Desktop {
+    platform::ScriptedInteraction script;
+    platform::Desktop desktop{script};
+    os::FileSystem files;
+    storage::TpsFileKind kind{files};
+    ui::MainWindow main{desktop, setup(kind)};
+
+    static ui::MainWindowSetup setup(storage::TpsFileKind& kind) {
+        ui::MainWindowSetup made;
+        made.catalogueKind = &kind;
+        made.folders = catalog::StartupFolders{catalogues().folder() / "work", catalogues().folder() / "settings"};
+        return made;
+    }
+};
+
 // Opens the catalogue into a main window; with `purged`, the file was
 // opened once before, so there is nothing left to purge.
 void openShelfwright(benchmark::State& state, bool purged) {
     const int albums = static_cast<int>(state.range(0));
-    platform::ScriptedInteraction script;
-    platform::Desktop desktop(&script);
-    os::FileSystem files;
-    storage::TpsFileKind kind(files);
-    ui::MainWindowSetup setup;
-    setup.catalogueKind = &kind;
-    setup.folders = catalog::StartupFolders{catalogues().folder() / "work", catalogues().folder() / "settings"};
-    ui::MainWindow main(desktop, std::move(setup));
+    Desktop session;
+    ui::MainWindow& main = session.main;
     std::size_t listed = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -114,15 +122,7 @@ void BM_SequentialRead(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(read);
 }
 
-// The highest resident size this process has had (VmHWM), in megabytes.
-double peakResidentMb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    }
-    return 0;
-}
+double peakResidentMb() { return static_cast<double>(bench::peakResidentKilobytes()) / 1024.0; }
 
 // A desktop session: open with purge, browse 200 albums across the list,
 // save one. It runs first in this process, so the peak resident
@@ -136,14 +136,8 @@ void BM_DesktopSessionPeakMemory(benchmark::State& state) {
         const double startMb = static_cast<double>(bench::residentKilobytes()) / 1024.0;
         state.ResumeTiming();
         {
-            platform::ScriptedInteraction script;
-            platform::Desktop desktop(&script);
-            os::FileSystem files;
-            storage::TpsFileKind kind(files);
-            ui::MainWindowSetup setup;
-            setup.catalogueKind = &kind;
-            setup.folders = catalog::StartupFolders{catalogues().folder() / "work", catalogues().folder() / "settings"};
-            ui::MainWindow main(desktop, std::move(setup));
+            Desktop session;
+            ui::MainWindow& main = session.main;
             main.state().SHELFWRIGHTFILE.set(path);
             catalog::OPENSHELFWRIGHT(main.context());
             state.counters["open_peak_RSS_MB"] = peakResidentMb();

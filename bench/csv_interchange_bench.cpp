@@ -142,6 +142,7 @@ public:
 
 int convert(bool exporting, const std::string& source, const std::string& target, WriteCost* cost = nullptr) {
     os::FaultPlan plan;
+    plan.keepEvents(false);
     os::FileSystem fs(&plan);
     storage::TpsFileKind catalogueKind(fs);
     interchange::CsvFileKind csvKind(fs);

@@ -20,7 +20,7 @@
 #include "catalog/edit_commands.h"
 #include "catalog/undo_commands.h"
 #include "platform/os/fault_plan.h"
-#include "platform/test_driver.h"
+#include "platform/widgets/test_driver.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -47,7 +47,7 @@ struct Session {
     catalog::MainContext& ctx() { return main->context(); }
 
     platform::ScriptedInteraction script;
-    platform::Desktop desktop{&script};
+    platform::Desktop desktop{script};
     os::FaultPlan plan;
     os::FileSystem files{&plan};
     storage::TpsFileKind kind{files};

@@ -14,8 +14,8 @@
 #include "bench/album_generator.h"
 #include "catalog/text_search.h"
 #include "platform/code_page.h"
-#include "platform/test_driver.h"
-#include "platform/window.h"
+#include "platform/widgets/test_driver.h"
+#include "platform/widgets/window.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ const std::vector<std::string>& sortTexts() {
 
 void BM_FilterBoxKeystroke(benchmark::State& state) {
     gl::platform::ScriptedInteraction script;
-    gl::platform::Desktop desktop(&script);
+    gl::platform::Desktop desktop(script);
     gl::platform::StringListSource rows(sortTexts());
     gl::platform::WindowDef def;
     def.name = "LIST";

@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/print_output.h"
+#include "platform/widgets/print_output.h"
 #include "platform/code_page.h"
-#include "platform/report_demo.h"
+#include "platform/widgets/report_demo.h"
 
 namespace {
 

@@ -48,7 +48,8 @@ bool isBackupName(const std::string& name, const std::string& prefix) {
 
 // Copies the catalogue to a new dated name in the folder, from one committed
 // state of it.
-os::OsStatus copyToBackup(const os::FileSystem& files, const BackupRequest& request, std::filesystem::path& made) {
+os::OsStatus copyToBackup(const os::FileSystem& files, const BackupRequest& request, std::filesystem::path& made,
+                          const os::FileSystem::CopyProgress& progress) {
     std::error_code failed;
     std::filesystem::create_directories(request.folder, failed);
     if (failed) return os::OsStatus::fromErrno(failed.value());
@@ -63,7 +64,7 @@ os::OsStatus copyToBackup(const os::FileSystem& files, const BackupRequest& requ
     // existed: copy again until the catalogue stood still around one copy.
     os::OsStatus copied;
     const storage::CommittedRead read = storage::readOneCommittedState(files, request.catalogue, [&] {
-        copied = files.copyFile(request.catalogue, made.string());
+        copied = files.copyFile(request.catalogue, made.string(), progress);
         return copied.isOk();
     });
     if (!copied.isOk()) return copied;
@@ -130,18 +131,20 @@ std::optional<std::int32_t> backupAlbumCount(const std::filesystem::path& backup
     return std::max(0, records - 1);
 }
 
-os::OsStatus makeBackup(const os::FileSystem& files, const BackupRequest& request, std::filesystem::path& made) {
-    const os::OsStatus copied = copyToBackup(files, request, made);
+os::OsStatus makeBackup(const os::FileSystem& files, const BackupRequest& request, std::filesystem::path& made,
+                        const os::FileSystem::CopyProgress& progress) {
+    const os::OsStatus copied = copyToBackup(files, request, made, progress);
     if (copied.isOk()) removeBeyondKept(files, request);
     return copied;
 }
 
 os::OsStatus restoreBackup(const os::FileSystem& files, const BackupRequest& request,
-                           const std::filesystem::path& backup, std::filesystem::path& made) {
+                           const std::filesystem::path& backup, std::filesystem::path& made,
+                           const os::FileSystem::CopyProgress& progress) {
     if (!files.exists(backup.string())) return os::OsStatus::failure(os::kFileNotFound);
-    if (const os::OsStatus copied = copyToBackup(files, request, made); !copied.isOk()) return copied;
+    if (const os::OsStatus copied = copyToBackup(files, request, made, progress); !copied.isOk()) return copied;
     // The chosen backup may be the oldest: nothing is removed before it is in place.
-    const os::OsStatus restored = files.copyFile(backup.string(), request.catalogue);
+    const os::OsStatus restored = files.copyFile(backup.string(), request.catalogue, progress);
     if (restored.isOk()) removeBeyondKept(files, request);
     return restored;
 }
@@ -153,16 +156,18 @@ std::string RunBackups::identity(const std::string& catalogue) const {
 }
 
 os::OsStatus RunBackups::beforeFirstChange(const os::FileSystem& files, const std::string& catalogue,
-                                           std::filesystem::path& made) {
+                                           std::filesystem::path& made, const os::FileSystem::CopyProgress& progress) {
     made.clear();
     if (!m_copied.insert(identity(catalogue)).second) return os::OsStatus::success();
-    return makeBackup(files, {catalogue, m_folder, std::chrono::system_clock::now(), m_keep}, made);
+    return makeBackup(files, {catalogue, m_folder, std::chrono::system_clock::now(), m_keep}, made, progress);
 }
 
 os::OsStatus RunBackups::restore(const os::FileSystem& files, const std::string& catalogue,
-                                 const std::filesystem::path& backup, std::filesystem::path& made) {
+                                 const std::filesystem::path& backup, std::filesystem::path& made,
+                                 const os::FileSystem::CopyProgress& progress) {
     m_copied.insert(identity(catalogue));
-    return restoreBackup(files, {catalogue, m_folder, std::chrono::system_clock::now(), m_keep}, backup, made);
+    return restoreBackup(files, {catalogue, m_folder, std::chrono::system_clock::now(), m_keep}, backup, made,
+                         progress);
 }
 
 }  // namespace gl::catalog

@@ -56,15 +56,18 @@ struct BackupRequest {
 // Copies the catalogue into the folder (created when missing) and removes
 // the oldest backups beyond `keep`; `made` receives the new backup's path.
 // A backup of the same second already there is kept: the new one is named
-// a second later.
-os::OsStatus makeBackup(const os::FileSystem& files, const BackupRequest& request, std::filesystem::path& made);
+// a second later. `progress` is told how far the copy is.
+os::OsStatus makeBackup(const os::FileSystem& files, const BackupRequest& request, std::filesystem::path& made,
+                        const os::FileSystem::CopyProgress& progress = {});
 
 // Copies the catalogue as it is into the folder, then copies `backup` over
 // the catalogue (which must not be open for writing), then removes the
 // oldest backups beyond `keep`. `made` receives the copy of the catalogue
-// as it was. On a failure the catalogue is as it was.
+// as it was. On a failure the catalogue is as it was. `progress` is told
+// how far each of the two copies is.
 os::OsStatus restoreBackup(const os::FileSystem& files, const BackupRequest& request,
-                           const std::filesystem::path& backup, std::filesystem::path& made);
+                           const std::filesystem::path& backup, std::filesystem::path& made,
+                           const os::FileSystem::CopyProgress& progress = {});
 
 // The backups of one desktop run: each catalogue is copied before its first
 // change in the run, and not again.
@@ -77,10 +80,10 @@ public:
     // Copies the catalogue unless this run copied it already; `made` is
     // empty when nothing was copied.
     os::OsStatus beforeFirstChange(const os::FileSystem& files, const std::string& catalogue,
-                                   std::filesystem::path& made);
+                                   std::filesystem::path& made, const os::FileSystem::CopyProgress& progress = {});
     // Restores the backup (restoreBackup); the catalogue counts as copied.
     os::OsStatus restore(const os::FileSystem& files, const std::string& catalogue, const std::filesystem::path& backup,
-                         std::filesystem::path& made);
+                         std::filesystem::path& made, const os::FileSystem::CopyProgress& progress = {});
 
 private:
     std::string identity(const std::string& catalogue) const;

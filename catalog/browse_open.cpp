@@ -1,7 +1,9 @@
 #include "catalog/browse_open.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
@@ -15,12 +17,35 @@ namespace gl::catalog {
 
 namespace {
 
+// Names looked up as they lie in the record: a name already gathered
+// costs no copy.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using Names = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+
+// The text without its padding blanks, passed over eight at a time.
+std::string_view withoutPadding(std::string_view text) {
+    constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    std::size_t n = text.size();
+    while (n >= 8 && std::memcmp(text.data() + n - 8, kBlanks, 8) == 0) n -= 8;
+    while (n > 0 && text[n - 1] == ' ') --n;
+    return text.substr(0, n);
+}
+
+template <std::size_t N>
+void gatherName(Names& names, const Text<N>& field) {
+    const std::string_view name = withoutPadding(field.raw());
+    if (!name.empty() && !names.contains(name)) names.emplace(name);
+}
+
 struct Scan {
-    std::vector<AllEntry> albums;
+    BlockList<AllEntry> albums;
     // Each name once: the pick lists keep each once, and 100,000 copies of
     // a few hundred names would only add to the memory of the open.
-    std::unordered_set<std::string> categories;
-    std::unordered_set<std::string> artists;
+    Names categories;
+    Names artists;
 };
 
 // Reads every record after the header in record order, deleting those that
@@ -33,11 +58,6 @@ Scan readAndPurge(MainContext& ctx) {
     // Without the transaction (a catalogue that is not open) the reads
     // below fail as well and the lists stay empty.
     (void)ops.LOGOUT(1, {&file});
-    // The list is sized once: grown by doubling, its last copy would hold
-    // up to twice the entries' memory while the old one is still there.
-    if (const std::int32_t records = ops.RECORDS(file); records > 0) {
-        scan.albums.reserve(static_cast<std::size_t>(records));
-    }
     if (ops.SET(file) == 0 && ops.NEXT(file) == 0) {  // the catalogue header record
         for (;;) {
             if (ops.NEXT(file) != 0) break;
@@ -47,8 +67,8 @@ Scan readAndPurge(MainContext& ctx) {
                 (void)ops.DELETE(file);
                 continue;
             }
-            if (!album.CATEGORY.blank()) scan.categories.insert(album.CATEGORY.str());
-            if (!album.ARTIST.blank()) scan.artists.insert(album.ARTIST.str());
+            gatherName(scan.categories, album.CATEGORY);
+            gatherName(scan.artists, album.ARTIST);
             scan.albums.push_back(allEntryOf(album, ops.POINTER(file)));
         }
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -19,24 +20,20 @@ struct Text {
     static constexpr std::size_t size() { return N; }
     void clear() { bytes.fill(' '); }
     // Stores the text, cut to N bytes, padded with blanks.
+    // (Whole-field library calls rather than loops: an import sets fields of
+    // thousands of bytes on every row.)
     void set(std::string_view text) {
         const std::size_t n = text.size() < N ? text.size() : N;
-        for (std::size_t i = 0; i < n; ++i) bytes[i] = text[i];
-        for (std::size_t i = n; i < N; ++i) bytes[i] = ' ';
+        if (n > 0) std::memcpy(bytes.data(), text.data(), n);
+        std::memset(bytes.data() + n, ' ', N - n);
     }
     // The text with trailing blanks removed.
     std::string str() const {
-        std::size_t n = N;
-        while (n > 0 && bytes[n - 1] == ' ') --n;
-        return std::string(bytes.data(), n);
+        const std::size_t last = raw().find_last_not_of(' ');
+        return std::string(bytes.data(), last == std::string_view::npos ? 0 : last + 1);
     }
     std::string_view raw() const { return std::string_view(bytes.data(), N); }
-    bool blank() const {
-        for (char c : bytes) {
-            if (c != ' ') return false;
-        }
-        return true;
-    }
+    bool blank() const { return raw().find_first_not_of(' ') == std::string_view::npos; }
 };
 
 // DECIMAL with 2 places in 4 bytes: 8 packed nibbles, the first (the high half

@@ -112,8 +112,7 @@ std::string_view withoutDisambiguation(std::string_view artist) {
     return artist.substr(0, open);
 }
 
-// The column of a header name, or -1. Compared in place: it runs for every
-// column, for each of a dozen names, on every row of the file.
+// The column of a header name, or -1.
 int columnOf(const std::vector<std::string>& header, std::string_view name) {
     const auto sameLetter = [](char a, char b) {
         return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
@@ -130,29 +129,49 @@ std::string_view cell(const TextRow& row, int column) {
     return trimmed(row.fields[static_cast<std::size_t>(column)]);
 }
 
-void discogsAlbum(const std::vector<std::string>& header, const TextRow& row, AlbumRecord& album) {
-    const auto at = [&](std::string_view name) { return cell(row, columnOf(header, name)); };
-    album.TITLE.set(at("Title"));
-    album.ARTIST.set(withoutDisambiguation(at("Artist")));
-    album.LABEL.set(at("Label"));
-    album.CUSTOM1.set(at("Catalog#"));
-    album.MEDIA.set(at("Format"));
-    album.COPYDATE.set(at("Released") == "0" ? std::string_view() : at("Released"));
-    const std::string_view rating = at("Rating");
+// The columns of a Discogs export, found by name once per header.
+struct DiscogsColumns {
+    explicit DiscogsColumns(const std::vector<std::string>& header)
+        : title(columnOf(header, "Title")),
+          artist(columnOf(header, "Artist")),
+          label(columnOf(header, "Label")),
+          catalogNumber(columnOf(header, "Catalog#")),
+          format(columnOf(header, "Format")),
+          released(columnOf(header, "Released")),
+          rating(columnOf(header, "Rating")),
+          folder(columnOf(header, "CollectionFolder")),
+          mediaCondition(columnOf(header, "Collection Media Condition")),
+          sleeveCondition(columnOf(header, "Collection Sleeve Condition")),
+          notes(columnOf(header, "Collection Notes")),
+          releaseId(columnOf(header, "release_id")),
+          added(columnOf(header, "Date Added")) {}
+    int title, artist, label, catalogNumber, format, released, rating, folder, mediaCondition, sleeveCondition, notes,
+        releaseId, added;
+};
+
+void discogsAlbum(const DiscogsColumns& columns, const TextRow& row, AlbumRecord& album) {
+    const auto at = [&](int column) { return cell(row, column); };
+    album.TITLE.set(at(columns.title));
+    album.ARTIST.set(withoutDisambiguation(at(columns.artist)));
+    album.LABEL.set(at(columns.label));
+    album.CUSTOM1.set(at(columns.catalogNumber));
+    album.MEDIA.set(at(columns.format));
+    album.COPYDATE.set(at(columns.released) == "0" ? std::string_view() : at(columns.released));
+    const std::string_view rating = at(columns.rating);
     if (rating.size() == 1 && rating[0] >= '1' && rating[0] <= '5') album.RATING.set(std::string(rating[0] - '0', '*'));
-    const std::string folder = lowered(at("CollectionFolder"));
-    if (folder != "uncategorized" && folder != "all") album.CATEGORY.set(at("CollectionFolder"));
-    const std::string_view media = at("Collection Media Condition");
-    const std::string_view sleeve = at("Collection Sleeve Condition");
+    const std::string folder = lowered(at(columns.folder));
+    if (folder != "uncategorized" && folder != "all") album.CATEGORY.set(at(columns.folder));
+    const std::string_view media = at(columns.mediaCondition);
+    const std::string_view sleeve = at(columns.sleeveCondition);
     std::string condition;
     if (!media.empty()) condition = "Media: " + std::string(media);
     if (!sleeve.empty()) condition += (condition.empty() ? "" : " / ") + std::string("Sleeve: ") + std::string(sleeve);
     album.CONDITION.set(condition);
-    std::string notes(at("Collection Notes"));
-    if (!at("release_id").empty())
-        notes += (notes.empty() ? "" : "\r\n") + std::string("Discogs release ") + std::string(at("release_id"));
+    std::string notes(at(columns.notes));
+    if (!at(columns.releaseId).empty())
+        notes += (notes.empty() ? "" : "\r\n") + std::string("Discogs release ") + std::string(at(columns.releaseId));
     album.CONTENTS.set(notes);
-    if (const auto added = stampOf(at("Date Added"))) {
+    if (const auto added = stampOf(at(columns.added))) {
         album.CREATEDDATE.set(added->date);
         album.CREATEDTIME.set(added->time);
         album.CHANGEDDATE.set(added->date);
@@ -160,14 +179,43 @@ void discogsAlbum(const std::vector<std::string>& header, const TextRow& row, Al
     }
 }
 
+// Rows made into albums, the header's columns looked up once.
+class RowReader {
+public:
+    RowReader(ImportFormat format, const std::vector<std::string>& header, const ColumnMap& map)
+        : m_format(format), m_discogs(header), m_map(map) {}
+
+    void albumOf(const TextRow& row, os::Stamp now, AlbumRecord& album) const {
+        album.clear();
+        album.CREATEDDATE.set(now.date);
+        album.CREATEDTIME.set(now.time);
+        album.CHANGEDDATE.set(now.date);
+        album.CHANGEDTIME.set(now.time);
+        if (m_format == ImportFormat::Discogs) {
+            discogsAlbum(m_discogs, row, album);
+        } else {
+            for (std::size_t column = 0; column < m_map.size() && column < row.fields.size(); ++column) {
+                if (m_map[column] != kSkipColumn) setField(album, m_map[column], row.fields[column]);
+            }
+        }
+        album.BUILDKEYS();
+    }
+
+private:
+    ImportFormat m_format;
+    DiscogsColumns m_discogs;
+    const ColumnMap& m_map;
+};
+
 template <typename Write>
 ImportWrite writePlanned(const DelimitedText& text, ImportFormat format, const ColumnMap& map, const ImportPlan& plan,
                          bool skipDuplicates, AlbumRecord& album, const ImportProgress& progress, const Write& write) {
     ImportWrite result;
     const os::Stamp now = os::nowStamp();
+    const RowReader reader(format, text.header, map);
     for (std::size_t i = 0; i < text.rows.size(); ++i) {
         if (skipDuplicates && plan.duplicateRow[i]) continue;
-        albumOfRow(format, text.header, map, text.rows[i], now, album);
+        reader.albumOf(text.rows[i], now, album);
         if (album.TITLE.blank()) continue;
         result.errorCode = write();
         if (result.errorCode != 0) return result;
@@ -278,19 +326,7 @@ std::string duplicateKey(std::string_view title, std::string_view artist) {
 
 void albumOfRow(ImportFormat format, const std::vector<std::string>& header, const ColumnMap& map, const TextRow& row,
                 os::Stamp now, AlbumRecord& album) {
-    album.clear();
-    album.CREATEDDATE.set(now.date);
-    album.CREATEDTIME.set(now.time);
-    album.CHANGEDDATE.set(now.date);
-    album.CHANGEDTIME.set(now.time);
-    if (format == ImportFormat::Discogs) {
-        discogsAlbum(header, row, album);
-    } else {
-        for (std::size_t column = 0; column < map.size() && column < row.fields.size(); ++column) {
-            if (map[column] != kSkipColumn) setField(album, map[column], row.fields[column]);
-        }
-    }
-    album.BUILDKEYS();
+    RowReader(format, header, map).albumOf(row, now, album);
 }
 
 ImportPlan planImport(const DelimitedText& text, ImportFormat format, const ColumnMap& map,
@@ -301,8 +337,9 @@ ImportPlan planImport(const DelimitedText& text, ImportFormat format, const Colu
     std::set<std::string> seen = existingKeys;
     AlbumRecord album;
     const os::Stamp now{};
+    const RowReader reader(format, text.header, map);
     for (std::size_t i = 0; i < text.rows.size(); ++i) {
-        albumOfRow(format, text.header, map, text.rows[i], now, album);
+        reader.albumOf(text.rows[i], now, album);
         if (album.TITLE.blank()) {
             plan.emptyLines.push_back(text.rows[i].line);
             continue;

@@ -2,10 +2,14 @@
 // file dialogs, the help viewer, starting external programs, the warning
 // sound, halting the program, pop-up menus, and how a window waits for its
 // next event. All of them reach the person at the screen or the world outside
-// the program, so all of them go through one Interaction: the real one
-// (QtInteraction) in the program, a scripted one (ScriptedInteraction,
-// test_driver.h) in tests and in the screenshot tool. One Desktop per program
-// run, passed to every window; single-threaded (the user-interface thread).
+// the program, so all of them go through one Interaction, which the Desktop is
+// given: the real one (QtInteraction, widgets/qt_interaction.h) in the
+// program, scripted ones (ScriptedAnswers, scripted_answers.h, where no window
+// shows; ScriptedInteraction, widgets/test_driver.h, where windows show) in
+// tests and in the screenshot tool. The Desktop itself needs no widgets, so
+// the catalogue logic that asks its questions through it needs none either.
+// One Desktop per program run, passed to every window; single-threaded (the
+// user-interface thread).
 #pragma once
 
 #include <QImage>
@@ -18,7 +22,6 @@
 #include "platform/message_box.h"
 
 class QDialog;
-class QFileDialog;
 
 namespace gl::platform {
 
@@ -36,10 +39,6 @@ struct FileDialogRequest {
     // folder of the open catalogue.
     std::string folder;
 };
-
-// The stock dialog set up for a request: title, open or save, filters,
-// starting folder and file, and whether it asks before replacing.
-void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request);
 
 enum class HelpAction { Contents, Search };
 
@@ -66,34 +65,15 @@ public:
     virtual void endProgram() = 0;
 };
 
-// The real interaction: Qt dialogs, the Qt event loop, QProcess, exit(0).
-class QtInteraction : public Interaction {
-public:
-    int messageBox(const MessageRequest& request) override;
-    std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
-    void windowIdle(Window& window) override;
-    int runModal(QDialog& dialog) override;
-    int popupMenu(const std::string& items, QPoint at) override;
-    void showHelp(const std::string& helpFile, HelpAction action) override;
-    bool startProgram(const std::string& program, const std::vector<std::string>& arguments) override;
-    void beep() override;
-    void endProgram() override;
-
-private:
-    std::unique_ptr<QDialog> m_help;
-};
-
 class Desktop {
 public:
-    // Uses the real interaction unless one is given (not owned; must outlive
-    // the Desktop or be replaced first).
-    explicit Desktop(Interaction* interaction = nullptr);
+    // The interaction is not owned and must outlive the Desktop.
+    explicit Desktop(Interaction& interaction);
     ~Desktop();
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
 
     Interaction& interaction() { return *m_interaction; }
-    void setInteraction(Interaction* interaction);
 
     int messageBox(const MessageRequest& request) { return m_interaction->messageBox(request); }
     int messageBox(const std::string& text, const std::string& title, MessageIcon icon, int buttons = kButtonOk,
@@ -126,7 +106,6 @@ public:
     int popupMenu(const std::string& items);
 
 private:
-    std::unique_ptr<QtInteraction> m_real;
     Interaction* m_interaction;
     std::string m_helpFile;
     std::string m_documentFolder;

@@ -1,11 +1,8 @@
-// The message box: a text, a title, an icon, a set of buttons and a default
-// button; it answers with the value of the button pressed. Buttons show left
-// to right in the order of their values. A box whose only button is OK
-// ignores Escape and the close box; with Cancel present those act as Cancel.
+// What a message box asks: a text, a title, an icon, a set of buttons and a
+// default button; it answers with the value of the button pressed. The box
+// itself is built by widgets/message_box_dialog.h.
 #pragma once
 
-#include <QDialog>
-#include <memory>
 #include <string>
 
 namespace gl::platform {
@@ -32,12 +29,5 @@ struct MessageRequest {
 
     bool operator==(const MessageRequest&) const = default;
 };
-
-// Caption of a button value ("OK", "&Yes", ...); empty for an unknown value.
-std::string buttonCaption(int button);
-
-// The box as a dialog, not yet shown. Its result() is the button value once
-// closed; a button's objectName is "button_<value>".
-std::unique_ptr<QDialog> buildMessageBox(const MessageRequest& request, QWidget* parent = nullptr);
 
 }  // namespace gl::platform

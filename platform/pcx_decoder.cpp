@@ -122,26 +122,27 @@ QImage decodePcx(const QByteArray& bytes) {
         }
         if (pastTheEnd) zeroLine = y;
         for (auto& b : line) b = reader.next();
-        for (int x = 0; x < width; ++x) {
-            if (truecolour) {
-                out[x] = qRgb(line[static_cast<std::size_t>(x)], line[static_cast<std::size_t>(bytesPerLine + x)],
-                              line[static_cast<std::size_t>(2 * bytesPerLine + x)]);
-            } else if (packed && bits == 8) {
-                out[x] = palette256[line[static_cast<std::size_t>(x)]];
-            } else if (packed && bits == 1) {
-                // Monochrome: set bits are white.
-                const bool set = (line[static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1;
-                out[x] = set ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-            } else if (packed) {
-                const int perByte = 8 / bits;
+        // One loop per layout, chosen once per line rather than per pixel.
+        const auto at = [&](int i) { return line[static_cast<std::size_t>(i)]; };
+        if (truecolour) {
+            for (int x = 0; x < width; ++x) out[x] = qRgb(at(x), at(bytesPerLine + x), at(2 * bytesPerLine + x));
+        } else if (packed && bits == 8) {
+            for (int x = 0; x < width; ++x) out[x] = palette256[at(x)];
+        } else if (packed && bits == 1) {
+            // Monochrome: set bits are white.
+            for (int x = 0; x < width; ++x)
+                out[x] = (at(x / 8) >> (7 - x % 8)) & 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+        } else if (packed) {
+            const int perByte = 8 / bits;
+            for (int x = 0; x < width; ++x) {
                 const int shift = (perByte - 1 - x % perByte) * bits;
-                out[x] = palette16((line[static_cast<std::size_t>(x / perByte)] >> shift) & ((1 << bits) - 1));
-            } else {
+                out[x] = palette16((at(x / perByte) >> shift) & ((1 << bits) - 1));
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
                 int index = 0;
-                for (int plane = 0; plane < planes; ++plane) {
-                    const unsigned char b = line[static_cast<std::size_t>(plane * bytesPerLine + x / 8)];
-                    index |= ((b >> (7 - x % 8)) & 1) << plane;
-                }
+                for (int plane = 0; plane < planes; ++plane)
+                    index |= ((at(plane * bytesPerLine + x / 8) >> (7 - x % 8)) & 1) << plane;
                 out[x] = palette16(index);
             }
         }

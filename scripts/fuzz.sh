@@ -11,8 +11,10 @@
 # its goal of inputs (FUZZ_ENGINE_GOAL for the engine targets tps and table,
 # default 10 million; FUZZ_GOAL for the others, default 5 million) stops for
 # the round, and the next round shares the cores among those still short of
-# theirs, the furthest behind first: slow targets get the workers fast ones
-# no longer need. Once every target has reached its goal, all run on.
+# theirs. Each round gives a target workers in proportion to the worker time
+# it still needs: its inputs still to run over its inputs per worker second
+# (measured in the rounds before; for the first, the rates below), at least
+# one each. Once every target has reached its goal, all run on, shared alike.
 #   scripts/fuzz.sh [MINUTES] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,30 +36,64 @@ cmake --build build-fuzz --target fuzz_targets -j "$cores"
 # The seed corpus folder of each target, and its goal of inputs.
 corpus() { case $1 in tps) echo tests/fuzz/corpus ;; *) echo "tests/fuzz/$1_corpus" ;; esac; }
 goal() { case $1 in tps | table) echo "${FUZZ_ENGINE_GOAL:-10000000}" ;; *) echo "${FUZZ_GOAL:-5000000}" ;; esac; }
+# Inputs per worker second on a loaded machine (measured), before a round
+# has measured them.
+first_rate() {
+  case $1 in
+    tps) echo 1000 ;; table) echo 800 ;; csv) echo 900 ;; csv_text) echo 1200 ;; collection) echo 450 ;;
+    definition) echo 1400 ;; filter) echo 8000 ;; ini) echo 3500 ;; pcx) echo 1200 ;; wmf) echo 1400 ;;
+    picture) echo 2000 ;; cli) echo 4500 ;; *) echo 1000 ;;
+  esac
+}
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=5}
 root=$(pwd)
-declare -A inputs seconds_run
-for t in "${targets[@]}"; do inputs[$t]=0; seconds_run[$t]=0; done
+declare -A inputs seconds_run worker_seconds workers_of
+for t in "${targets[@]}"; do inputs[$t]=0; seconds_run[$t]=0; worker_seconds[$t]=0; done
 round_seconds=$(( minutes * 60 / rounds )); [ "$round_seconds" -lt 1 ] && round_seconds=1
 
 for (( round = 1; round <= rounds; ++round )); do
-  # Those short of their goal, the furthest behind (by share of it) first;
-  # when none is, every target.
+  # Those short of their goal, with the worker seconds each still needs;
+  # when none is, every target alike.
   active=()
-  while read -r _ t; do active+=("$t"); done < <(
-    for t in "${targets[@]}"; do
-      g=$(goal "$t")
-      [ "${inputs[$t]}" -lt "$g" ] && echo "$(( inputs[$t] * 1000 / g )) $t"
-    done | sort -n)
-  [ ${#active[@]} -eq 0 ] && active=("${targets[@]}")
-  per=$(( cores / ${#active[@]} )); [ "$per" -lt 1 ] && per=1
-  extra=$(( cores - per * ${#active[@]} )); [ "$extra" -lt 0 ] && extra=0
+  needs=()
+  for t in "${targets[@]}"; do
+    remaining=$(( $(goal "$t") - inputs[$t] ))
+    [ "$remaining" -le 0 ] && continue
+    rate=$(first_rate "$t")
+    [ "${worker_seconds[$t]}" -gt 0 ] && rate=$(( inputs[$t] / worker_seconds[$t] + 1 ))
+    active+=("$t")
+    needs+=("$t $(( remaining / rate + 1 ))")
+  done
+  if [ ${#active[@]} -eq 0 ]; then
+    active=("${targets[@]}")
+    needs=()
+    for t in "${active[@]}"; do needs+=("$t 1"); done
+  fi
+  # Workers in proportion to the need, at least one each; the cores left
+  # over go one at a time to the target with the most need per worker.
+  while read -r t w; do workers_of[$t]=$w; done < <(printf '%s\n' "${needs[@]}" | awk -v cores="$cores" '
+    { name[NR] = $1; need[NR] = $2; total += $2 }
+    END {
+      used = 0
+      for (i = 1; i <= NR; ++i) { w[i] = int(cores * need[i] / total); if (w[i] < 1) w[i] = 1; used += w[i] }
+      while (used < cores) {
+        best = 1
+        for (i = 2; i <= NR; ++i) if (need[i] / w[i] > need[best] / w[best]) best = i
+        ++w[best]; ++used
+      }
+      while (used > cores) {
+        best = 0
+        for (i = 1; i <= NR; ++i) if (w[i] > 1 && (best == 0 || need[i] / w[i] < need[best] / w[best])) best = i
+        if (best == 0) break
+        --w[best]; --used
+      }
+      for (i = 1; i <= NR; ++i) print name[i], w[i]
+    }')
   echo "== round $round of $rounds ($round_seconds s):"
   pids=()
   for t in "${active[@]}"; do
-    workers=$per
-    if [ "$extra" -gt 0 ]; then workers=$(( per + 1 )); extra=$(( extra - 1 )); fi
+    workers=${workers_of[$t]}
     remaining=$(( $(goal "$t") - inputs[$t] ))
     [ "$remaining" -le 0 ] && remaining=-1  # every target reached its goal: no limit
     echo "   $t: $workers workers, ${inputs[$t]} inputs so far"
@@ -77,15 +113,17 @@ for (( round = 1; round <= rounds; ++round )); do
     # Fork mode reports "#<inputs>: cov: ... exec/s: <n> ..." as it goes.
     last=$(grep -a '^#[0-9]*: cov' "build-fuzz/fuzz-work/$t.round$round.log" | tail -1 || true)
     n=$(sed -n 's/^#\([0-9]*\):.*/\1/p' <<<"$last")
+    seconds=$(sed -n 's/.*time: \([0-9]*\)s.*/\1/p' <<<"$last" | tail -1 || true)
     inputs[$t]=$(( inputs[$t] + ${n:-0} ))
-    seconds_run[$t]=$(( seconds_run[$t] + $(sed -n 's/.*time: \([0-9]*\)s.*/\1/p' <<<"$last" | tail -1 || echo 0) + 0 ))
+    seconds_run[$t]=$(( seconds_run[$t] + ${seconds:-0} ))
+    worker_seconds[$t]=$(( worker_seconds[$t] + ${seconds:-0} * workers_of[$t] ))
   done
   # Rounds end early when every target reached its limit of inputs.
   [ $(( SECONDS - started )) -lt "$round_seconds" ] && [ "$round" -lt "$rounds" ] &&
     echo "   (every active target reached its goal after $(( SECONDS - started )) s)"
 done
 
-echo "target            inputs  seconds run   inputs/s   corpus added   crashes"
+echo "target            inputs  seconds run  worker-seconds   inputs/s   corpus added   crashes"
 for t in "${targets[@]}"; do
   seeds=$(corpus "$t")
   before=$(ls "$seeds" | wc -l)
@@ -93,6 +131,7 @@ for t in "${targets[@]}"; do
     > "build-fuzz/fuzz-work/$t.merge.log" 2>&1 || true
   added=$(( $(ls "$seeds" | wc -l) - before ))
   rate=$(( seconds_run[$t] > 0 ? inputs[$t] / seconds_run[$t] : 0 ))
-  printf '%-12s %12s %12s %10s %14s %9s\n' "$t" "${inputs[$t]}" "${seconds_run[$t]}" "$rate" "$added" \
+  printf '%-12s %12s %12s %15s %10s %14s %9s\n' "$t" "${inputs[$t]}" "${seconds_run[$t]}" "${worker_seconds[$t]}" \
+    "$rate" "$added" \
     "$(ls "tests/fuzz/crashes/$t" | wc -l)"
 done

@@ -42,6 +42,12 @@ public:
     bool holdsOpen(const std::string& fullPath) const override { return m_engine.find(fullPath) != nullptr; }
     bool keysToBuild(FileDeclaration& file, std::vector<int>& keys) override { return unbuiltKeys(file, keys).isOk(); }
 
+    // Memory the entries of a key build may take at once (BUILD, BUILDkey,
+    // PACK); a table with more entries sorts them in runs set aside in a
+    // temporary file beside it. Tests make it small.
+    std::uint64_t buildMemory() const { return m_buildMemory; }
+    void setBuildMemory(std::uint64_t bytes) { m_buildMemory = bytes; }
+
     tps::TpsEngine& engine() { return m_engine; }
     os::FileSystem& fileSystem() const { return m_engine.fileSystem(); }
 
@@ -75,6 +81,7 @@ private:
     const TpsTable* damagedTransactionTable() const;
 
     tps::TpsEngine m_engine;
+    std::uint64_t m_buildMemory = std::uint64_t{16} << 20;
     std::string m_transactionControlFile;
     std::string m_defaultControlFileName = kDefaultControlFileName;
     std::vector<const TpsTable*> m_transaction;

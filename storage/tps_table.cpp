@@ -331,9 +331,9 @@ TpsStatus TpsTable::open(FileDeclaration& file, int mode) {
 
     m_records.file = opened;
     m_records.table = table;
-    Bytes stream;
-    TpsStatus s = readDefinitionStream(stream);
-    if (s.isOk() && tps::compareDefinition(describe(file), stream) == tps::DefinitionMatch::StructureDiffers) {
+    std::vector<std::pair<std::uint16_t, Bytes>> chunks;
+    TpsStatus s = readDefinitionChunks(chunks);
+    if (s.isOk() && tps::compareDefinition(describe(file), chunks) == tps::DefinitionMatch::StructureDiffers) {
         s = TpsStatus::error(47);
     }
     std::optional<TpsRecord> collation;
@@ -343,7 +343,7 @@ TpsStatus TpsTable::open(FileDeclaration& file, int mode) {
         return fail(s);
     }
     const auto stored = collation ? tps::Collation::fromRecordData(collation->data()) : std::nullopt;
-    m_records.collation = stored ? *stored : tps::Collation::builtIn(m_records.declaredOem);
+    m_records.setCollation(stored ? *stored : tps::Collation::builtIn(m_records.declaredOem));
     for (auto& [key, index] : m_records.dynamic) index.layout = m_records.keys[static_cast<std::size_t>(key)];
     m_fullName = tps::fullTableName(path, name.tableName);
     resetHandle();
@@ -356,19 +356,15 @@ TpsStatus TpsTable::open(FileDeclaration& file, int mode) {
     return TpsStatus::success();
 }
 
-TpsStatus TpsTable::readDefinitionStream(Bytes& stream) {
+TpsStatus TpsTable::readDefinitionChunks(std::vector<std::pair<std::uint16_t, Bytes>>& chunks) {
     const Bytes prefix = tps::kindPrefix(m_records.table, tps::kDefinitionKind);
-    std::vector<std::pair<std::uint16_t, Bytes>> chunks;
-    TpsStatus s = m_records.file->scanPrefix(prefix, [&](const TpsRecord& next, bool&) {
+    return m_records.file->scanPrefix(prefix, [&](const TpsRecord& next, bool&) {
         const tps::ByteView at = next.key();
         if (at.size() != prefix.size() + 2) return TpsStatus::success();
         const auto chunk = static_cast<std::uint16_t>(at[prefix.size()] | (at[prefix.size() + 1] << 8));
         chunks.emplace_back(chunk, Bytes(next.data().begin(), next.data().end()));
         return TpsStatus::success();
     });
-    if (!s.isOk()) return s;
-    stream = tps::joinDefinitionChunks(chunks);
-    return TpsStatus::success();
 }
 
 TpsStatus TpsTable::close() {

@@ -108,7 +108,7 @@ private:
     TpsStatus open(FileDeclaration& file, int mode);
     TpsStatus close();
     TpsStatus createTable(FileDeclaration& file);
-    TpsStatus readDefinitionStream(Bytes& stream);
+    TpsStatus readDefinitionChunks(std::vector<std::pair<std::uint16_t, Bytes>>& chunks);
     TpsStatus locate(const FileDeclaration& file, tps::TableName& name, std::string& path) const;
     void resetHandle();
     // BUILDfile and PACK, which open a closed table for the build.

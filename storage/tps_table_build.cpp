@@ -1,11 +1,15 @@
-// Key builds (BUILDfile, BUILDkey, BUILDdyn, PACK). A build reads
-// the table's data records once per key from the key's start record, sorts
-// the entries it makes and inserts them in key order, so the tree grows at
-// one end instead of at random places.
+// Key builds (BUILDfile, BUILDkey, BUILDdyn, PACK). A build reads the
+// table's data records once from the keys' start record, sorts the entries
+// it makes (setting sorted runs aside in a temporary file when there are
+// more than its memory holds) and inserts them in key order, so the tree
+// grows at one end instead of at random places.
 #include "storage/tps_table_build.h"
 
 #include <algorithm>
 #include <cctype>
+
+#include "storage/tps_build_runs.h"
+#include "storage/tps_kind.h"
 
 namespace gl::storage {
 
@@ -16,46 +20,6 @@ using tps::TpsStatus;
 
 // Commit a running build whenever this many pages are dirty.
 constexpr std::size_t kBuildCommitPages = 400;
-// Memory the entries of one batch of key builds may take.
-constexpr std::uint64_t kBuildMemoryBudget = 64ull << 20;
-
-// Entries of one build. The key parts of one key's entries all have the
-// same length, so they are packed end to end and sorted through 8-byte
-// slots.
-class EntryBatch {
-public:
-    EntryBatch() = default;
-    EntryBatch(std::size_t entrySize, std::size_t expected) : m_entrySize(entrySize) {
-        m_bytes.reserve(entrySize * expected);
-        m_items.reserve(expected);
-    }
-    void add(const tps::Bytes& key, tps::RecordNumber record) {
-        m_items.push_back(Item{static_cast<std::uint32_t>(m_items.size()), record});
-        m_bytes.insert(m_bytes.end(), key.begin(), key.end());
-    }
-    void sort() {
-        std::sort(m_items.begin(), m_items.end(), [this](const Item& a, const Item& b) {
-            const auto ka = keyOf(a);
-            const auto kb = keyOf(b);
-            return std::lexicographical_compare(ka.begin(), ka.end(), kb.begin(), kb.end());
-        });
-    }
-    std::size_t size() const { return m_items.size(); }
-    tps::ByteView key(std::size_t i) const { return keyOf(m_items[i]); }
-    tps::RecordNumber record(std::size_t i) const { return m_items[i].record; }
-
-private:
-    struct Item {
-        std::uint32_t slot;
-        tps::RecordNumber record;
-    };
-    tps::ByteView keyOf(const Item& item) const {
-        return tps::ByteView(m_bytes).subspan(std::size_t{item.slot} * m_entrySize, m_entrySize);
-    }
-    std::size_t m_entrySize = 0;
-    tps::Bytes m_bytes;
-    std::vector<Item> m_items;
-};
 
 // Bytes one entry of a key takes in a batch: its key part and its slot.
 std::uint64_t batchEntryBytes(const tps::KeyLayout& key) {
@@ -90,7 +54,7 @@ int fieldNamed(const FileDeclaration& file, std::string_view name) {
 }  // namespace
 
 TpsStatus TableBuilder::replaceCollation() {
-    m_records.collation = tps::Collation::builtIn(m_records.collation.oem);
+    m_records.setCollation(tps::Collation::builtIn(m_records.collation.oem));
     return m_records.file->insert(
         tps::makeRecord(tps::collationKey(m_records.table), m_records.collation.recordData()));
 }
@@ -102,6 +66,8 @@ struct TableBuilder::KeyBuild {
     tps::RecordNumber start = 0;
     std::uint32_t count = 0;
     EntryBatch entries;
+    // Sorted runs of earlier entries set aside in the temporary file.
+    std::vector<EntryRun> runs;
     tps::RecordNumber remembered = 0;
     // No entry at all when the build began: nothing to look up before an
     // insert.
@@ -117,34 +83,29 @@ TpsStatus TableBuilder::buildKeys(const std::vector<int>& keys) {
         if (TpsStatus s = prepareBuild(key, build); !s.isOk()) return s;
         if (build) pending.push_back(std::move(*build));
     }
+    if (pending.empty()) return TpsStatus::success();
     std::optional<tps::Counts> table;
     if (TpsStatus s = m_records.readCounts(tps::kTableCounts, table); !s.isOk()) return s;
     const std::uint64_t records = table ? table->entries : 0;
-    // Keys are built together in batches whose entries fit the memory
-    // budget, so the data records are read once per batch, not per key.
-    bool duplicate = false;
-    for (std::size_t first = 0; first < pending.size();) {
-        std::size_t last = first;
-        std::uint64_t bytes = 0;
-        do {
-            bytes += records * batchEntryBytes(m_records.layoutOf(pending[last].key));
-            ++last;
-        } while (last < pending.size() &&
-                 bytes + records * batchEntryBytes(m_records.layoutOf(pending[last].key)) <= kBuildMemoryBudget);
-        for (std::size_t i = first; i < last; ++i) {
-            const tps::KeyLayout& key = m_records.layoutOf(pending[i].key);
-            pending[i].entries = EntryBatch(static_cast<std::size_t>(batchEntryBytes(key) - 8), records);
-        }
-        std::vector<KeyBuild> batch(std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(first)),
-                                    std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(last)));
-        if (TpsStatus s = collectEntries(batch); !s.isOk()) return s;
-        for (KeyBuild& build : batch) {
-            if (TpsStatus s = insertEntries(build); !s.isOk()) return s;
-            duplicate |= build.remembered != 0;
-        }
-        if (TpsStatus s = m_records.file->commit(); !s.isOk()) return s;
-        first = last;
+    // Every key takes at most one entry per record, so the batches fill
+    // together: they hold the entries of this many records before they are
+    // set aside as runs.
+    std::uint64_t perRecord = 0;
+    for (const KeyBuild& build : pending) perRecord += batchEntryBytes(m_records.layoutOf(build.key));
+    const std::uint64_t batchRecords =
+        std::clamp<std::uint64_t>(m_records.kind.buildMemory() / perRecord, 1, std::max<std::uint64_t>(records, 1));
+    for (KeyBuild& build : pending) {
+        const tps::KeyLayout& key = m_records.layoutOf(build.key);
+        build.entries = EntryBatch(static_cast<std::size_t>(batchEntryBytes(key) - 8), batchRecords);
     }
+    EntrySpill spill(m_records.kind.fileSystem(), m_records.file->path());
+    if (TpsStatus s = collectEntries(pending, batchRecords, spill); !s.isOk()) return s;
+    bool duplicate = false;
+    for (KeyBuild& build : pending) {
+        if (TpsStatus s = insertEntries(build, spill); !s.isOk()) return s;
+        duplicate |= build.remembered != 0;
+    }
+    if (TpsStatus s = m_records.file->commit(); !s.isOk()) return s;
     return duplicate ? TpsStatus::error(40) : TpsStatus::success();
 }
 
@@ -195,8 +156,7 @@ TpsStatus TableBuilder::prepareBuild(int keyNumber, std::optional<KeyBuild>& out
     return TpsStatus::success();
 }
 
-TpsStatus TableBuilder::collectEntries(std::vector<KeyBuild>& builds) {
-    if (builds.empty()) return TpsStatus::success();
+TpsStatus TableBuilder::collectEntries(std::vector<KeyBuild>& builds, std::uint64_t batchRecords, EntrySpill& spill) {
     tps::RecordNumber from = builds.front().start;
     for (const KeyBuild& build : builds) from = std::min(from, build.start);
     const tps::Bytes dataPrefix = tps::kindPrefix(m_records.table, tps::kDataKind);
@@ -207,7 +167,20 @@ TpsStatus TableBuilder::collectEntries(std::vector<KeyBuild>& builds) {
         if (TpsStatus s = m_records.file->peekNext(at, next); !s.isOk()) return s;
     }
     tps::Bytes image(m_records.recordLength);
+    std::uint64_t batched = 0;
     while (next && tps::hasPrefix(next->key(), dataPrefix)) {
+        // Where no file can be made beside the catalogue, the entries stay
+        // in memory, as many as there are.
+        if (batched == batchRecords && spill.begin().isOk()) {
+            for (KeyBuild& build : builds) {
+                if (build.entries.size() == 0) continue;
+                build.entries.sort();
+                build.runs.emplace_back();
+                if (TpsStatus s = spill.write(build.entries, build.runs.back()); !s.isOk()) return s;
+                build.entries.clear();
+            }
+            batched = 0;
+        }
         at.assign(next->key().begin(), next->key().end());
         if (const auto record = tps::dataRecordNumber(next->key())) {
             m_records.fromStored(next->data(), image);
@@ -216,6 +189,7 @@ TpsStatus TableBuilder::collectEntries(std::vector<KeyBuild>& builds) {
                 if (auto entry = m_records.entryFor(m_records.layoutOf(build.key), image, *record))
                     build.entries.add(entry->key, *record);
             }
+            ++batched;
         }
         if (TpsStatus s = m_records.file->peekNext(at, next); !s.isOk()) return s;
     }
@@ -223,23 +197,28 @@ TpsStatus TableBuilder::collectEntries(std::vector<KeyBuild>& builds) {
     return TpsStatus::success();
 }
 
-TpsStatus TableBuilder::insertEntries(KeyBuild& build) {
+TpsStatus TableBuilder::insertEntries(KeyBuild& build, EntrySpill& spill) {
     const tps::KeyLayout& key = m_records.layoutOf(build.key);
     const bool inMemory = m_records.isDynamic(build.key);
     auto remember = [&build](tps::RecordNumber record) {
         if (build.remembered == 0 || record < build.remembered) build.remembered = record;
     };
-    const EntryBatch& entries = build.entries;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const tps::ByteView view = entries.key(i);
-        const tps::Bytes entryKey(view.begin(), view.end());
-        const tps::RecordNumber record = entries.record(i);
-        const tps::Bytes data = key.dup() ? tps::Bytes{} : tps::bigEndian32(record);
-        // Sorted, a unique key's equal values come one after the other.
-        if (i > 0 && !key.dup() && std::equal(view.begin(), view.end(), entries.key(i - 1).begin())) {
+    EntryMerge merge(&spill, build.runs, build.entries);
+    tps::Bytes entryKey;
+    for (bool first = true;; first = false) {
+        tps::ByteView view;
+        tps::RecordNumber record = 0;
+        bool done = false;
+        if (TpsStatus s = merge.next(view, record, done); !s.isOk()) return s;
+        if (done) break;
+        // Sorted, a unique key's equal values come one after the other, the
+        // lowest record first.
+        if (!first && !key.dup() && std::equal(view.begin(), view.end(), entryKey.begin(), entryKey.end())) {
             remember(record);
             continue;
         }
+        entryKey.assign(view.begin(), view.end());
+        const tps::Bytes data = key.dup() ? tps::Bytes{} : tps::bigEndian32(record);
         if (inMemory) {
             m_records.dynamic.at(build.key).entries.emplace(entryKey, data);
             ++build.count;
@@ -266,6 +245,7 @@ TpsStatus TableBuilder::insertEntries(KeyBuild& build) {
         }
     }
     build.entries = EntryBatch{};
+    build.runs.clear();
     if (inMemory) return TpsStatus::success();
     return m_records.writeCounts(key.number, tps::Counts{build.count, build.remembered});
 }

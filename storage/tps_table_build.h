@@ -1,6 +1,7 @@
 // TableBuilder: key builds (BUILDfile, BUILDkey, BUILDdyn, PACK). A build
-// reads the table's data records once per batch of keys from the keys'
-// start record, sorts the entries it makes and inserts them in key order,
+// reads the table's data records once from the keys' start record, sorts
+// the entries it makes (in sorted runs set aside in a temporary file when
+// they outgrow its memory, tps_build_runs.h) and inserts them in key order,
 // so the tree grows at one end instead of at random places.
 #pragma once
 
@@ -13,6 +14,7 @@
 namespace gl::storage {
 
 struct FileDeclaration;
+class EntrySpill;
 
 class TableBuilder {
 public:
@@ -36,8 +38,8 @@ public:
 private:
     struct KeyBuild;  // one key's build in progress (tps_table_build.cpp)
     TpsStatus prepareBuild(int key, std::optional<KeyBuild>& out);
-    TpsStatus collectEntries(std::vector<KeyBuild>& builds);
-    TpsStatus insertEntries(KeyBuild& build);
+    TpsStatus collectEntries(std::vector<KeyBuild>& builds, std::uint64_t batchRecords, EntrySpill& spill);
+    TpsStatus insertEntries(KeyBuild& build, EntrySpill& spill);
 
     TableRecords& m_records;
     bool m_fullBuild = false;

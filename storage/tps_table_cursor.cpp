@@ -98,7 +98,7 @@ TpsStatus TableCursor::readRecord(FileDeclaration& file, tps::RecordNumber recor
 TpsStatus TableCursor::getByKey(FileDeclaration& file, int key) {
     const tps::KeyLayout& layout = m_records.layoutOf(key);
     Bytes prefix = tps::kindPrefix(m_records.table, static_cast<std::uint8_t>(key));
-    const Bytes value = tps::encodeKeyValue(layout, file.recordBuffer, m_records.collation);
+    const Bytes value = tps::encodeKeyValue(layout, file.recordBuffer, m_records.collation, m_records.weights);
     prefix.insert(prefix.end(), value.begin(), value.end());
     const TpsRecord* entry = nullptr;
     if (TpsStatus s = find(m_records.isDynamic(key) ? key : -1, Find::AtOrAfter, prefix, entry); !s.isOk()) return s;
@@ -170,7 +170,8 @@ TpsStatus TableCursor::setSequence(Op op, FileDeclaration& file, const OpArgs& a
         seq.backward = tps::keyEntry(m_records.table, k, value, layout.dup(), record.value_or(kAllOnes)).key;
     };
     auto bufferValue = [&] {
-        return tps::encodeKeyValue(m_records.layoutOf(args.key), file.recordBuffer, m_records.collation);
+        return tps::encodeKeyValue(m_records.layoutOf(args.key), file.recordBuffer, m_records.collation,
+                                   m_records.weights);
     };
 
     switch (op) {
@@ -222,7 +223,7 @@ TpsStatus TableCursor::step(Sequence& seq, bool forward, std::optional<Candidate
         if (TpsStatus s = m_records.storedImage(seq.pointer, image); !s.isOk()) return s;
         const tps::KeyLayout& layout = m_records.layoutOf(seq.key);
         if (image) {
-            const Bytes value = tps::encodeKeyValue(layout, *image, m_records.collation);
+            const Bytes value = tps::encodeKeyValue(layout, *image, m_records.collation, m_records.weights);
             seq.position = tps::keyEntry(m_records.table, layout.number, value, layout.dup(), seq.pointer).key;
             out = Candidate{seq.pointer, nullptr};
             return TpsStatus::success();
@@ -330,7 +331,8 @@ TpsStatus TableCursor::positionText(int key, std::string& out) {
     if (!image) return TpsStatus::error(33);
     Bytes position = tps::bigEndian32(m_records.current);
     if (key >= 0) {
-        const Bytes value = tps::encodeKeyValue(m_records.layoutOf(key), m_records.saved, m_records.collation);
+        const Bytes value =
+            tps::encodeKeyValue(m_records.layoutOf(key), m_records.saved, m_records.collation, m_records.weights);
         position.insert(position.end(), value.begin(), value.end());
     }
     out.assign(position.begin(), position.end());

@@ -142,7 +142,7 @@ TpsStatus TableRecords::erasePrefix(tps::TpsFile& file, const Bytes& prefix, std
 std::optional<tps::KeyEntry> TableRecords::entryFor(const tps::KeyLayout& key, const Bytes& image,
                                                     tps::RecordNumber record) const {
     if (key.opt() && tps::isNullKey(key, image)) return std::nullopt;
-    return tps::keyEntry(table, key.number, tps::encodeKeyValue(key, image, collation), key.dup(), record);
+    return tps::keyEntry(table, key.number, tps::encodeKeyValue(key, image, collation, weights), key.dup(), record);
 }
 
 bool TableRecords::isDynamic(int key) const { return dynamic.count(key) != 0; }

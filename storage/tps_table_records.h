@@ -53,6 +53,12 @@ public:
     tps::TpsFile* file = nullptr;
     tps::TableId table = 0;
     tps::Collation collation;
+    // The collation's text weights (tps::TextWeights), kept with it.
+    tps::TextWeights weights = tps::TextWeights::of(collation);
+    void setCollation(const tps::Collation& to) {
+        collation = to;
+        weights = tps::TextWeights::of(to);
+    }
 
     // The current record (0 for none) and its image as last read or written.
     tps::RecordNumber current = 0;

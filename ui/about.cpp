@@ -1,6 +1,6 @@
 #include "ui/about.h"
 
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 
 namespace gl::ui {
 

@@ -27,6 +27,7 @@ namespace {
 struct BackupService {
     os::FileSystem files;
     RunBackups run;
+    std::uint64_t progressFrom;
 };
 
 // The engine's words for a failed copy, with the path it names.
@@ -117,7 +118,8 @@ void restoreFromBackup(MainContext& ctx, BackupService& service) {
         return;
     }
     std::filesystem::path copyOfOld;
-    const os::OsStatus restored = service.run.restore(service.files, catalogue, chosen, copyOfOld);
+    BackupCopyProgress progress(desktop, service.progressFrom, "Backing up the catalogue, then restoring:", catalogue);
+    const os::OsStatus restored = service.run.restore(service.files, catalogue, chosen, copyOfOld, progress.callback());
     ctx.state.UNDOCATALOGUE.clear();
     openCatalogueAt(ctx, catalogue);
     if (!restored.isOk()) {
@@ -131,6 +133,51 @@ void restoreFromBackup(MainContext& ctx, BackupService& service) {
 
 }  // namespace
 
+platform::WindowDef backupCopyWindowDefinition(const std::string& intro, const std::string& file, int& percent) {
+    using namespace platform;
+    WindowDef def;
+    def.name = "BACKUPCOPY";
+    def.caption = kBackupCopyTitle;
+    def.width = 300;
+    def.height = 48;
+    def.centred = true;
+    def.closeBox = false;
+    def.controls = {
+        text(kBackupCopyIntro, 6, 5, intro, 288, 10),
+        text(kBackupCopyFile, 6, 15, file, 288, 10),
+        progressBar(kBackupCopyBar, 6, 29, 288, 11, bindNumber(percent)).withRange(0, 100),
+    };
+    return def;
+}
+
+BackupCopyProgress::BackupCopyProgress(platform::Desktop& desktop, std::uint64_t from, std::string intro,
+                                       std::string file)
+    : m_desktop(desktop), m_from(from), m_intro(std::move(intro)), m_file(std::move(file)) {}
+
+BackupCopyProgress::~BackupCopyProgress() {
+    if (m_window) m_window->close();
+}
+
+os::FileSystem::CopyProgress BackupCopyProgress::callback() {
+    return [this](std::uint64_t copied, std::uint64_t total) { step(copied, total); };
+}
+
+void BackupCopyProgress::step(std::uint64_t copied, std::uint64_t total) {
+    if (total < m_from || total == 0) return;
+    const int percent = static_cast<int>(copied * 100 / total);
+    if (!m_window) {
+        m_window = std::make_unique<platform::Window>(
+            m_desktop, backupCopyWindowDefinition(m_intro, platform::pathToCodePage(m_file), m_percent));
+        m_window->centre();
+        m_window->widget()->show();
+    } else if (percent == m_percent) {
+        return;
+    }
+    m_percent = percent;
+    m_window->redraw();
+    m_window->widget()->repaint();
+}
+
 std::string backupFailedText(const std::string& catalogue, const std::string& problem) {
     return "GrooveLedger could not back up " + platform::pathToCodePage(catalogue) + " before changing it: " + problem +
            ". The change is made all the same; copy the file somewhere safe soon.";
@@ -141,16 +188,19 @@ std::string restoredText(const std::filesystem::path& backup, const std::filesys
            platform::pathToCodePage(copyOfOld.string());
 }
 
-void installBackupCommands(MainWindow& mw, const std::filesystem::path& dataFolder) {
+void installBackupCommands(MainWindow& mw, const std::filesystem::path& dataFolder, std::uint64_t progressFrom) {
     MainContext& ctx = mw.context();
     platform::Desktop& desktop = mw.desktop();
-    auto service = std::make_shared<BackupService>(
-        BackupService{os::FileSystem{}, RunBackups(defaultBackupFolder(dataFolder), backupsToKeep(mw.settings()))});
+    auto service = std::make_shared<BackupService>(BackupService{
+        os::FileSystem{}, RunBackups(defaultBackupFolder(dataFolder), backupsToKeep(mw.settings())), progressFrom});
     ctx.routines.CATALOGUEOPENED = [service, &desktop](MainContext& c) {
         c.SHELFWRIGHT.beforeChange = [service, &c, &desktop] {
             const std::string catalogue = c.state.SHELFWRIGHTFILE.str();
             std::filesystem::path made;
-            const os::OsStatus copied = service->run.beforeFirstChange(service->files, catalogue, made);
+            BackupCopyProgress progress(desktop, service->progressFrom,
+                                        "Backing up the catalogue before its first change:", catalogue);
+            const os::OsStatus copied =
+                service->run.beforeFirstChange(service->files, catalogue, made, progress.callback());
             if (!copied.isOk()) {
                 desktop.messageBox(backupFailedText(catalogue, problemText(copied, made)), kBackupFailedTitle,
                                    platform::MessageIcon::Exclamation);

@@ -1,7 +1,7 @@
 #include "ui/captions_window.h"
 
 #include "catalog/captions_names.h"
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 
 namespace gl::ui {
 

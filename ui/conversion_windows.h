@@ -15,7 +15,7 @@
 #include "interchange/conversion.h"
 #include "interchange/conversion_ui.h"
 #include "platform/desktop.h"
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 #include "platform/window_definition.h"
 
 namespace gl::ui {

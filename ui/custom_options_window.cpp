@@ -1,7 +1,7 @@
 #include "ui/custom_options_window.h"
 
 #include "catalog/browse_context.h"
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 #include "reports/custom_report.h"
 
 namespace gl::ui {

@@ -10,7 +10,7 @@
 #include "catalog/browse_context.h"
 #include "interchange/conversion.h"
 #include "platform/os/settings.h"
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 
 namespace gl::ui {
 

@@ -2,7 +2,7 @@
 
 #include "catalog/captions_names.h"
 #include "catalog/startup_captions.h"
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 #include "ui/captions_window.h"
 #include "ui/conversion_windows.h"
 #include "ui/file_command_windows.h"

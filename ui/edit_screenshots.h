@@ -3,7 +3,7 @@
 // how-to-add windows and the two conversion progress windows.
 #pragma once
 
-#include "platform/screenshots.h"
+#include "platform/widgets/screenshots.h"
 
 namespace gl::ui {
 

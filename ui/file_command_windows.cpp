@@ -1,6 +1,6 @@
 #include "ui/file_command_windows.h"
 
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 
 namespace gl::ui {
 

@@ -1,6 +1,6 @@
 #include "ui/find_window.h"
 
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 #include "ui/main_window_bindings.h"
 
 namespace gl::ui {

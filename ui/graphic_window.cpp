@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/code_page.h"
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 
 namespace gl::ui {
 

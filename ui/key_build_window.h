@@ -12,7 +12,7 @@
 
 #include "catalog/browse_context.h"
 #include "platform/desktop.h"
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 #include "platform/window_definition.h"
 
 namespace gl::ui {

@@ -6,7 +6,7 @@
 
 #include "catalog/main_view.h"
 #include "catalog/program_state.h"
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 
 namespace gl::ui {
 

@@ -216,7 +216,7 @@ void MainWindow::installHandlers() {
     installReportHandlers(*this);
     installDesktopCommands(*this, m_recent);
     installCollectionHandlers(*this);
-    installBackupCommands(*this, m_setup.folders.working);
+    installBackupCommands(*this, m_setup.folders.working, m_setup.backupProgressFrom);
     m_dispatch.beforeEach([this] { m_view->takeSelection(m_state); });
     m_dispatch.afterEach([this] {
         refreshDesktopCommands(*this, m_recent);

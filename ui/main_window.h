@@ -8,6 +8,7 @@
 // the top of main_window_dispatch.h.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,9 +19,10 @@
 #include "platform/catalogue_beacon.h"
 #include "platform/desktop.h"
 #include "platform/os/settings.h"
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 #include "storage/file_kind.h"
 #include "storage/file_ops.h"
+#include "ui/backup_window.h"
 #include "ui/desktop_commands.h"
 #include "ui/main_view_window.h"
 #include "ui/main_window_dispatch.h"
@@ -38,6 +40,8 @@ struct MainWindowSetup {
     // The program answers a second program started on the catalogue it has
     // open by coming forward (platform/catalogue_beacon.h).
     bool answerSecondPrograms = false;
+    // Backup copies of this many bytes or more show their progress.
+    std::uint64_t backupProgressFrom = kBackupProgressFrom;
 };
 
 class MainWindow {

@@ -5,7 +5,7 @@
 
 #include "catalog/browse_context.h"
 #include "catalog/program_state.h"
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 #include "platform/window_definition.h"
 
 namespace gl::ui {

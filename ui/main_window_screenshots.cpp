@@ -9,8 +9,8 @@
 #include "platform/code_page.h"
 #include "platform/os/date_serial.h"
 #include "platform/os/os_file.h"
-#include "platform/test_driver.h"
-#include "platform/window.h"
+#include "platform/widgets/test_driver.h"
+#include "platform/widgets/window.h"
 #include "storage/tps_kind.h"
 #include "catalog/backups.h"
 #include "ui/about.h"
@@ -131,6 +131,13 @@ void addMainWindowScreenshots(ScreenshotCatalogue& catalogue) {
                       progress.show("CREATEDKEY, GIVENTOKEY, DATEGIVENKEY and 16 more keys, over 1063 albums");
                       grab(*progress.window().widget());
                       progress.window().close();
+                  });
+    catalogue.add("backupcopy", "the progress window (BACKUPCOPY) of a long backup copy, 42% done",
+                  [](Desktop& desktop, const ScreenshotCatalogue::Grab& grab) {
+                      BackupCopyProgress progress(desktop, 0, "Backing up the catalogue before its first change:",
+                                                  "/home/pat/Music/GrooveLedger/Albums.grv");
+                      progress.callback()(42, 100);
+                      grab(*progress.window()->widget());
                   });
     catalogue.add("splash", "the splash window (FILMSPLASH)", windowScene(splashDefinition));
     catalogue.add("about", "the about window (ABOUTSHELFWRIGHT)",

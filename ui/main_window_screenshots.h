@@ -4,7 +4,7 @@
 // catalogue), "splash" and "about".
 #pragma once
 
-#include "platform/screenshots.h"
+#include "platform/widgets/screenshots.h"
 
 namespace gl::ui {
 

@@ -1,6 +1,6 @@
 #include "ui/notes_window.h"
 
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 #include "ui/main_window_bindings.h"
 #include "ui/window_settings.h"
 

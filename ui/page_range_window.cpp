@@ -1,6 +1,6 @@
 #include "ui/page_range_window.h"
 
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 
 namespace gl::ui {
 

@@ -3,7 +3,7 @@
 #include "catalog/startup_catalogue.h"
 #include "messages/standard_warning.h"
 #include "platform/code_page.h"
-#include "platform/print_output.h"
+#include "platform/widgets/print_output.h"
 #include "ui/page_range_window.h"
 #include "ui/report_preview.h"
 

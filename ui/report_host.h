@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/desktop.h"
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 #include "platform/window_definition.h"
 #include "reports/run_loop.h"
 

@@ -15,11 +15,11 @@
 #include <optional>
 
 #include "platform/code_page.h"
-#include "platform/print_output.h"
-#include "platform/report_demo.h"
+#include "platform/widgets/print_output.h"
+#include "platform/widgets/report_demo.h"
 #include "platform/report_page.h"
-#include "platform/test_driver.h"
-#include "platform/window.h"
+#include "platform/widgets/test_driver.h"
+#include "platform/widgets/window.h"
 #include "ui/page_range_window.h"
 
 namespace gl::ui {

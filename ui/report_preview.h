@@ -15,7 +15,7 @@
 
 #include "platform/desktop.h"
 #include "platform/report_engine.h"
-#include "platform/screenshots.h"
+#include "platform/widgets/screenshots.h"
 
 namespace gl::ui {
 

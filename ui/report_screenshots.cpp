@@ -1,7 +1,7 @@
 #include "ui/report_screenshots.h"
 
 #include "catalog/startup_captions.h"
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 #include "ui/custom_options_window.h"
 #include "ui/report_host.h"
 #include "reports/run_loop.h"

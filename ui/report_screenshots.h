@@ -3,7 +3,7 @@
 // custom report options.
 #pragma once
 
-#include "platform/screenshots.h"
+#include "platform/widgets/screenshots.h"
 
 namespace gl::ui {
 

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 
 namespace gl::ui {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/desktop.h"
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 #include "platform/window_definition.h"
 
 namespace gl::ui {

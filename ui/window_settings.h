@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/os/settings.h"
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 
 namespace gl::ui {
 

@@ -37,7 +37,7 @@ void FaultPlan::crashAfterBytes(std::uint64_t bytes) {
 void FaultPlan::crashAtFlush(std::uint64_t n) { m_crashFlush = n; }
 
 FaultPlan::Verdict FaultPlan::onRead(std::uint64_t offset, std::size_t bytes) {
-    m_events.push_back({Event::Read, offset, bytes});
+    if (m_keepEvents) m_events.push_back({Event::Read, offset, bytes});
     ++m_reads;
     Verdict v;
     if (m_reads == m_failRead) {
@@ -53,7 +53,7 @@ FaultPlan::Verdict FaultPlan::onRead(std::uint64_t offset, std::size_t bytes) {
 }
 
 FaultPlan::Verdict FaultPlan::onWrite(std::uint64_t offset, std::size_t bytes) {
-    m_events.push_back({Event::Write, offset, bytes});
+    if (m_keepEvents) m_events.push_back({Event::Write, offset, bytes});
     ++m_writes;
     Verdict v;
     if (m_crashed) {
@@ -82,7 +82,7 @@ FaultPlan::Verdict FaultPlan::onWrite(std::uint64_t offset, std::size_t bytes) {
 }
 
 FaultPlan::Verdict FaultPlan::onFlush() {
-    m_events.push_back({Event::Flush, 0, 0});
+    if (m_keepEvents) m_events.push_back({Event::Flush, 0, 0});
     ++m_flushes;
     Verdict v;
     if (m_crashed) {
@@ -98,7 +98,7 @@ FaultPlan::Verdict FaultPlan::onFlush() {
 }
 
 FaultPlan::Verdict FaultPlan::onSetEnd() {
-    m_events.push_back({Event::SetEnd, 0, 0});
+    if (m_keepEvents) m_events.push_back({Event::SetEnd, 0, 0});
     Verdict v;
     if (m_crashed) v.action = Verdict::Action::Drop;
     return v;

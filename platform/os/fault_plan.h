@@ -53,6 +53,9 @@ public:
     std::uint64_t bytesWritten() const { return m_bytesWritten; }
     // Every transfer in order, for tests that locate phases of a protocol.
     const std::vector<Record>& events() const { return m_events; }
+    // A plan that only counts (a benchmark's) keeps no list of transfers,
+    // whose memory would grow with every one.
+    void keepEvents(bool on) { m_keepEvents = on; }
     // True when the files must keep the old bytes of unflushed writes, so a
     // crash at a flush can undo them.
     bool tracksUnflushedWrites() const { return m_crashFlush != 0; }
@@ -76,6 +79,7 @@ private:
     std::uint64_t m_budget = 0;
     std::uint64_t m_crashFlush = 0;
     bool m_crashed = false;
+    bool m_keepEvents = true;
     std::vector<Record> m_events;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/os/os_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -439,9 +440,12 @@ void FileSystem::pause(std::chrono::seconds duration) const {
     }
 }
 
-OsStatus FileSystem::copyFile(const std::string& from, const std::string& to) const {
+OsStatus FileSystem::copyFile(const std::string& from, const std::string& to, const CopyProgress& progress) const {
     File source;
     OsStatus s = open(from, kAccessRead | kShareDenyNone, source);
+    if (!s.isOk()) return s;
+    std::uint64_t total = 0;
+    s = source.size(total);
     if (!s.isOk()) return s;
     // The copy is written beside the target and takes its place only when
     // complete, so a failed or interrupted copy leaves the old target whole.
@@ -463,6 +467,7 @@ OsStatus FileSystem::copyFile(const std::string& from, const std::string& to) co
         if (!s.isOk()) return s;
         if (put != got) return OsStatus::failure(kAccessDenied);
         offset += got;
+        if (progress) progress(offset, std::max(total, offset));
     }
     s = target.flush();
     if (!s.isOk()) return s;

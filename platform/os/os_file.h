@@ -145,9 +145,12 @@ public:
     // writing when the system allows (exclusive locks), else for reading.
     OsStatus openLockHandle(const std::string& path, File& out) const;
 
+    // Told the bytes copied so far and the whole size after each piece of a
+    // copy, so that a long copy can show how far it is.
+    using CopyProgress = std::function<void(std::uint64_t copied, std::uint64_t total)>;
     // Copies a whole file, replacing an existing target only once the copy
     // is complete on the disk (through a FileReplacement).
-    OsStatus copyFile(const std::string& from, const std::string& to) const;
+    OsStatus copyFile(const std::string& from, const std::string& to, const CopyProgress& progress = {}) const;
     // Moves a whole file (renames, or copies and deletes across devices).
     OsStatus moveFile(const std::string& from, const std::string& to) const;
     OsStatus removeFile(const std::string& path) const;

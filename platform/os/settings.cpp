@@ -20,14 +20,23 @@ std::string lowered(std::string text) {
     return text;
 }
 
-std::string trimmed(const std::string& text) {
+std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
+    if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
 }
 
-bool sameName(const std::string& a, const std::string& b) { return lowered(trimmed(a)) == lowered(trimmed(b)); }
+// Names compare without surrounding blanks or letter case. Compared in place:
+// reading one entry compares the names of every line before it.
+bool sameName(std::string_view a, std::string_view b) {
+    const auto sameLetter = [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    };
+    a = trimmed(a);
+    b = trimmed(b);
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameLetter);
+}
 
 // One line of the file, with its line ending kept apart.
 struct IniLine {
@@ -35,21 +44,30 @@ struct IniLine {
     std::string ending;
 };
 
-std::vector<IniLine> splitLines(std::string_view contents) {
-    std::vector<IniLine> lines;
-    std::size_t start = 0;
-    while (start < contents.size()) {
+// Calls visit(text, ending) for each line, its line ending (LF, CR LF, or
+// none on a last line) kept apart; false from visit stops.
+template <typename Visit>
+void forEachLine(std::string_view contents, const Visit& visit) {
+    for (std::size_t start = 0; start < contents.size();) {
         const auto newline = contents.find('\n', start);
-        std::string text(contents.substr(start, newline == std::string::npos ? std::string::npos : newline - start));
-        std::string ending = newline == std::string::npos ? "" : "\n";
+        const bool last = newline == std::string_view::npos;
+        std::string_view text = contents.substr(start, last ? std::string_view::npos : newline - start);
+        std::string_view ending = last ? std::string_view() : contents.substr(newline, 1);
         if (!text.empty() && text.back() == '\r') {
-            text.pop_back();
-            ending = "\r" + ending;
+            ending = contents.substr(start + text.size() - 1, ending.size() + 1);
+            text.remove_suffix(1);
         }
-        lines.push_back({text, ending});
-        if (newline == std::string::npos) break;
+        if (!visit(text, ending) || last) return;
         start = newline + 1;
     }
+}
+
+std::vector<IniLine> splitLines(std::string_view contents) {
+    std::vector<IniLine> lines;
+    forEachLine(contents, [&](std::string_view text, std::string_view ending) {
+        lines.push_back({std::string(text), std::string(ending)});
+        return true;
+    });
     return lines;
 }
 
@@ -62,27 +80,27 @@ std::optional<std::string> readContents(const std::filesystem::path& path) {
 }
 
 // The section name of a "[name]" line.
-std::optional<std::string> sectionOf(const std::string& line) {
-    const std::string text = trimmed(line);
+std::optional<std::string_view> sectionOf(std::string_view line) {
+    const std::string_view text = trimmed(line);
     if (text.size() < 2 || text.front() != '[') return std::nullopt;
     const auto close = text.find(']');
-    if (close == std::string::npos) return std::nullopt;
+    if (close == std::string_view::npos) return std::nullopt;
     return text.substr(1, close - 1);
 }
 
 // The entry name of a "name=value" line (not a comment).
-std::optional<std::string> entryOf(const std::string& line) {
-    const std::string text = trimmed(line);
+std::optional<std::string_view> entryOf(std::string_view line) {
+    const std::string_view text = trimmed(line);
     if (text.empty() || text.front() == ';' || text.front() == '#' || text.front() == '[') return std::nullopt;
     const auto equals = text.find('=');
-    if (equals == std::string::npos) return std::nullopt;
+    if (equals == std::string_view::npos) return std::nullopt;
     return trimmed(text.substr(0, equals));
 }
 
-std::string valueOf(const std::string& line) {
-    std::string value = trimmed(line.substr(line.find('=') + 1));
+std::string valueOf(std::string_view line) {
+    std::string_view value = trimmed(line.substr(line.find('=') + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    return value;
+    return std::string(value);
 }
 
 bool syncFolder(const std::filesystem::path& folder) {
@@ -161,15 +179,17 @@ bool SettingsFiles::writeEntry(const std::string& section, const std::string& en
 
 std::string readEntryIn(std::string_view contents, const std::string& section, const std::string& entry,
                         const std::string& defaultValue) {
+    std::optional<std::string> value;
     bool inSection = false;
-    for (const auto& line : splitLines(contents)) {
-        if (const auto name = sectionOf(line.text)) {
+    forEachLine(contents, [&](std::string_view line, std::string_view) {
+        if (const auto name = sectionOf(line)) {
             inSection = sameName(*name, section);
         } else if (inSection) {
-            if (const auto key = entryOf(line.text); key && sameName(*key, entry)) return valueOf(line.text);
+            if (const auto key = entryOf(line); key && sameName(*key, entry)) value = valueOf(line);
         }
-    }
-    return defaultValue;
+        return !value;
+    });
+    return value.value_or(defaultValue);
 }
 
 std::string withEntry(std::string_view contents, const std::string& section, const std::string& entry,
@@ -197,7 +217,7 @@ std::string withEntry(std::string_view contents, const std::string& section, con
         if (const auto key = entryOf(lines[i].text)) {
             insertAt = i + 1;
             if (sameName(*key, entry)) {
-                lines[i].text = *key + "=" + value;
+                lines[i].text = std::string(*key) + "=" + value;
                 done = true;
             }
         }

@@ -46,12 +46,47 @@ private:
     Bytes m_out;
 };
 
-// Reads a stream; past its end every byte reads as zero.
+// A run of stream bytes; without bytes, that many zero bytes (a missing
+// chunk, which is not built: a chunk numbered 65535 alone stands for 32 MB).
+struct StreamPiece {
+    const std::uint8_t* bytes = nullptr;
+    std::size_t length = 0;
+};
+
+// The stored chunks in number order, a gap in the numbers read as zeros.
+std::vector<StreamPiece> piecesOf(const std::vector<std::pair<std::uint16_t, Bytes>>& chunks) {
+    std::vector<const std::pair<std::uint16_t, Bytes>*> ordered;
+    ordered.reserve(chunks.size());
+    for (const auto& chunk : chunks) ordered.push_back(&chunk);
+    std::sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::vector<StreamPiece> pieces;
+    std::size_t expected = 0;
+    for (const auto* chunk : ordered) {
+        if (chunk->first > expected) pieces.push_back({nullptr, (chunk->first - expected) * kDefinitionChunkSize});
+        pieces.push_back({chunk->second.data(), chunk->second.size()});
+        expected = std::size_t{chunk->first} + 1;
+    }
+    return pieces;
+}
+
+// Reads a stream held in pieces; past its end every byte reads as zero.
 class StreamReader {
 public:
-    explicit StreamReader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
-    bool exhausted() const { return m_at >= m_bytes.size(); }
-    std::uint8_t u8() { return m_at < m_bytes.size() ? m_bytes[m_at++] : (++m_at, 0); }
+    explicit StreamReader(std::span<const std::uint8_t> bytes)
+        : StreamReader(std::vector<StreamPiece>{{bytes.data(), bytes.size()}}) {}
+    explicit StreamReader(std::vector<StreamPiece> pieces) : m_pieces(std::move(pieces)) { skipEmptyPieces(); }
+    bool exhausted() const { return m_piece >= m_pieces.size(); }
+    std::uint8_t u8() {
+        if (exhausted()) return 0;
+        const StreamPiece& piece = m_pieces[m_piece];
+        const std::uint8_t byte = piece.bytes != nullptr ? piece.bytes[m_at] : 0;
+        if (++m_at == piece.length) {
+            ++m_piece;
+            m_at = 0;
+            skipEmptyPieces();
+        }
+        return byte;
+    }
     std::uint16_t u16() {
         const std::uint16_t low = u8();
         return static_cast<std::uint16_t>(low | (u8() << 8));
@@ -72,8 +107,13 @@ public:
     }
 
 private:
-    std::span<const std::uint8_t> m_bytes;
-    std::size_t m_at = 0;
+    void skipEmptyPieces() {
+        while (m_piece < m_pieces.size() && m_pieces[m_piece].length == 0) ++m_piece;
+    }
+
+    std::vector<StreamPiece> m_pieces;
+    std::size_t m_piece = 0;  // the piece being read
+    std::size_t m_at = 0;     // within it
 };
 
 // One item of each list as the stream holds it.
@@ -273,22 +313,22 @@ std::vector<Bytes> definitionChunks(std::span<const std::uint8_t> stream) {
 }
 
 Bytes joinDefinitionChunks(const std::vector<std::pair<std::uint16_t, Bytes>>& chunks) {
-    std::vector<std::pair<std::uint16_t, Bytes>> ordered = chunks;
-    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     Bytes stream;
-    std::size_t expected = 0;
-    for (const auto& [number, data] : ordered) {
-        if (number > expected) stream.resize(stream.size() + (number - expected) * kDefinitionChunkSize, 0);
-        stream.insert(stream.end(), data.begin(), data.end());
-        expected = std::size_t{number} + 1;
+    for (const StreamPiece& piece : piecesOf(chunks)) {
+        if (piece.bytes == nullptr) {
+            stream.resize(stream.size() + piece.length, 0);
+        } else {
+            stream.insert(stream.end(), piece.bytes, piece.bytes + piece.length);
+        }
     }
     return stream;
 }
 
-DefinitionMatch compareDefinition(const TableDescription& declared, std::span<const std::uint8_t> stored) {
+namespace {
+
+DefinitionMatch compareWith(const TableDescription& declared, StreamReader theirs) {
     const Bytes mine = writeDefinition(declared);
     StreamReader ours(mine);
-    StreamReader theirs(stored);
     const Header h = readHeader(ours);
     if (!(readHeader(theirs) == h)) return DefinitionMatch::StructureDiffers;
 
@@ -322,6 +362,17 @@ DefinitionMatch compareDefinition(const TableDescription& declared, std::span<co
         }
     }
     return result;
+}
+
+}  // namespace
+
+DefinitionMatch compareDefinition(const TableDescription& declared, std::span<const std::uint8_t> stored) {
+    return compareWith(declared, StreamReader(stored));
+}
+
+DefinitionMatch compareDefinition(const TableDescription& declared,
+                                  const std::vector<std::pair<std::uint16_t, Bytes>>& chunks) {
+    return compareWith(declared, StreamReader(piecesOf(chunks)));
 }
 
 StoredDefinition readDefinition(std::span<const std::uint8_t> stored) {

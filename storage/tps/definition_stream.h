@@ -54,6 +54,10 @@ enum class DefinitionMatch : int {
     StructureDiffers = 2,  // the open must refuse the table
 };
 DefinitionMatch compareDefinition(const TableDescription& declared, std::span<const std::uint8_t> stored);
+// The same with the stored chunks as they are: a missing chunk number reads
+// as 512 zero bytes without being built.
+DefinitionMatch compareDefinition(const TableDescription& declared,
+                                  const std::vector<std::pair<std::uint16_t, Bytes>>& chunks);
 
 // A stored stream read back into field, memo and key lists (for a
 // declaration that carries no record structure of its own). Reading past the

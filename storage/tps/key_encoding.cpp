@@ -69,16 +69,21 @@ bool extractComponent(const KeyComponentLayout& c, std::span<const std::uint8_t>
     }
 }
 
-void collateText(std::uint8_t* text, std::size_t size, bool nocase, const Collation& collation, bool oemSortUsable) {
-    if (nocase) {
-        for (std::size_t i = 0; i < size; ++i) {
-            if (collation.classOf(text[i]) & kClassUpper) text[i] = collation.caseOf(text[i]);
-        }
-    }
-    if (!collation.hasExpansions()) {
-        for (std::size_t i = 0; i < size; ++i) text[i] = sortThrough(collation, oemSortUsable, text[i]);
+std::uint8_t folded(const Collation& collation, std::uint8_t c) {
+    return (collation.classOf(c) & kClassUpper) ? collation.caseOf(c) : c;
+}
+
+void collateText(std::uint8_t* text, std::size_t size, bool nocase, const Collation& collation,
+                 const TextWeights& weights) {
+    if (!weights.expands) {
+        const std::array<std::uint8_t, 256>& weight = nocase ? weights.nocase : weights.exact;
+        for (std::size_t i = 0; i < size; ++i) text[i] = weight[text[i]];
         return;
     }
+    if (nocase) {
+        for (std::size_t i = 0; i < size; ++i) text[i] = folded(collation, text[i]);
+    }
+    const bool oemSortUsable = collation.oem && oemSortTableUsable(collation);
     const Bytes input(text, text + size);
     std::size_t written = 0;
     for (std::size_t i = 0; i < size && written < size; ++i) {
@@ -112,14 +117,30 @@ KeyLayout keyLayout(std::span<const storage::FieldDeclaration> fields, const sto
     return layout;
 }
 
-Bytes encodeKeyValue(const KeyLayout& key, std::span<const std::uint8_t> buffer, const Collation& collation) {
-    Bytes value(key.valueSize());
+TextWeights TextWeights::of(const Collation& collation) {
+    TextWeights weights;
+    weights.expands = collation.hasExpansions();
     const bool oemSortUsable = collation.oem && oemSortTableUsable(collation);
+    for (int c = 0; c < 256; ++c) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        weights.exact[byte] = sortThrough(collation, oemSortUsable, byte);
+        weights.nocase[byte] = sortThrough(collation, oemSortUsable, folded(collation, byte));
+    }
+    return weights;
+}
+
+Bytes encodeKeyValue(const KeyLayout& key, std::span<const std::uint8_t> buffer, const Collation& collation) {
+    return encodeKeyValue(key, buffer, collation, TextWeights::of(collation));
+}
+
+Bytes encodeKeyValue(const KeyLayout& key, std::span<const std::uint8_t> buffer, const Collation& collation,
+                     const TextWeights& weights) {
+    Bytes value(key.valueSize());
     std::size_t at = 0;
     for (const KeyComponentLayout& c : key.components) {
         std::uint8_t* out = value.data() + at;
         const bool negative = extractComponent(c, buffer.subspan(c.offset, c.size), out);
-        if (isText(c.type)) collateText(out, c.size, key.nocase(), collation, oemSortUsable);
+        if (isText(c.type)) collateText(out, c.size, key.nocase(), collation, weights);
         if (c.descending != negative) {
             for (std::size_t i = 0; i < c.size; ++i) out[i] = static_cast<std::uint8_t>(~out[i]);
         }

@@ -5,6 +5,7 @@
 // leaves a record out of a key when all its components are empty.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -44,9 +45,23 @@ struct KeyLayout {
 KeyLayout keyLayout(std::span<const storage::FieldDeclaration> fields, const storage::KeyDeclaration& key,
                     std::uint8_t number);
 
+// What a collation makes of each text byte, found once per collation: the
+// sort weight of every byte, with and without NOCASE folding. Holds only
+// for collations without expansions, which need the whole text.
+struct TextWeights {
+    bool expands = false;
+    std::array<std::uint8_t, 256> exact{};
+    std::array<std::uint8_t, 256> nocase{};
+    static TextWeights of(const Collation& collation);
+};
+
 // The encoded key value of a record buffer: components in declared order,
 // each exactly its field's size.
 Bytes encodeKeyValue(const KeyLayout& key, std::span<const std::uint8_t> buffer, const Collation& collation);
+// As above, with the collation's weights already found (key builds and
+// writes encode every key of every record).
+Bytes encodeKeyValue(const KeyLayout& key, std::span<const std::uint8_t> buffer, const Collation& collation,
+                     const TextWeights& weights);
 
 // True when an OPT key leaves this record out: every component is empty
 // (text all blanks, CSTRING/PSTRING with a zero first byte, others all zero).

@@ -1,5 +1,7 @@
 #include "storage/tps/tps_cache.h"
 
+#include <algorithm>
+
 namespace gl::tps {
 
 // ---- Lists -------------------------------------------------------------------
@@ -94,9 +96,7 @@ TpsPage* TpsPageCache::add(std::unique_ptr<TpsPage> page, std::uint64_t opStamp)
     raw->listed = true;
     raw->cachedBytes = raw->footprint();
     if (raw->dirty) {
-        m_dirty.bytes += raw->cachedBytes;
-        m_dirty.append(raw);
-        trim(m_leaves, leafBudget(), opStamp);
+        addDirty(raw, opStamp);
         return raw;
     }
     raw->cachedAsBranch = raw->level > 0;
@@ -121,6 +121,7 @@ void TpsPageCache::unlist(TpsPage* page) {
     if (page->dirty) {
         m_dirty.remove(page);
         m_dirty.bytes -= page->cachedBytes;
+        if (m_dirty.count == 0) m_dirtyBytesAfterRelease = 0;
     } else {
         PageList& list = cleanListOf(*page);
         list.remove(page);
@@ -130,13 +131,49 @@ void TpsPageCache::unlist(TpsPage* page) {
 }
 
 void TpsPageCache::markDirty(TpsPage* page, std::uint64_t opStamp) {
+    // The operation changing the page uses it, whether or not it came
+    // through get() in this operation (a leaf kept between appends).
+    page->opStamp = opStamp;
     if (page->dirty) return;
     unlist(page);
     page->dirty = true;
     page->cachedBytes = page->footprint();
+    page->listed = true;
+    addDirty(page, opStamp);
+}
+
+void TpsPageCache::addDirty(TpsPage* page, std::uint64_t opStamp) {
     m_dirty.bytes += page->cachedBytes;
     m_dirty.append(page);
-    page->listed = true;
+    trim(m_leaves, leafBudget(), opStamp);
+    const std::size_t step = m_budget.dirtyRecordBytes;
+    if (m_dirty.bytes - std::min(m_dirty.bytes, m_dirtyBytesAfterRelease) > step) releaseIdleDirtyLeaves(opStamp);
+}
+
+void TpsPageCache::releaseIdleDirtyLeaves(std::uint64_t opStamp) {
+    for (TpsPage* page = m_dirty.first; page != nullptr; page = page->cacheNext) {
+        if (page->level != 0 || page->recordsReleased || page->opStamp == opStamp) continue;
+        // A page whose image cannot be built (which its commit then
+        // reports) keeps its records.
+        if ((page->contentChanged || page->image.empty()) && !buildPageImage(*page).isOk()) continue;
+        std::vector<TpsRecord>().swap(page->records);
+        page->recordsReleased = true;
+        recount(page);
+    }
+    m_dirtyBytesAfterRelease = m_dirty.bytes;
+}
+
+void TpsPageCache::recount(TpsPage* page) {
+    if (!page->listed) return;
+    PageList& list = page->dirty ? m_dirty : cleanListOf(*page);
+    list.bytes -= page->cachedBytes;
+    page->cachedBytes = page->footprint();
+    list.bytes += page->cachedBytes;
+}
+
+void TpsPageCache::setBudget(TpsCacheBudget budget, std::uint64_t opStamp) {
+    m_budget = budget;
+    trim(m_branches, m_budget.branchBytes, opStamp);
     trim(m_leaves, leafBudget(), opStamp);
 }
 
@@ -159,6 +196,7 @@ void TpsPageCache::clear() {
     m_branches = {};
     m_leaves = {};
     m_dirty = {};
+    m_dirtyBytesAfterRelease = 0;
     m_pages.clear();
     m_spare.reset();
 }
@@ -175,6 +213,7 @@ std::unique_ptr<TpsPage> TpsPageCache::takeSpare() {
     std::unique_ptr<TpsPage> page = std::move(m_spare);
     page->dirty = false;
     page->contentChanged = false;
+    page->recordsReleased = false;
     page->listed = false;
     page->cachedBytes = 0;
     page->opStamp = 0;

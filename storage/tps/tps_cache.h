@@ -17,6 +17,14 @@
 // dropped until it fits its budget again; pages touched by the operation in
 // progress are never dropped (callers hold them), so a list exceeds its
 // budget by at most the pages of one operation.
+//
+// Dirty pages stay until their commit, but not all of them decoded: each
+// time the dirty pages have grown by TpsCacheBudget::dirtyRecordBytes, every
+// dirty leaf the operation in progress does not use is kept as its encoded
+// image alone (the image the commit writes), its records released; the file
+// decodes them again if the page is used once more. A transaction that
+// changes thousands of leaves (the purge at open) then holds their images,
+// a few hundred bytes each, instead of their records.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +42,15 @@ namespace gl::tps {
 struct TpsCacheBudget {
     std::size_t branchBytes = std::size_t{16} << 20;
     std::size_t leafBytes = std::size_t{32} << 20;
+    // Growth of the dirty pages after which the dirty leaves not in use
+    // keep only their images (SIZE_MAX: never).
+    std::size_t dirtyRecordBytes = std::size_t{16} << 20;
 };
+
+// A file being built under a temporary name has no reader but its builder,
+// which reads its data once in order and writes at the end of each tree:
+// a few pages above the leaves and the leaves in use are all it needs.
+inline constexpr TpsCacheBudget kBuildingCacheBudget{std::size_t{4} << 20, std::size_t{2} << 20};
 
 class TpsPageCache {
 public:
@@ -46,8 +62,12 @@ public:
     // clean pages within their budget.
     TpsPage* add(std::unique_ptr<TpsPage> page, std::uint64_t opStamp);
     // Counts the page's memory against the leaves' budget, which may drop
-    // clean leaves not touched by the operation `opStamp`.
+    // clean leaves not touched by the operation `opStamp`, and may release
+    // the records of dirty leaves it does not touch (see above).
     void markDirty(TpsPage* page, std::uint64_t opStamp);
+    // Counts the memory of a page again after its records were decoded
+    // again from its image.
+    void recount(TpsPage* page);
     // Files the page under another reference.
     void refile(TpsPage* page, std::int32_t ref);
     // Drops one page (clean or dirty).
@@ -60,9 +80,14 @@ public:
 
     std::size_t cleanCount() const { return m_branches.count + m_leaves.count; }
     std::size_t dirtyCount() const { return m_dirty.count; }
+    // Memory held by the dirty pages.
+    std::size_t dirtyBytes() const { return m_dirty.bytes; }
     // Memory held by the clean pages.
     std::size_t cleanBytes() const { return m_branches.bytes + m_leaves.bytes; }
     const TpsCacheBudget& budget() const { return m_budget; }
+    // Another budget from now on; clean pages beyond it go at once, but for
+    // those of the operation `opStamp`.
+    void setBudget(TpsCacheBudget budget, std::uint64_t opStamp);
     // Dirty pages in the order they became dirty.
     std::vector<TpsPage*> dirtyPages() const;
 
@@ -106,12 +131,18 @@ private:
     void unlist(TpsPage* page);
     void touch(TpsPage* page, std::uint64_t opStamp);
     void trim(PageList& list, std::size_t budget, std::uint64_t opStamp);
+    // After the dirty pages have grown: builds the image of every dirty leaf
+    // the operation `opStamp` does not use and releases its records.
+    void releaseIdleDirtyLeaves(std::uint64_t opStamp);
+    void addDirty(TpsPage* page, std::uint64_t opStamp);
 
     TpsCacheBudget m_budget;
     PageTable m_pages;
     PageList m_branches;
     PageList m_leaves;
     PageList m_dirty;
+    // m_dirty.bytes when records were last released.
+    std::size_t m_dirtyBytesAfterRelease = 0;
     std::unique_ptr<TpsPage> m_spare;
 };
 

@@ -164,7 +164,11 @@ TpsStatus checkFile(TpsFile& file, TpsCheckReport& report) {
         if (!visited.insert(ref).second) return violation("page reached twice" + at(home), ref);
 
         TpsPage loaded;
-        const TpsPage* page = file.m_cache.get(ref, file.m_opStamp);
+        TpsPage* cached = nullptr;
+        s = file.cachedPage(ref, cached);
+        if (!s.isOk())
+            return violation("page unreadable, status " + std::to_string(s.internalStatus()) + at(home), ref);
+        const TpsPage* page = cached;
         if (page == nullptr) {
             s = file.readPage(ref, loaded);
             if (!s.isOk()) {

@@ -19,6 +19,7 @@ TpsFile::TpsFile(const os::FileSystem& fs, os::File file, std::string path, unsi
       m_path(std::move(path)),
       m_mode(mode),
       m_readOnly(!os::modeWrites(mode)),
+      m_cacheBudget(cacheBudget),
       m_cache(cacheBudget) {}
 
 TpsFile::~TpsFile() = default;
@@ -63,6 +64,7 @@ TpsStatus TpsFile::flush() {
 
 TpsStatus TpsFile::deferFlushes(bool on) {
     m_flushesDeferred = on;
+    m_cache.setBudget(on ? kBuildingCacheBudget : m_cacheBudget, m_opStamp);
     return !on && m_flushOwed ? flush() : TpsStatus::success();
 }
 
@@ -245,9 +247,20 @@ std::uint64_t TpsFile::imageOffset(std::int32_t ref) const {
     return mapped == m_remap.end() ? home : mapped->second;
 }
 
-TpsStatus TpsFile::getPage(std::int32_t ref, TpsPage*& out) {
+TpsStatus TpsFile::cachedPage(std::int32_t ref, TpsPage*& out) {
     out = m_cache.get(ref, m_opStamp);
-    if (out) return TpsStatus::success();
+    if (out == nullptr || !out->recordsReleased) return TpsStatus::success();
+    // The image stays the page's until its records are back: should they
+    // not decode, the page is still whole for the commit to report.
+    TpsStatus s = parsePageImage(out->image, out->imageClass(), *out, m_expandBuffer);
+    if (!s.isOk()) return s;
+    out->recordsReleased = false;
+    m_cache.recount(out);
+    return TpsStatus::success();
+}
+
+TpsStatus TpsFile::getPage(std::int32_t ref, TpsPage*& out) {
+    if (TpsStatus s = cachedPage(ref, out); !s.isOk() || out != nullptr) return s;
     std::unique_ptr<TpsPage> page = m_cache.takeSpare();
     TpsStatus s = readPage(ref, *page);
     if (!s.isOk()) return s;

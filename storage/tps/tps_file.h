@@ -150,6 +150,7 @@ public:
     // stays within the cache budget (tps_cache.h).
     std::size_t cachedPageCount() const { return m_cache.cleanCount() + m_cache.dirtyCount(); }
     std::size_t cleanPageBytes() const { return m_cache.cleanBytes(); }
+    std::size_t dirtyPageBytes() const { return m_cache.dirtyBytes(); }
 
     TpsStatus endOfPageArea(std::uint32_t& out);
     // Commits pending changes, packs the regions, then cuts the file at the
@@ -162,7 +163,8 @@ public:
     // truncateToEnd() (or deferFlushes(false)) flushes everything once. The
     // order of the writes still leaves a committed state after the process
     // dies, but a power cut may leave the file in any state, so a file that
-    // others may already use must never have its flushes deferred.
+    // others may already use must never have its flushes deferred. Meanwhile
+    // the file keeps few pages in memory (kBuildingCacheBudget).
     TpsStatus deferFlushes(bool on);
     bool flushesDeferred() const { return m_flushesDeferred; }
 
@@ -214,6 +216,9 @@ private:
     // Pages.
     TpsStatus readPage(std::int32_t ref, TpsPage& page);
     TpsStatus getPage(std::int32_t ref, TpsPage*& out);
+    // The cached page with that reference (null when there is none), its
+    // records decoded again if they were released.
+    TpsStatus cachedPage(std::int32_t ref, TpsPage*& out);
     TpsPage* newPage(std::uint8_t level);
     void markDirty(TpsPage* page, bool contentChanged);
     bool hasTree() const;
@@ -290,6 +295,9 @@ private:
     TpsFileHeader m_committedHeader;
     std::optional<Relocation> m_relocating;
     std::int32_t m_nextTempRef = 0;
+    // The budget the file was opened with; a file being built (deferred
+    // flushes) keeps the smaller kBuildingCacheBudget meanwhile.
+    TpsCacheBudget m_cacheBudget;
     TpsPageCache m_cache;
     // Where compressed pages are expanded while they are read.
     Bytes m_expandBuffer;

@@ -46,6 +46,10 @@ struct TpsPage {
     // Records changed since `image` was built or read; a page that only
     // moved, or whose child references changed, keeps its image.
     bool contentChanged = false;
+    // A dirty leaf held only as its image: its records were let go to save
+    // memory and are decoded again from the image when the page is next
+    // used (the image is then current, contentChanged false).
+    bool recordsReleased = false;
     Bytes image;
     // Where the last record inserted into this page went (in memory only):
     // an insert just after it continues a run of keys added in order.

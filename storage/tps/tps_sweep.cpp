@@ -186,8 +186,10 @@ TpsStatus TpsFile::sweepPrefix(ByteView prefix, SweepOrder order, const InPlaceV
     for (std::size_t i = 0; i < refs.size(); ++i) {
         SweptLeaf& leaf = leaves[i];
         leaf.ref = refs[i];
-        leaf.cached = m_cache.get(leaf.ref, m_opStamp);
-        if (leaf.cached) continue;
+        TpsPage* cached = nullptr;
+        leaf.read = cachedPage(leaf.ref, cached);
+        leaf.cached = cached;
+        if (leaf.cached || !leaf.read.isOk()) continue;
         // A leaf in no region is not read; its status is met where it stands.
         if (const std::optional<int> k = classOfPlaced(leaf.ref)) {
             leaf.offset = imageOffset(leaf.ref);

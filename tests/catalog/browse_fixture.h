@@ -13,7 +13,7 @@
 #include "catalog/startup_catalogue.h"
 #include "platform/os/os_file.h"
 #include "storage/tps_kind.h"
-#include "platform/test_driver.h"
+#include "platform/scripted_answers.h"
 #include "tests/catalog/memory_catalogue.h"
 #include "tests/support/main_view_double.h"
 #include "tests/support/temp_dir.h"
@@ -113,8 +113,8 @@ protected:
     const bool inMemory;
     const std::string catalogueName;
     os::SettingsFiles settings{dir.path()};
-    platform::ScriptedInteraction script;
-    platform::Desktop desktop{&script};
+    platform::ScriptedAnswers script;
+    platform::Desktop desktop{script};
     catalog::ProgramState state;
     MemoryCatalogueKind kind;
     os::FileSystem files;

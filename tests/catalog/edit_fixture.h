@@ -18,7 +18,7 @@
 #include "catalog/pick_lists.h"
 #include "catalog/startup_catalogue.h"
 #include "catalog/undo_commands.h"
-#include "platform/test_driver.h"
+#include "platform/scripted_answers.h"
 #include "tests/catalog/edit_memory_disk.h"
 #include "tests/support/main_view_double.h"
 #include "tests/support/temp_dir.h"
@@ -114,8 +114,8 @@ protected:
     std::vector<std::string> problems;
     gl::testing::TempDir dir;
     os::SettingsFiles settings{dir.path()};
-    platform::ScriptedInteraction script;
-    platform::Desktop desktop{&script};
+    platform::ScriptedAnswers script;
+    platform::Desktop desktop{script};
     MemoryDisk disk;
     MemoryDiskKind kind{disk};
     ProgramState s;

@@ -16,17 +16,13 @@
 
 #include "interchange/collection_import.h"
 #include "interchange/delimited_text.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-using namespace gl::interchange;
+using gl::fuzzing::require;
 
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "violated: %s\n", what);
-        std::abort();
-    }
-}
+using namespace gl::interchange;
 
 std::vector<std::vector<std::string>> fieldsOf(const DelimitedText& text) {
     std::vector<std::vector<std::string>> rows;

@@ -25,31 +25,13 @@
 #include "interchange/csv_format.h"
 #include "platform/os/memory_disk.h"
 #include "storage/tps_kind.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
+using gl::fuzzing::require;
+
 using namespace gl;
-
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "violated: %s\n", what);
-        std::abort();
-    }
-}
-
-class BytesSource : public interchange::CsvByteSource {
-public:
-    BytesSource(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    int read(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& done) override {
-        done = offset >= m_size ? 0 : std::min<std::size_t>(size, m_size - offset);
-        if (done > 0) std::memcpy(buffer, m_data + offset, done);
-        return 0;
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-};
 
 std::size_t readAll(const std::uint8_t* data, std::size_t size) {
     const char name[] = "fuzz.csv";
@@ -58,7 +40,7 @@ std::size_t readAll(const std::uint8_t* data, std::size_t size) {
         catalog::makeAlbumDeclaration({"FILMCSV", "CSV", std::span<const char>(name), &CSV, nullptr, false, false});
     std::vector<interchange::CsvColumn> columns;
     require(interchange::csvColumns(file, columns) == 0, "album columns");
-    BytesSource source(data, size);
+    fuzzing::TextSource source(std::string_view(reinterpret_cast<const char*>(data), size));
     interchange::CsvReader reader(size > 0 ? 16 + data[0] * 64 : 16);
     std::size_t records = 0;
     for (;;) {

@@ -29,37 +29,20 @@
 #include "platform/code_page.h"
 #include "platform/os/memory_disk.h"
 #include "storage/file_ops.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
+using gl::fuzzing::require;
+
 using namespace gl;
-
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "violated: %s\n", what);
-        std::abort();
-    }
-}
-
-class TextSource : public interchange::CsvByteSource {
-public:
-    explicit TextSource(std::string_view text) : m_text(text) {}
-    int read(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& done) override {
-        done = offset >= m_text.size() ? 0 : std::min<std::size_t>(size, m_text.size() - offset);
-        if (done > 0) std::memcpy(buffer, m_text.data() + offset, done);
-        return 0;
-    }
-
-private:
-    std::string_view m_text;
-};
 
 using Records = std::vector<std::vector<std::uint8_t>>;
 
 Records readText(std::string_view text, const storage::FileDeclaration& file, catalog::AlbumRecord& buffer) {
     std::vector<interchange::CsvColumn> columns;
     require(interchange::csvColumns(file, columns) == 0, "album columns");
-    TextSource source(text);
+    fuzzing::TextSource source(text);
     interchange::CsvReader reader;
     Records records;
     while (reader.next(source, columns, buffer.bytes()) == 0) {

@@ -11,15 +11,11 @@
 #include <span>
 
 #include "storage/tps/definition_stream.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "violated: %s\n", what);
-        std::abort();
-    }
-}
+using gl::fuzzing::require;
 
 gl::tps::TableDescription describe(const gl::tps::StoredDefinition& d) {
     return {d.recordLength, d.fields, d.keys, d.memos};

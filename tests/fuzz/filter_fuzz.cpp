@@ -9,15 +9,11 @@
 
 #include "catalog/album_record.h"
 #include "reports/filter_text.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "violated: %s\n", what);
-        std::abort();
-    }
-}
+using gl::fuzzing::require;
 
 }  // namespace
 

@@ -12,15 +12,11 @@
 #include <vector>
 
 #include "platform/os/settings.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "violated: %s\n", what);
-        std::abort();
-    }
-}
+using gl::fuzzing::require;
 
 // Names as the settings compare them: without surrounding blanks or case.
 bool sameName(std::string a, std::string b) {

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tests/fuzz/fuzz_support.h"
+
 namespace gl::fuzzing {
 
 inline void startQt() {
@@ -24,19 +26,17 @@ inline void startQt() {
     painter.drawText(0, 8, "A");
 }
 
-inline void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "violated: %s\n", what);
-        std::abort();
-    }
-}
-
 // A picture is either nothing (a null image) or a whole one.
 inline void requirePicture(const QImage& image) {
     if (image.isNull()) return;
     require(image.width() > 0 && image.height() > 0, "a decoded picture has pixels");
     require(image.constBits() != nullptr, "a decoded picture has its pixel memory");
 }
+
+// The loading path chooses a decoder by the bytes, never by the picture's
+// size: comparing its result on small pictures checks that choice without
+// decoding every large one twice.
+inline bool smallPicture(const QImage& image) { return image.width() * image.height() <= 256 * 256; }
 
 }  // namespace gl::fuzzing
 

@@ -26,21 +26,17 @@
 #include "platform/os/os_file.h"
 #include "storage/tps/tps_check.h"
 #include "storage/tps/tps_file.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
+
+using gl::fuzzing::require;
 
 using gl::tps::Bytes;
 using gl::tps::TpsRecord;
 using gl::tps::TpsStatus;
 
 constexpr int kReadLimit = 20000;
-
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "violated: %s\n", what);
-        std::abort();
-    }
-}
 
 void require(const TpsStatus& s) {
     const int diskFull = gl::os::OsStatus::fromErrno(ENOSPC).code();

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "interchange/desktop_ui.h"
-#include "platform/test_driver.h"
+#include "platform/scripted_answers.h"
 
 namespace gl::interchange {
 namespace {
 
 TEST(DesktopConversionDialogsTest, BoxesDialogAndSound) {
-    platform::ScriptedInteraction interaction;
+    platform::ScriptedAnswers interaction;
     DesktopConversionDialogs dialogs(interaction);
     interaction.answerFileDialog(std::string("/music/Jazz.grv"));
     interaction.answerFileDialog(std::nullopt);

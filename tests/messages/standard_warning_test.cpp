@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "messages/standard_warning.h"
-#include "platform/test_driver.h"
+#include "platform/scripted_answers.h"
 
 namespace gl::messages {
 namespace {
@@ -23,8 +23,8 @@ protected:
 
     const MessageRequest& box(std::size_t i = 0) const { return script.messages().at(i); }
 
-    platform::ScriptedInteraction script;
-    platform::Desktop desktop{&script};
+    platform::ScriptedAnswers script;
+    platform::Desktop desktop{script};
     storage::ErrorState errors;
     WarningContext context{desktop, errors};
 };

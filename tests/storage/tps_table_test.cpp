@@ -1,10 +1,13 @@
 // Keyed operations on a TPS table through the operation frame: numbering,
 // writes with key maintenance, reads by number and key, sequential reading
 // in every order, counts, builds and the positions a view returns to.
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
+#include "platform/os/fault_plan.h"
 #include "tests/storage/tps_fixture.h"
 
 namespace gl::storage::testing {
@@ -321,6 +324,77 @@ TEST_F(TpsTableTest, BuildMeetingEqualUniqueValuesFailsWith40) {
     EXPECT_EQ(ops.RECORDSKEY(table.file, NUMBERKEY), 1);
     EXPECT_EQ(ops.RECORDSKEY(table.file, NAMEKEY), 2);
     expectConsistent();
+}
+
+// A table with more entries than a build's memory holds is built through
+// sorted runs in a temporary file: every key then lists what a build in
+// memory lists, a unique key keeps the lowest of the records with equal
+// values, and no file is left beside the table.
+TEST_F(TpsTableTest, BuildBeyondItsMemoryListsWhatABuildInMemoryLists) {
+    TpsFileKind roomy{fs};
+    SmallTable twin{roomy, dir.file("twin.tps")};
+    ops.CREATE(twin.file);
+    ops.OPEN(twin.file);
+    ASSERT_EQ(ops.ERRORCODE(), 0) << ops.ERROR();
+    // About 20 records' entries at a time.
+    kind.setBuildMemory(2000);
+    for (SmallTable* t : {&table, &twin}) {
+        for (int i = 0; i < 400; ++i) {
+            const int scattered = (i * 7919) % 1000;
+            const std::int32_t number = i == 2 || i == 389 ? 777 : 1000 + scattered;
+            t->set("T" + std::to_string(scattered % 97), number, static_cast<std::uint8_t>(i % 3),
+                   "c" + std::to_string(i % 5));
+            ops.APPEND(t->file);
+            ASSERT_EQ(ops.ERRORCODE(), 0) << ops.ERROR();
+        }
+        ops.BUILD(t->file);
+        EXPECT_EQ(ops.ERRORCODE(), 40);
+    }
+    auto listed = [&](SmallTable& t, int key) {
+        std::vector<std::pair<std::string, std::int32_t>> rows;
+        ops.SETKEY(t.file, key);
+        for (ops.NEXT(t.file); ops.ERRORCODE() == 0; ops.NEXT(t.file)) rows.emplace_back(t.title(), t.number());
+        return rows;
+    };
+    for (const int key : {NAMEKEY, NUMBERKEY, FLAGKEY, CATEGORYKEY}) {
+        const auto rows = listed(table, key);
+        EXPECT_EQ(rows, listed(twin, key)) << "key " << key;
+        EXPECT_EQ(rows.size(), key == FLAGKEY ? 266u : key == NUMBERKEY ? 399u : 400u) << "key " << key;
+    }
+    const auto byNumber = listed(table, NUMBERKEY);
+    const auto kept = std::find_if(byNumber.begin(), byNumber.end(), [](const auto& row) { return row.second == 777; });
+    ASSERT_NE(kept, byNumber.end());
+    EXPECT_EQ(kept->first, "T" + std::to_string((2 * 7919) % 1000 % 97));
+    expectConsistent();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+// Where the folder refuses the temporary file, the build keeps its entries
+// in memory instead of failing.
+TEST(TpsBuildTest, BuildBeyondItsMemoryWhereNoFileCanBeMadeBesideStillBuilds) {
+    gl::testing::TempDir dir;
+    os::FaultPlan plan;
+    os::FileSystem fs(&plan);
+    TpsFileKind kind{fs};
+    FileOps ops;
+    SmallTable table{kind, dir.file("small.tps")};
+    ops.CREATE(table.file);
+    ops.OPEN(table.file);
+    ASSERT_EQ(ops.ERRORCODE(), 0) << ops.ERROR();
+    kind.setBuildMemory(2000);
+    for (int i = 0; i < 300; ++i) {
+        table.set("T" + std::to_string((i * 37) % 101), 1000 + i);
+        ops.APPEND(table.file);
+    }
+    plan.failOpen(1, 13);
+    ops.BUILD(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 0) << ops.ERROR();
+    EXPECT_EQ(ops.RECORDSKEY(table.file, NUMBERKEY), 300);
+    EXPECT_EQ(ops.RECORDSKEY(table.file, NAMEKEY), 300);
+    TableCheckReport report;
+    EXPECT_TRUE(kind.checkTable(table.file, report).isOk());
+    EXPECT_TRUE(report.ok) << report.violation;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST_F(TpsTableTest, DynamicIndexIsBuiltFromItsText) {

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -68,6 +69,60 @@ TEST_F(BackupWindowTest, TheFirstChangeOfARunCopiesTheCatalogueAsItWasOnce) {
     closeWindow();
     EXPECT_EQ(backups().size(), 2u);
     EXPECT_EQ(storedTitles(backups().front()).size(), 2u);
+}
+
+// A copy from the size the setup names on shows the window BACKUPCOPY with
+// the catalogue's name and a bar that reaches the end, closed once the copy
+// is made; smaller copies show nothing. (The second run's backup comes at
+// its open, which purges the version the first run's save left.)
+TEST_F(BackupWindowTest, ALongBackupShowsHowFarItIsAndAShortOneShowsNothing) {
+    struct Watch : QObject {
+        std::vector<std::string> texts;
+        int percentAtClose = -1;
+        bool eventFilter(QObject* object, QEvent* event) override {
+            if (event->type() == QEvent::Show && object->objectName() == "window_BACKUPCOPY") {
+                for (auto* label : static_cast<QWidget*>(object)->findChildren<QLabel*>()) {
+                    texts.push_back(label->text().toStdString());
+                }
+            }
+            if (event->type() == QEvent::Hide && object->objectName() == "window_BACKUPCOPY") {
+                for (auto* bar : static_cast<QWidget*>(object)->findChildren<QProgressBar*>())
+                    percentAtClose = bar->value();
+            }
+            return false;
+        }
+    };
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "from the size on" : "below the size");
+        backupProgressFrom = large ? 0 : kBackupProgressFrom;
+        Watch watch;
+        qApp->installEventFilter(&watch);
+        if (large) {
+            startShown();
+        } else {
+            startOn(kThree);
+        }
+        clickRow(1);
+        saveLabel(large ? "Asylum" : "Columbia");
+        for (QWidget* window : qApp->findChildren<QWidget*>("window_BACKUPCOPY")) EXPECT_FALSE(window->isVisible());
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (QWidget* window : top->findChildren<QWidget*>("window_BACKUPCOPY")) EXPECT_FALSE(window->isVisible());
+        }
+        closeWindow();
+        qApp->removeEventFilter(&watch);
+        EXPECT_EQ(backups().size(), large ? 2u : 1u);
+        if (!large) {
+            EXPECT_TRUE(watch.texts.empty()) << ::testing::PrintToString(watch.texts);
+            continue;
+        }
+        EXPECT_NE(
+            std::find(watch.texts.begin(), watch.texts.end(), "Backing up the catalogue before its first change:"),
+            watch.texts.end())
+            << ::testing::PrintToString(watch.texts);
+        EXPECT_NE(std::find(watch.texts.begin(), watch.texts.end(), catalogue.string()), watch.texts.end())
+            << ::testing::PrintToString(watch.texts);
+        EXPECT_EQ(watch.percentAtClose, 100);
+    }
 }
 
 // The settings file says how many are kept; the oldest go.

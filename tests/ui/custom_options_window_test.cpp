@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "catalog/startup_captions.h"
-#include "platform/test_driver.h"
-#include "platform/window.h"
+#include "platform/widgets/test_driver.h"
+#include "platform/widgets/window.h"
 #include "ui/custom_options_window.h"
 #include "tests/reports/report_fixture.h"
 
@@ -24,7 +24,7 @@ using platform::Window;
 
 class CustomOptionsTest : public reports::testing::ReportFixture {
 protected:
-    CustomOptionsTest() : desktop(&script) {
+    CustomOptionsTest() : desktop(script) {
         script.setReporter([](const std::string& problem) { ADD_FAILURE() << problem; });
         catalog::fillDefaultCaptions(state);
         for (int slot = 1; slot <= catalog::kCaptionCount; ++slot) {

@@ -209,7 +209,7 @@ TEST_F(EditHandlersTest, ExportAsksBeforeReplacingAnExistingFile) {
 
 TEST(ProgressWindow, ShowsTheRecordCount) {
     platform::ScriptedInteraction script;
-    platform::Desktop desktop(&script);
+    platform::Desktop desktop(script);
     ui::WindowProgress progress(desktop);
     progress.prepare("Converting File from .CSV");
     ASSERT_NE(progress.window(), nullptr);

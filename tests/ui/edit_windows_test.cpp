@@ -10,8 +10,8 @@
 
 #include "catalog/captions_names.h"
 #include "catalog/startup_captions.h"
-#include "platform/test_driver.h"
-#include "platform/window.h"
+#include "platform/widgets/test_driver.h"
+#include "platform/widgets/window.h"
 #include "tests/support/temp_dir.h"
 #include "ui/captions_window.h"
 #include "ui/file_command_windows.h"
@@ -43,7 +43,7 @@ protected:
         s.MOV.clear();
     }
     ScriptedInteraction script;
-    platform::Desktop desktop{&script};
+    platform::Desktop desktop{script};
     catalog::ProgramState s;
     gl::testing::TempDir settingsDir;
     os::SettingsFiles settings{settingsDir.path()};

@@ -11,7 +11,7 @@
 #include "catalog/startup_catalogue.h"
 #include "platform/os/fault_plan.h"
 #include "platform/os/os_file.h"
-#include "platform/test_driver.h"
+#include "platform/widgets/test_driver.h"
 #include "storage/tps_kind.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main_window.h"
@@ -65,6 +65,7 @@ protected:
         setup.folders = folders;
         setup.shippedExample = std::move(shipped);
         setup.clientSize = clientSize;
+        setup.backupProgressFrom = backupProgressFrom;
         main = std::make_unique<ui::MainWindow>(desktop, std::move(setup));
         main->context().routines.NEWFILEOPENED = [this](catalog::MainContext&) { ++newFileWindows; };
         main->context().routines.PRESSADD = [this](catalog::MainContext&) { ++pressAddWindows; };
@@ -97,9 +98,11 @@ protected:
     }
 
     TempDir dir;
+    // Backup copies from this size on show their progress window.
+    std::uint64_t backupProgressFrom = ui::kBackupProgressFrom;
     catalog::StartupFolders folders;
     platform::ScriptedInteraction script;
-    platform::Desktop desktop{&script};
+    platform::Desktop desktop{script};
     os::FaultPlan faults;  // none unless a test plans some
     os::FileSystem files{&faults};
     storage::TpsFileKind kind{files};

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <functional>
 
-#include "platform/test_driver.h"
-#include "platform/window.h"
+#include "platform/widgets/test_driver.h"
+#include "platform/widgets/window.h"
 #include "ui/about.h"
 #include "ui/splash.h"
 #include "tests/support/temp_dir.h"
@@ -25,7 +25,7 @@ protected:
         script.setReporter([](const std::string& problem) { ADD_FAILURE() << problem; });
     }
     ScriptedInteraction script;
-    platform::Desktop desktop{&script};
+    platform::Desktop desktop{script};
 };
 
 TEST_F(SplashTest, ItsDefinition) {

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QRadioButton>
 
-#include "tests/reports/window_input.h"
+#include "tests/ui/window_input.h"
 
 namespace gl::ui {
 namespace {

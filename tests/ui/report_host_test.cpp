@@ -3,7 +3,7 @@
 // windows.
 #include <gtest/gtest.h>
 
-#include "platform/test_driver.h"
+#include "platform/widgets/test_driver.h"
 #include "ui/report_host.h"
 #include "ui/page_range_window.h"
 #include "ui/report_preview.h"
@@ -22,7 +22,7 @@ ReportVariant oneLineList() { return reports::testing::titleListVariant(250); }
 
 class DesktopHostTest : public reports::testing::ReportFixture {
 protected:
-    DesktopHostTest() : desktop(&script), desktopHost(desktop, ops) {
+    DesktopHostTest() : desktop(script), desktopHost(desktop, ops) {
         script.setReporter([](const std::string& problem) { ADD_FAILURE() << problem; });
     }
     void runOnDesktop() {

@@ -10,7 +10,7 @@
 #include <QStatusBar>
 
 #include "platform/dialog_units.h"
-#include "tests/reports/window_input.h"
+#include "tests/ui/window_input.h"
 #include "tests/support/temp_dir.h"
 
 namespace gl::ui {

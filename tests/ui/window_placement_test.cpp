@@ -13,9 +13,9 @@
 #include <QTest>
 
 #include "catalog/album_record.h"
-#include "platform/report_demo.h"
-#include "platform/test_driver.h"
-#include "platform/window.h"
+#include "platform/widgets/report_demo.h"
+#include "platform/widgets/test_driver.h"
+#include "platform/widgets/window.h"
 #include "ui/report_preview.h"
 #include "tests/support/temp_dir.h"
 #include "ui/graphic_window.h"
@@ -56,7 +56,7 @@ protected:
     }
     TempDir dir;
     platform::ScriptedInteraction script;
-    platform::Desktop desktop{&script};
+    platform::Desktop desktop{script};
 };
 
 TEST_F(WindowPlacementTest, AScanLargerThanTheScreenIsShownScaledDownWithOkInReach) {

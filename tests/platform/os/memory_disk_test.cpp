@@ -85,6 +85,39 @@ TEST(MemoryDiskTest, LockBytesHaveOneHolderAndGoWithTheOpen) {
     EXPECT_EQ(handle.write(0, "y", 1, done).code(), kAccessDenied);
 }
 
+// A copy tells how far it is after each piece, ending at the whole size,
+// and copies every byte, on both disks.
+TEST(MemoryDiskTest, ACopyReportsItsProgressUpToTheWholeSize) {
+    TwoDisks disks;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65536}, std::size_t{200001}}) {
+        std::string text(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(i * 7 + i / 251);
+        disks.put("from", text);
+        for (FileSystem* fs : {&disks.system, &disks.inMemory}) {
+            SCOPED_TRACE(std::to_string(size) + (fs == &disks.system ? " system" : " memory"));
+            std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+            ASSERT_TRUE(
+                fs->copyFile(disks.dir.file("from"), disks.dir.file("to"),
+                             [&](std::uint64_t copied, std::uint64_t total) { reports.emplace_back(copied, total); })
+                    .isOk());
+            File copy;
+            ASSERT_TRUE(fs->open(disks.dir.file("to"), kAccessRead, copy).isOk());
+            std::string back(size, '\0');
+            std::size_t got = 0;
+            ASSERT_TRUE(copy.read(0, back.data(), back.size(), got).isOk());
+            EXPECT_EQ(got, size);
+            EXPECT_TRUE(back == text);
+            if (size == 0) {
+                EXPECT_TRUE(reports.empty());
+                continue;
+            }
+            ASSERT_FALSE(reports.empty());
+            EXPECT_EQ(reports.back(), std::make_pair(std::uint64_t{size}, std::uint64_t{size}));
+            for (std::size_t i = 1; i < reports.size(); ++i) EXPECT_LT(reports[i - 1].first, reports[i].first);
+        }
+    }
+}
+
 TEST(MemoryDiskTest, ServicesRefuseAsTheSystemDoes) {
     TwoDisks disks;
     disks.put("a", "album");

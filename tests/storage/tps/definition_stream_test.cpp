@@ -170,6 +170,15 @@ TEST(DefinitionStream, LongDescriptionsSpanSeveralChunks) {
     const Bytes holed = joinDefinitionChunks(stored);
     EXPECT_EQ(holed.size(), stream.size());
     EXPECT_EQ(compareDefinition(d, holed), DefinitionMatch::StructureDiffers);
+
+    // Compared chunk by chunk, the missing ones read as the same zeros the
+    // joined stream holds, however far the numbers go.
+    EXPECT_EQ(compareDefinition(d, stored), DefinitionMatch::StructureDiffers);
+    stored.emplace_back(static_cast<std::uint16_t>(chunks.size() - 2), chunks[chunks.size() - 2]);
+    EXPECT_EQ(compareDefinition(d, stored), DefinitionMatch::Equal);
+    stored.emplace_back(static_cast<std::uint16_t>(65535), Bytes(7, 0x5A));
+    EXPECT_EQ(compareDefinition(d, stored), compareDefinition(d, joinDefinitionChunks(stored)));
+    EXPECT_EQ(compareDefinition(d, stored), DefinitionMatch::Equal);
 }
 
 TEST(DefinitionStream, ReadsBackItsLists) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "storage/tps/tps_bytes.h"
 #include "tests/storage/tps/tps_test_support.h"
 #include "tests/support/temp_dir.h"
@@ -182,6 +185,62 @@ TEST(TpsFileTest, CacheStaysBoundedOverALargeFile) {
         EXPECT_EQ(o.file->dirtyPageCount(), 0u);
     }
     expectSound(*o.file);
+}
+
+// A transaction that changes most leaves of a file (as the purge at open
+// does) holds the leaves it is done with as their images: its memory stays
+// near the budget instead of growing with every leaf it changed, the
+// records read back the same before the commit, and the committed file is
+// byte for byte the one written with every dirty page decoded.
+TEST(TpsFileTest, ABigTransactionHoldsTheLeavesItIsDoneWithAsImages) {
+    gl::testing::TempDir dir;
+    TpsCacheBudget decodedAlways = kSmallCache;
+    decodedAlways.dirtyRecordBytes = SIZE_MAX;
+    TpsCacheBudget releasing = kSmallCache;
+    releasing.dirtyRecordBytes = 32 * 1024;
+    struct Run {
+        Bytes file;
+        std::size_t peakDirtyBytes = 0;
+    };
+    const auto run = [&](const std::string& name, TpsCacheBudget budget) {
+        Run result;
+        Model model;
+        Opened o(dir.file(name), kReadWriteDenyWrite, nullptr, budget);
+        for (int i = 0; i < 4000; ++i) {
+            const TpsRecord r = makeRecord("rec" + std::to_string(100000 + i * 7919 % 4000), 300, 'a' + i % 26);
+            EXPECT_TRUE(o.file->insert(r).isOk());
+            model[Bytes(r.key().begin(), r.key().end())] = r;
+            if (i % 200 == 199) {
+                EXPECT_TRUE(o.file->commit().isOk());
+            }
+        }
+        EXPECT_TRUE(o.file->commit().isOk());
+        for (int i = 0; i < 4000; i += 3) {
+            const Bytes key = bytesOf("rec" + std::to_string(100000 + i));
+            bool erased = false;
+            EXPECT_TRUE(o.file->erase(key, erased).isOk());
+            EXPECT_TRUE(erased);
+            model.erase(key);
+            if (i % 300 == 0) {
+                const TpsRecord r = makeRecord("rec" + std::to_string(100000 + i) + "x", 40, 'z');
+                EXPECT_TRUE(o.file->insert(r).isOk());
+                model[Bytes(r.key().begin(), r.key().end())] = r;
+            }
+            result.peakDirtyBytes = std::max(result.peakDirtyBytes, o.file->dirtyPageBytes());
+        }
+        EXPECT_EQ(allRecords(*o.file), modelRecords(model));
+        expectSound(*o.file);
+        EXPECT_TRUE(o.file->commit().isOk());
+        EXPECT_EQ(allRecords(*o.file), modelRecords(model));
+        expectSound(*o.file);
+        result.file = fileBytes(dir.file(name));
+        return result;
+    };
+    const Run decoded = run("decoded.grv", decodedAlways);
+    const Run released = run("released.grv", releasing);
+    EXPECT_GT(decoded.peakDirtyBytes, 1'000'000u);
+    EXPECT_LT(released.peakDirtyBytes, 400'000u);
+    EXPECT_TRUE(decoded.file == released.file);
 }
 
 // A region table that places a region where no file offset of the format

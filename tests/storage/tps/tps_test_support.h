@@ -79,8 +79,10 @@ inline void expectSound(TpsFile& file) {
 
 // One engine over plain file services, with a file opened in it.
 // Tests run with a cache of about a hundred small pages, so that their files
-// outgrow it and pages are read again from the disk.
-inline constexpr TpsCacheBudget kSmallCache{.branchBytes = 64 * 1024, .leafBytes = 64 * 1024};
+// outgrow it and pages are read again from the disk, and their transactions
+// soon hold dirty leaves as images only.
+inline constexpr TpsCacheBudget kSmallCache{
+    .branchBytes = 64 * 1024, .leafBytes = 64 * 1024, .dirtyRecordBytes = 64 * 1024};
 
 struct Opened {
     explicit Opened(const std::string& path, unsigned mode = kReadWriteDenyWrite, os::FaultPlan* faults = nullptr,

@@ -1,4 +1,4 @@
-#include "platform/print_output.h"
+#include "platform/widgets/print_output.h"
 
 #include <QIODevice>
 #include <QPainter>

@@ -14,8 +14,9 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "platform/test_driver.h"
-#include "platform/window.h"
+#include "platform/widgets/qt_interaction.h"
+#include "platform/widgets/test_driver.h"
+#include "platform/widgets/window.h"
 
 namespace gl::platform {
 namespace {
@@ -77,7 +78,7 @@ protected:
     }
 
     ScriptedInteraction script;
-    Desktop desktop{&script};
+    Desktop desktop{script};
     Bound v;
 };
 
@@ -539,7 +540,8 @@ TEST_F(WindowTest, RunTimeWindowProperties) {
 }
 
 TEST(WindowTimerTest, TimerPostsTimerEventsUntilSwitchedOff) {
-    Desktop desktop;  // the real event loop
+    QtInteraction real;  // the real event loop
+    Desktop desktop(real);
     WindowDef def;
     def.name = "PROGRESS";
     def.width = 142;

@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <fstream>
 
-#include "platform/desktop.h"
+#include "platform/widgets/qt_interaction.h"
 #include "tests/support/temp_dir.h"
 
 namespace gl::platform {

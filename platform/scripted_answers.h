@@ -1,38 +1,39 @@
-// A scripted Interaction for tests and the screenshot tool: answers message
-// boxes, file dialogs, pop-up menus and modal dialogs from a script, runs
-// scripted steps whenever a window waits for events, and records what the
-// program asked for (boxes shown, programs started, help opened, beeps,
-// program end). Nothing waits for a person and nothing hangs: a prompt or a
-// window wait with no scripted answer is reported as a problem (through the
-// reporter, e.g. a test failure) and answered safely (the default button,
-// cancel, or ending that window's loop).
+// Scripted answers to the desktop's questions, for tests and tools that show
+// no windows: message boxes, file dialogs and pop-up menus are answered from
+// a script, and what the program asked for is recorded (boxes shown, file
+// dialogs, programs started, help opened, beeps, program end). Nothing waits
+// for a person: a question with no scripted answer is reported as a problem
+// (through the reporter, e.g. a test failure) and answered safely (the
+// default button, cancel, no choice).
 //
-//   ScriptedInteraction script;
+// It runs no windows. Code that shows windows or modal dialogs uses
+// ScriptedInteraction (platform/widgets/test_driver.h), which builds on this
+// and also drives them; a window that waits under these answers alone would
+// wait for ever, so that stops the program.
+//
+//   ScriptedAnswers script;
 //   script.setReporter([](const std::string& p) { ADD_FAILURE() << p; });
-//   Desktop desktop(&script);
+//   Desktop desktop(script);
 //   script.answerMessage(kButtonYes, "Invalid Key");   // next box, checked by title
-//   script.onWindow("FIND", ScriptedInteraction::post(EventKind::Accepted, 6));
 #pragma once
 
 #include <deque>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop.h"
-#include "platform/events.h"
 
 namespace gl::platform {
 
-class ScriptedInteraction : public Interaction {
+class ScriptedAnswers : public Interaction {
 public:
-    using Step = std::function<void(Window&)>;
     using DialogScript = std::function<void(QDialog&)>;
 
-    ScriptedInteraction();
-    ~ScriptedInteraction() override;
+    ScriptedAnswers();
+    ~ScriptedAnswers() override;
 
     void setReporter(std::function<void(const std::string&)> reporter) { m_reporter = std::move(reporter); }
 
@@ -40,21 +41,9 @@ public:
     // The next message box is answered with a button value. A nonempty title
     // must match the box's title.
     void answerMessage(int button, std::string expectedTitle = {});
-    // The next message box is built for real and shown; the script drives it
-    // (keys, clicks) and the box's result is the answer (0 if not closed).
-    void driveMessage(DialogScript script);
     // The next file dialog answers this path (nullopt: cancelled).
     void answerFileDialog(std::optional<std::string> path);
-    // The next dialog run through runModal is shown and driven by the script.
-    void driveModal(DialogScript script);
     void answerPopup(int choice);
-    // A step run when the named window next waits with no events queued.
-    void onWindow(const std::string& windowName, Step step);
-
-    // Steps for onWindow.
-    static Step post(EventKind kind, int control = 0, int key = kNoKey);
-    static Step userClose();  // as if the close box were pressed
-    static Step endLoop();    // as if the program closed the window
 
     // --- record
     const std::vector<MessageRequest>& messages() const { return m_messages; }
@@ -64,10 +53,10 @@ public:
     int beeps() const { return m_beeps; }
     int programEnds() const { return m_ends; }
     const std::vector<std::string>& problems() const { return m_problems; }
-    // True when every scripted answer and step was used.
-    bool finished() const;
+    // True when every scripted answer was used.
+    virtual bool finished() const;
     // What is left of the script, for failure messages.
-    std::string leftOver() const;
+    virtual std::string leftOver() const;
 
     // --- Interaction
     int messageBox(const MessageRequest& request) override;
@@ -80,20 +69,26 @@ public:
     void beep() override { ++m_beeps; }
     void endProgram() override { ++m_ends; }
 
+protected:
+    void problem(const std::string& text);
+    // The next message box is shown for real and the script drives it, in
+    // turn with the answered ones.
+    void queueDrivenMessage(DialogScript script);
+    // Shows the box, runs the script and answers the button that closed it;
+    // here, where no box can be shown, a problem answered with the default.
+    virtual int runDrivenMessage(const MessageRequest& request, const DialogScript& script);
+
 private:
     struct MessageAnswer {
         int button = 0;
         std::string title;
         DialogScript drive;
     };
-    void problem(const std::string& text);
 
     std::function<void(const std::string&)> m_reporter;
     std::deque<MessageAnswer> m_messageAnswers;
     std::deque<std::optional<std::string>> m_fileAnswers;
-    std::deque<DialogScript> m_modalScripts;
     std::deque<int> m_popupAnswers;
-    std::map<std::string, std::deque<Step>> m_steps;
     std::vector<MessageRequest> m_messages;
     std::vector<FileDialogRequest> m_fileDialogs;
     std::vector<std::pair<std::string, std::vector<std::string>>> m_programs;

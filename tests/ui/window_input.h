@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "platform/desktop.h"
-#include "platform/test_driver.h"
-#include "platform/window.h"
+#include "platform/widgets/test_driver.h"
+#include "platform/widgets/window.h"
 
 namespace gl::reports::testing {
 
@@ -23,7 +23,7 @@ struct ScriptedDesktop {
     ~ScriptedDesktop() { EXPECT_TRUE(script.finished()) << script.leftOver(); }
 
     platform::ScriptedInteraction script;
-    platform::Desktop desktop{&script};
+    platform::Desktop desktop{script};
 };
 
 inline void click(platform::Window& window, int control) {

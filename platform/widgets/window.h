@@ -2,7 +2,8 @@
 // driven by its own event loop on the user-interface thread.
 //
 // Usage:
-//   gl::platform::Desktop desktop;                 // one per program run
+//   gl::platform::QtInteraction real;              // (qt_interaction.h)
+//   gl::platform::Desktop desktop(real);           // one per program run
 //   WindowDef def{.name = "FIND", .caption = "Find", .width = 202, .height = 72};
 //   def.controls = {entry(5, 10, 10, 100, 12, "s20", bindText(findText)),
 //                   button(6, 120, 10, 40, 14, "&OK").asDefault()};

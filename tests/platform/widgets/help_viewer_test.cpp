@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "platform/dialog_units.h"
-#include "platform/help_viewer.h"
+#include "platform/widgets/help_viewer.h"
 
 namespace gl::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/print_output.h"
+#include "platform/widgets/print_output.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/test_driver.h"
+#include "platform/widgets/test_driver.h"
 #include "tests/support/temp_dir.h"
 
 namespace gl::platform {
@@ -117,7 +117,7 @@ TEST_F(PrintOutputTest, UnreadablePageImageFails) {
 
 TEST_F(PrintOutputTest, DesktopSeamsAskThroughTheSaveDialog) {
     ScriptedInteraction script;
-    Desktop desktop(&script);
+    Desktop desktop(script);
     script.answerFileDialog(dir.file("asked.pdf"));
     script.answerFileDialog(std::nullopt);
     const PrintSeams seams = desktopPrintSeams(desktop);

@@ -1,10 +1,10 @@
-#include "platform/report_demo.h"
+#include "platform/widgets/report_demo.h"
 
 #include <QPrinterInfo>
 #include <ostream>
 
 #include "platform/code_page.h"
-#include "platform/print_output.h"
+#include "platform/widgets/print_output.h"
 
 namespace gl::platform {
 

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "platform/screenshots.h"
+#include "platform/widgets/screenshots.h"
 #include "tests/support/temp_dir.h"
 
 namespace gl::platform {

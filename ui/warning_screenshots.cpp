@@ -1,9 +1,9 @@
-#include "messages/warning_screenshots.h"
+#include "ui/warning_screenshots.h"
 
 #include "messages/standard_warning.h"
-#include "platform/message_box.h"
+#include "platform/widgets/message_box_dialog.h"
 
-namespace gl::messages {
+namespace gl::ui {
 
 namespace {
 
@@ -22,8 +22,8 @@ void showBox(const platform::MessageRequest& request, const platform::Screenshot
 
 void addWarningScreenshots(platform::ScreenshotCatalogue& catalogue) {
     for (int id = 1; id <= 38; ++id) {
-        Warning warning;
-        describeWarning(sampleError(), id, "/home/user/Music/Example.grv", "GrooveLedger", warning);
+        messages::Warning warning;
+        messages::describeWarning(sampleError(), id, "/home/user/Music/Example.grv", "GrooveLedger", warning);
         catalogue.add("warning" + std::to_string(id),
                       "standard warning " + std::to_string(id) + ": " + warning.box.title,
                       [box = warning.box](platform::Desktop&, const platform::ScreenshotCatalogue::Grab& grab) {
@@ -44,4 +44,4 @@ void addWarningScreenshots(platform::ScreenshotCatalogue& catalogue) {
                   });
 }
 
-}  // namespace gl::messages
+}  // namespace gl::ui

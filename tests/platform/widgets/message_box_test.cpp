@@ -4,8 +4,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/desktop.h"
-#include "platform/test_driver.h"
+#include "platform/widgets/message_box_dialog.h"
+#include "platform/widgets/qt_interaction.h"
+#include "platform/widgets/test_driver.h"
 
 namespace gl::platform {
 namespace {
@@ -77,7 +78,7 @@ TEST(MessageBoxTest, DefaultFallsBackToTheFirstButtonShown) {
 
 TEST(MessageBoxTest, DesktopRoutesBoxesThroughTheInteraction) {
     ScriptedInteraction script;
-    Desktop desktop(&script);
+    Desktop desktop(script);
     script.answerMessage(kButtonNo, "Invalid Key");
     EXPECT_EQ(desktop.messageBox("rebuild?", "Invalid Key", MessageIcon::Question, kButtonYes | kButtonNo, kButtonYes),
               kButtonNo);
@@ -88,7 +89,7 @@ TEST(MessageBoxTest, DesktopRoutesBoxesThroughTheInteraction) {
 
 TEST(MessageBoxTest, UnexpectedPromptsAndWrongAnswersAreProblems) {
     ScriptedInteraction script;
-    Desktop desktop(&script);
+    Desktop desktop(script);
     EXPECT_EQ(desktop.messageBox("x", "Surprise", MessageIcon::None, kButtonOk | kButtonCancel, kButtonCancel),
               kButtonCancel);
     script.answerMessage(kButtonYes, "Other");
@@ -98,7 +99,7 @@ TEST(MessageBoxTest, UnexpectedPromptsAndWrongAnswersAreProblems) {
 
 TEST(MessageBoxTest, ScriptCanDriveTheRealBox) {
     ScriptedInteraction script;
-    Desktop desktop(&script);
+    Desktop desktop(script);
     script.driveMessage([](QDialog& box) {
         QTest::keyClick(&box, Qt::Key_Escape);  // ignored: only OK
         QTest::mouseClick(box.findChild<QPushButton*>("button_1"), Qt::LeftButton);
@@ -108,7 +109,7 @@ TEST(MessageBoxTest, ScriptCanDriveTheRealBox) {
 
 TEST(MessageBoxTest, HaltShowsAHaltBoxThenEndsTheProgram) {
     ScriptedInteraction script;
-    Desktop desktop(&script);
+    Desktop desktop(script);
     script.answerMessage(kButtonOk, "Halt");
     desktop.halt("Invalid File!");
     ASSERT_EQ(script.messages().size(), 1u);
@@ -118,7 +119,7 @@ TEST(MessageBoxTest, HaltShowsAHaltBoxThenEndsTheProgram) {
 
 TEST(DesktopServicesTest, FileDialogUpdatesThePathOnlyWhenConfirmed) {
     ScriptedInteraction script;
-    Desktop desktop(&script);
+    Desktop desktop(script);
     std::string path = "/old.gif";
     script.answerFileDialog(std::nullopt);
     EXPECT_FALSE(desktop.fileDialog("Pick a Graphic File", path, "Gif|*.GIF|ALL|*.*"));
@@ -143,7 +144,7 @@ TEST(DesktopServicesTest, FiltersAndPopupMenusParse) {
 
 TEST(DesktopServicesTest, WebAddressesOpenThroughAnArgumentList) {
     ScriptedInteraction script;
-    Desktop desktop(&script);
+    Desktop desktop(script);
     EXPECT_TRUE(desktop.openWebAddress("https://example.org/a b;rm -rf"));
     ASSERT_EQ(script.programs().size(), 1u);
     EXPECT_EQ(script.programs()[0].first, "xdg-open");

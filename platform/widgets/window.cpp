@@ -1,4 +1,4 @@
-#include "platform/window.h"
+#include "platform/widgets/window.h"
 
 #include <QAbstractListModel>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "platform/screenshots.h"
+#include "platform/widgets/screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -7,9 +7,10 @@
 #include <cstdio>
 
 #include "platform/code_page.h"
-#include "platform/help_viewer.h"
-#include "platform/test_driver.h"
-#include "platform/window.h"
+#include "platform/widgets/help_viewer.h"
+#include "platform/widgets/message_box_dialog.h"
+#include "platform/widgets/test_driver.h"
+#include "platform/widgets/window.h"
 
 namespace gl::platform {
 
@@ -42,7 +43,7 @@ bool ScreenshotCatalogue::render(const std::string& name, const std::string& png
         return false;
     }
     ScriptedInteraction script;
-    Desktop desktop(&script);
+    Desktop desktop(script);
     bool grabbed = false;
     bool saved = false;
     it->second.scene(desktop, [&](QWidget& widget) {

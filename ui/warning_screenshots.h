@@ -3,10 +3,10 @@
 // state of a failed open ("Access Denied (5)").
 #pragma once
 
-#include "platform/screenshots.h"
+#include "platform/widgets/screenshots.h"
 
-namespace gl::messages {
+namespace gl::ui {
 
 void addWarningScreenshots(platform::ScreenshotCatalogue& catalogue);
 
-}  // namespace gl::messages
+}  // namespace gl::ui
