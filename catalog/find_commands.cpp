@@ -201,7 +201,9 @@ void collectFindMatches(storage::FileOps& ops, storage::FileDeclaration& catalog
         const int order = compareText(a.SORTKEY.raw(), b.SORTKEY.raw());
         return order != 0 ? order < 0 : a.POINTER < b.POINTER;
     });
-    s.TABQUEUE.assign(std::move(found));
+    BlockList<TabEntry> list;
+    for (const TabEntry& entry : found) list.push_back(entry);
+    s.TABQUEUE.assign(std::move(list));
 }
 
 std::string findTabCaption(const ProgramState& s) { return "Has \"" + s.FINDSTRING.str() + "\""; }

@@ -69,8 +69,8 @@ protected:
     // Every needle, with and without letter case, finds what reading the
     // file record by record finds.
     void expectFindsAsRecordByRecord() {
-        const char* const needles[] = {"Beatles", "BEATLES", "sj\xF6", "SJ\xD6", "\xE9mile", "lights", "AB",
-                                       "Ob",      "zz",      "Live", " ",     "xylophone"};
+        const char* const needles[] = {"Beatles", "BEATLES", "sj\xF6", "SJ\xD6", "\xE9mile", "lights",
+                                       "AB",      "Ob",      "zz",     "Live",   " ",        "xylophone"};
         for (const char* needle : needles) {
             for (const bool ignoreCase : {false, true}) {
                 SCOPED_TRACE(std::string(needle) + (ignoreCase ? " ignoring case" : ""));
@@ -81,7 +81,7 @@ protected:
                 const AlbumRecord buffer = s.MOV;
                 collectFindMatches(ops, file, s);
                 EXPECT_EQ(std::memcmp(&s.MOV, &buffer, AlbumRecord::kSize), 0);
-                const std::vector<TabEntry>& got = s.TABQUEUE.entries();
+                const BlockList<TabEntry>& got = s.TABQUEUE.entries();
                 ASSERT_EQ(got.size(), expected.size());
                 for (std::size_t i = 0; i < got.size(); ++i) {
                     EXPECT_EQ(got[i].POINTER, expected[i].POINTER) << "row " << i + 1;
@@ -92,7 +92,7 @@ protected:
         }
     }
 
-    static constexpr const char* words[] = {"live",   "Lights", "session", "Beatles", "Sj\xF6", "SJ\xD6", "\xC9mile",
+    static constexpr const char* words[] = {"live",   "Lights", "session", "Beatles", "Sj\xF6", "SJ\xD6",  "\xC9mile",
                                             "studio", "drums",  "blue",    "notes",   "zz",     "remaster"};
     gl::testing::TempDir dir;
     os::FileSystem files;
@@ -109,8 +109,11 @@ TEST_F(FindCatalogueFileTest, FindsWhatReadingRecordByRecordFinds) {
     // sorted by artist, and a match across the end of the title.
     for (int i = 0; i < 400; ++i) {
         const std::string title = i % 37 == 0 ? "" : std::string(words[rng() % std::size(words)]) + " " + words[i % 5];
-        add(title, i % 3 ? "The Beatles" : "\xC9mile Sj\xF6" "berg", rng() % 4 == 0 ? rng() % 3000 : rng() % 80,
-            i % 11 == 0);
+        add(title,
+            i % 3 ? "The Beatles"
+                  : "\xC9mile Sj\xF6"
+                    "berg",
+            rng() % 4 == 0 ? rng() % 3000 : rng() % 80, i % 11 == 0);
     }
     s.MOV.clear();
     s.MOV.TITLE.set(std::string(99, 'x') + "A");

@@ -39,11 +39,12 @@ TpsRecord recordFor(char table, std::uint32_t number, std::mt19937& rng) {
 
 Visited scanned(TpsFile& file, ByteView prefix) {
     Visited out;
-    EXPECT_TRUE(file.scanPrefix(prefix, [&](const TpsRecord& r, bool&) {
-                        out.emplace_back(Bytes(r.key().begin(), r.key().end()),
-                                         Bytes(r.data().begin(), r.data().end()));
-                        return TpsStatus::success();
-                    })
+    EXPECT_TRUE(file.scanPrefix(prefix,
+                                [&](const TpsRecord& r, bool&) {
+                                    out.emplace_back(Bytes(r.key().begin(), r.key().end()),
+                                                     Bytes(r.data().begin(), r.data().end()));
+                                    return TpsStatus::success();
+                                })
                     .isOk());
     return out;
 }
