@@ -6,7 +6,8 @@ namespace gl::storage {
 
 namespace {
 constexpr int kEndOfFile = 33;
-}
+constexpr int kUnsupported = 80;
+}  // namespace
 
 KindOutcome FileKind::scanRecords(FileDeclaration& file, ScanOrder /*order*/, const RecordScanVisitor& visit) {
     OpAnswer answer;
@@ -15,7 +16,10 @@ KindOutcome FileKind::scanRecords(FileDeclaration& file, ScanOrder /*order*/, co
         KindOutcome read = perform(Op::NEXT, file, OpArgs{}, answer);
         if (read.code == kEndOfFile) return KindOutcome::ok();
         if (read.code != 0) return read;
-        if (KindOutcome pointer = perform(Op::POINTERfile, file, OpArgs{}, answer); pointer.code != 0) return pointer;
+        // A kind whose records have no numbers (a comma-delimited file) gives 0.
+        answer.number = 0;
+        const KindOutcome pointer = perform(Op::POINTERfile, file, OpArgs{}, answer);
+        if (pointer.code != 0 && pointer.code != kUnsupported) return pointer;
         if (!visit(answer.number, file.recordBuffer.first(file.recordLength))) return KindOutcome::ok();
     }
 }

@@ -119,9 +119,9 @@ struct TransactionAbilities {
     bool unlockAtEnd = false;
 };
 
-// Sees one record of a scan: its record number and its bytes as a read
-// puts them into the record buffer, valid only during the call. Returns
-// false to end the scan there.
+// Sees one record of a scan: its record number (0 in a file whose records
+// have none) and its bytes as a read puts them into the record buffer,
+// valid only during the call. Returns false to end the scan there.
 using RecordScanVisitor = std::function<bool(std::int32_t pointer, std::span<const std::uint8_t> record)>;
 
 // The order a scan visits the records in: record order, or whatever order
