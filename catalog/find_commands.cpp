@@ -98,16 +98,38 @@ bool equalFolded(const char* text, std::string_view needle, const std::array<cha
 }
 
 #if defined(__SSE2__)
-// Marks the bytes of the 16 at `at` that fold to the byte of `v`.
-inline unsigned matching(const char* at, const FoldVariants& v) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    __m128i hits = _mm_setzero_si128();
-    for (int i = 0; i < v.count; ++i) {
-        hits = _mm_or_si128(
-            hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(v.bytes[static_cast<std::size_t>(i)]))));
+// Finds the bytes that fold to one byte, 16 side by side. Two variants that
+// differ in one bit (a letter and its capital) are one comparison with that
+// bit set on both sides.
+class FoldMatcher {
+public:
+    explicit FoldMatcher(const FoldVariants& v) : m_count(v.count) {
+        unsigned char mask = 0;
+        if (v.count == 2) {
+            const unsigned char differ = v.bytes[0] ^ v.bytes[1];
+            if ((differ & (differ - 1)) == 0) {
+                mask = differ;
+                m_count = 1;
+            }
+        }
+        m_mask = _mm_set1_epi8(static_cast<char>(mask));
+        for (int i = 0; i < m_count; ++i) {
+            m_values[i] = _mm_set1_epi8(static_cast<char>(v.bytes[static_cast<std::size_t>(i)] | mask));
+        }
     }
-    return static_cast<unsigned>(_mm_movemask_epi8(hits));
-}
+    // Marks the bytes of the 16 at `at` that fold to the byte.
+    unsigned operator()(const char* at) const {
+        const __m128i block = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), m_mask);
+        __m128i hits = _mm_cmpeq_epi8(block, m_values[0]);
+        for (int i = 1; i < m_count; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, m_values[i]));
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    }
+
+private:
+    int m_count;
+    __m128i m_mask;
+    __m128i m_values[4];
+};
 #endif
 
 }  // namespace
@@ -117,14 +139,19 @@ std::size_t findFolded(std::string_view haystack, std::string_view needle, const
     const std::size_t lastStart = haystack.size() - needle.size();
     std::size_t at = 0;
 #if defined(__SSE2__)
-    // Sixteen starts at a time: a start is worth comparing only where both
-    // the first and the last byte of the needle fold to theirs.
-    const FoldVariants first = variantsOf(needle.front(), fold);
-    const FoldVariants ending = variantsOf(needle.back(), fold);
-    if (first.count <= 4 && ending.count <= 4) {
-        for (; at + 16 <= lastStart + 1; at += 16) {
-            unsigned candidates =
-                matching(haystack.data() + at, first) & matching(haystack.data() + at + needle.size() - 1, ending);
+    // Thirty-two starts at a time: a start is worth comparing only where
+    // both the first and the last byte of the needle fold to theirs.
+    const FoldVariants firstVariants = variantsOf(needle.front(), fold);
+    const FoldVariants endingVariants = variantsOf(needle.back(), fold);
+    if (firstVariants.count >= 1 && firstVariants.count <= 4 && endingVariants.count >= 1 &&
+        endingVariants.count <= 4) {
+        const FoldMatcher first(firstVariants);
+        const FoldMatcher ending(endingVariants);
+        const std::size_t last = needle.size() - 1;
+        for (; at + 32 <= lastStart + 1; at += 32) {
+            const char* const block = haystack.data() + at;
+            std::uint32_t candidates =
+                (first(block) | first(block + 16) << 16) & (ending(block + last) | ending(block + last + 16) << 16);
             while (candidates != 0) {
                 const std::size_t start = at + static_cast<std::size_t>(__builtin_ctz(candidates));
                 if (equalFolded(haystack.data() + start, needle, fold)) return start + 1;
