@@ -42,6 +42,37 @@ std::string_view sortTextOf(const Queue<Entry>& queue, ActColumn column, std::si
     return columnOf(queue.at(row), column).raw();
 }
 
+// The order of the column, where the list's entry type watches it.
+template <typename Entry>
+bool listInColumnOrder(const Queue<Entry>& queue, ActColumn column) {
+    std::size_t order = kTitleOrder;
+    switch (column) {
+    case ActColumn::STARKEY: order = kArtistOrder; break;
+    case ActColumn::SORTKEY: order = kSortTextOrder; break;
+    case ActColumn::TITLEKEY: break;
+    }
+    return order < BlockListTraits<Entry>::kOrders && queue.entries().inOrder(order);
+}
+
+template <typename Entry>
+std::size_t firstRowWith(const Queue<Entry>& queue, ActColumn column, std::string_view sortText) {
+    const BlockList<Entry>& entries = queue.entries();
+    // In a list sorted by the column the equal texts stand together, so the
+    // first of them is where a binary search lands.
+    if (listInColumnOrder(queue, column)) {
+        const std::size_t at = entries.partitionPoint(
+            [&](const Entry& entry) { return compareText(columnOf(entry, column).raw(), sortText) < 0; });
+        if (at < entries.size() && compareText(columnOf(entries[at], column).raw(), sortText) == 0) return at + 1;
+        return 0;
+    }
+    std::size_t row = 1;
+    for (const Entry& entry : entries) {
+        if (compareText(columnOf(entry, column).raw(), sortText) == 0) return row;
+        ++row;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string_view actSortText(const ProgramState& state, std::size_t row) {
@@ -56,6 +87,11 @@ std::size_t actRecords(const ProgramState& state) {
 bool actRow(const ProgramState& state, std::size_t row, ActRow& out) {
     return state.ACTQUEUEISTAB ? readRow(state.TABQUEUE, state.ACTCOLUMN, row, out)
                                : readRow(state.ALLQUEUE, state.ACTCOLUMN, row, out);
+}
+
+std::size_t firstActRowWith(const ProgramState& state, std::string_view sortText) {
+    return state.ACTQUEUEISTAB ? firstRowWith(state.TABQUEUE, state.ACTCOLUMN, sortText)
+                               : firstRowWith(state.ALLQUEUE, state.ACTCOLUMN, sortText);
 }
 
 void showList(MainContext& ctx, bool tabQueue, ActColumn column) {
@@ -106,6 +142,9 @@ AllEntry allEntryOf(const AlbumRecord& album, std::int32_t pointer) {
 }
 
 void sortAllQueue(ProgramState& state) {
+    // The list counts its neighbours out of either order, so one in order
+    // (as after every sorted insertion) is known to be without a look at it.
+    if (state.ALLQUEUE.entries().inOrder(state.LISTBYSTARS ? kArtistOrder : kTitleOrder)) return;
     state.ALLQUEUE.SORT([&state](const AllEntry& a, const AllEntry& b) { return allQueueLess(state, a, b); });
 }
 
@@ -118,7 +157,7 @@ void bindShownList(MainContext& ctx) {
     }
 }
 
-void fillAllQueue(ProgramState& state, std::vector<AllEntry> entries) {
+void fillAllQueue(ProgramState& state, BlockList<AllEntry> entries) {
     // The entries are large, so their positions are sorted, each beside the
     // first bytes of its text: most comparisons end there, without a look
     // at the entries. Equal texts keep the order given, by position.
@@ -128,10 +167,11 @@ void fillAllQueue(ProgramState& state, std::vector<AllEntry> entries) {
         std::uint64_t next;
         std::size_t at;
     };
-    std::vector<Sorted> sorted(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string_view text = allQueueText(state, entries[i]);
-        sorted[i] = {bytesAt(text, 0), bytesAt(text, 8), i};
+    std::vector<Sorted> sorted;
+    sorted.reserve(entries.size());
+    for (const AllEntry& entry : entries) {
+        const std::string_view text = allQueueText(state, entry);
+        sorted.push_back({bytesAt(text, 0), bytesAt(text, 8), sorted.size()});
     }
     std::sort(sorted.begin(), sorted.end(), [&state, &entries](const Sorted& a, const Sorted& b) {
         if (a.head != b.head) return a.head < b.head;
@@ -142,22 +182,9 @@ void fillAllQueue(ProgramState& state, std::vector<AllEntry> entries) {
     std::vector<std::size_t> order(entries.size());
     for (std::size_t i = 0; i < sorted.size(); ++i) order[i] = sorted[i].at;
     std::vector<Sorted>().swap(sorted);
-    // The entries move to their sorted places one cycle of the permutation
-    // at a time, and the list takes the vector itself: at no time are they
-    // held twice (100,000 albums take some 54 MB of entries).
-    for (std::size_t start = 0; start < order.size(); ++start) {
-        if (order[start] == start) continue;
-        AllEntry held = std::move(entries[start]);
-        std::size_t at = start;
-        while (order[at] != start) {
-            const std::size_t from = order[at];
-            entries[at] = std::move(entries[from]);
-            order[at] = at;
-            at = from;
-        }
-        entries[at] = std::move(held);
-        order[at] = at;
-    }
+    // The entries move to their sorted places in the blocks they were read
+    // into: at no time are they held twice (100,000 albums take some 54 MB).
+    entries.permute(std::move(order));
     state.ALLQUEUE.assign(std::move(entries));
 }
 
@@ -170,16 +197,12 @@ void INSERTQUEUE(MainContext& ctx) {
 void DELETEQUEUE(MainContext& ctx) {
     ProgramState& s = ctx.state;
     const std::int32_t pointer = ctx.ops.POINTER(ctx.SHELFWRIGHT);
-    // The entries are looked at where they lie; only a match is read into
-    // the buffer, to be deleted.
-    std::size_t position = 1;
-    while (position <= s.ALLQUEUE.RECORDS()) {
-        if (s.ALLQUEUE.at(position).POINTER == pointer) {
-            s.ALLQUEUE.GET(position);
-            s.ALLQUEUE.DELETE();  // the same position now holds the next entry
-        } else {
-            ++position;
-        }
+    // The list finds the entries with that record number without a walk
+    // over it; each removal moves the later matches one place up.
+    const std::vector<std::size_t> matches = s.ALLQUEUE.entries().positionsOf(pointer);
+    for (std::size_t removed = 0; removed < matches.size(); ++removed) {
+        s.ALLQUEUE.GET(matches[removed] + 1 - removed);
+        s.ALLQUEUE.DELETE();
     }
     if (!sameText("ALL", s.CURRENTTEXT)) BUILDTABQUEUE(ctx);
 }

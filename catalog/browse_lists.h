@@ -27,6 +27,8 @@ std::size_t actRecords(const ProgramState& state);
 bool actRow(const ProgramState& state, std::size_t row, ActRow& out);
 // The shown field of row `row` (from 1 to actRecords), where it lies.
 std::string_view actSortText(const ProgramState& state, std::size_t row);
+// The first row of the shown list whose sort text equals `sortText`; 0 when none.
+std::size_t firstActRowWith(const ProgramState& state, std::string_view sortText);
 
 // Sets the ACT references and binds the list box to them: the category list
 // (TABQUEUE) or the whole catalogue (ALLQUEUE), through `column`.
@@ -55,7 +57,7 @@ void bindShownList(MainContext& ctx);
 
 // Replaces ALLQUEUE by the entries, sorted for the current order in
 // O(n log n); entries with equal sort text keep the order given.
-void fillAllQueue(ProgramState& state, std::vector<AllEntry> entries);
+void fillAllQueue(ProgramState& state, BlockList<AllEntry> entries);
 
 // INSERTQUEUE: the album in the record buffer, with the record number of the
 // catalogue's current record, joins ALLQUEUE at its sorted place.

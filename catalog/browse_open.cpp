@@ -41,7 +41,7 @@ void gatherName(Names& names, const Text<N>& field) {
 }
 
 struct Scan {
-    std::vector<AllEntry> albums;
+    BlockList<AllEntry> albums;
     // Each name once: the pick lists keep each once, and 100,000 copies of
     // a few hundred names would only add to the memory of the open.
     Names categories;
@@ -58,11 +58,6 @@ Scan readAndPurge(MainContext& ctx) {
     // Without the transaction (a catalogue that is not open) the reads
     // below fail as well and the lists stay empty.
     (void)ops.LOGOUT(1, {&file});
-    // The list is sized once: grown by doubling, its last copy would hold
-    // up to twice the entries' memory while the old one is still there.
-    if (const std::int32_t records = ops.RECORDS(file); records > 0) {
-        scan.albums.reserve(static_cast<std::size_t>(records));
-    }
     if (ops.SET(file) == 0 && ops.NEXT(file) == 0) {  // the catalogue header record
         for (;;) {
             if (ops.NEXT(file) != 0) break;

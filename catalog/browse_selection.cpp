@@ -93,12 +93,8 @@ void reselectShownAlbum(MainContext& ctx) {
 void SELECTCURRENTENTRY(MainContext& ctx) {
     ProgramState& s = ctx.state;
     if (!s.NEWSORTKEY.blank()) s.CURRENTSORTKEY = s.NEWSORTKEY;
-    const std::size_t rows = actRecords(s);
-    for (std::size_t i = 1; i <= rows; ++i) {
-        if (compareText(actSortText(s, i), s.CURRENTSORTKEY.raw()) == 0) {
-            ctx.selectRow(static_cast<int>(i));
-            break;
-        }
+    if (const std::size_t row = firstActRowWith(s, s.CURRENTSORTKEY.raw()); row != 0) {
+        ctx.selectRow(static_cast<int>(row));
     }
     showCoverPicture(ctx);
 }

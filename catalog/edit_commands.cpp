@@ -230,7 +230,7 @@ bool saveAlbum(MainContext& c) {
     s.TOTALENTRIES = static_cast<std::int32_t>(s.ALLQUEUE.RECORDS());
     if (!saved) return false;
     s.RECORDCHANGED = 0;
-    s.ALLQUEUE.SORT([&s](const AllEntry& a, const AllEntry& b) { return allQueueLess(s, a, b); });
+    sortAllQueue(s);
     DISPLAYSELECTION(c);
     return true;
 }

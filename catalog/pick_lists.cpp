@@ -21,8 +21,9 @@ bool insertDistinct(Queue<Entry>& queue, const Text<N>& value) {
     const auto& entries = queue.entries();
     queue.current.*Field = Text<N>{};
     (queue.current.*Field).set(value.raw());
-    const auto at = std::lower_bound(entries.begin(), entries.end(), queue.current, lessBy<Entry, Field>);
-    if (at != entries.end() && compareText(((*at).*Field).raw(), value.raw()) == 0) return false;
+    const std::size_t at =
+        entries.partitionPoint([&queue](const Entry& entry) { return lessBy<Entry, Field>(entry, queue.current); });
+    if (at < entries.size() && compareText((entries[at].*Field).raw(), value.raw()) == 0) return false;
     queue.ADDSORTED(lessBy<Entry, Field>);
     return true;
 }

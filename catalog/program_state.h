@@ -10,6 +10,7 @@
 #include "catalog/album_record.h"
 #include "catalog/fixed_fields.h"
 #include "catalog/queue.h"
+#include "catalog/text_compare.h"
 
 namespace gl::catalog {
 
@@ -22,12 +23,41 @@ struct AllEntry {
     Text<80> CATEGORY{};
 };
 
+// The orders of the browse lists that the lists watch: by title-first
+// text, by artist-first text, by the sort text a find filled in.
+enum ListOrder : std::size_t { kTitleOrder, kArtistOrder, kSortTextOrder };
+
+// ALLQUEUE finds an album's entries by record number without a scan, and
+// knows whether it is in title-first and in artist-first order.
+template <>
+struct BlockListTraits<AllEntry> {
+    static constexpr std::size_t kOrders = 2;
+    static std::int32_t locatorKey(const AllEntry& entry) { return entry.POINTER; }
+    static bool outOfOrder(std::size_t order, const AllEntry& before, const AllEntry& after) {
+        if (order == kArtistOrder) return compareText(after.STARKEY.raw(), before.STARKEY.raw()) < 0;
+        return compareText(after.TITLEKEY.raw(), before.TITLEKEY.raw()) < 0;
+    }
+};
+
 struct TabEntry {
     std::int32_t POINTER = 0;
     Text<150> SORTKEY{};
     Text<150> STARKEY{};
     Text<150> TITLEKEY{};
     std::uint8_t KEYTYPE = 0;
+};
+
+// TABQUEUE knows whether it is in each order its column may show.
+template <>
+struct BlockListTraits<TabEntry> {
+    static constexpr std::size_t kOrders = 3;
+    static bool outOfOrder(std::size_t order, const TabEntry& before, const TabEntry& after) {
+        switch (order) {
+        case kArtistOrder: return compareText(after.STARKEY.raw(), before.STARKEY.raw()) < 0;
+        case kSortTextOrder: return compareText(after.SORTKEY.raw(), before.SORTKEY.raw()) < 0;
+        default: return compareText(after.TITLEKEY.raw(), before.TITLEKEY.raw()) < 0;
+        }
+    }
 };
 
 struct UndoEntry {

@@ -160,7 +160,7 @@ TEST(QueueTest, PositionsFromOneAndSortedInsert) {
         q.current = v;
         q.ADDSORTED(std::less<int>());
     }
-    EXPECT_EQ(q.entries(), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(std::vector<int>(q.entries().begin(), q.entries().end()), (std::vector<int>{1, 3, 5}));
     ASSERT_TRUE(q.GET(2));
     EXPECT_EQ(q.current, 3);
     q.current = 4;

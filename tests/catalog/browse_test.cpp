@@ -11,6 +11,7 @@
 #include "catalog/browse_lists.h"
 #include "catalog/browse_open.h"
 #include "catalog/browse_selection.h"
+#include "catalog/edit_support.h"
 #include "catalog/pick_lists.h"
 #include "tests/catalog/browse_fixture.h"
 
@@ -266,9 +267,61 @@ TEST_F(BrowseTest, AnEmptyRoutineStopsADebugBuild) {
 }
 #endif
 
+// The list answers "which rows hold this album" and "which row shows this
+// text first" without a walk; a list that is not in order (a blank
+// placeholder row at its end, an album listed twice) must give the answers
+// a walk from row 1 gives.
+TEST_F(BrowseTest, RemovalAndReselectionAgreeWithAWalkOverTheList) {
+    const auto pointers =
+        makeCatalogue({{"Same", "A", ""}, {"Blue", "", ""}, {"Same", "B", ""}, {"Zed", "", ""}, {"Same", "C", ""}});
+    OPENSHELFWRIGHT(*ctx);
+    ASSERT_EQ(rows(), (std::vector<std::string>{"Blue ()", "Same (A)", "Same (B)", "Same (C)", "Zed ()"}));
+    struct Case {
+        const char* name;
+        std::string sortText;
+        int row;  // the row a walk from the top selects; 0: the selection stays
+    };
+    const auto select = [&](const Case& c) {
+        SCOPED_TRACE(c.name);
+        ctx->selectRow(2);
+        state.NEWSORTKEY.clear();
+        state.CURRENTSORTKEY.set(c.sortText);
+        SELECTCURRENTENTRY(*ctx);
+        EXPECT_EQ(view.selectedRow(), c.row == 0 ? 2 : c.row);
+    };
+    for (const Case& c : std::vector<Case>{{"the first of equal texts", "Same (B)", 3},
+                                           {"the last row", "Zed ()", 5},
+                                           {"a text no row has", "Same (D)", 0},
+                                           {"a blank text, no blank row", "", 0}}) {
+        select(c);
+    }
+    // A placeholder row (blank, at the end) and the album "Zed" listed a
+    // second time, at the top.
+    state.ALLQUEUE.current = state.ALLQUEUE.at(5);
+    state.ALLQUEUE.ADD(1);
+    state.ALLQUEUE.current = blankAllEntry();
+    state.ALLQUEUE.current.POINTER = pointers[1];
+    state.ALLQUEUE.ADD();
+    ctx->showRowsAgain();
+    for (const Case& c : std::vector<Case>{{"a row out of order, found by a walk", "Zed ()", 1},
+                                           {"the blank placeholder row", "", 7},
+                                           {"the first of equal texts", "Same (B)", 4}}) {
+        select(c);
+    }
+    // Both rows of "Zed" go, and so does "Blue", which had a second (blank) row.
+    for (const std::int32_t pointer : {pointers[3], pointers[1]}) {
+        ASSERT_EQ(ops.GET(shelfwright, pointer), 0);
+        DELETEQUEUE(*ctx);
+    }
+    ctx->showRowsAgain();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Same (A)", "Same (B)", "Same (C)"}));
+    EXPECT_EQ(state.ALLQUEUE.POINTER(), 4u);  // the last removal's place, as the walk leaves it
+}
+
 // The list is sorted by moving the entries along the cycles of the sorting
 // permutation: every arrangement of a few titles, some of them equal, must
-// come out as a stable sort of the same entries would put them.
+// come out as a stable sort of the same entries would put them (in blocks
+// of two entries, so that the cycles cross blocks).
 TEST(FillAllQueueTest, EveryArrangementComesOutStablySorted) {
     // Equal titles, and titles alike in their first eight or sixteen bytes
     // that differ after them (by a byte below the blank, above it, or length).
@@ -292,7 +345,9 @@ TEST(FillAllQueueTest, EveryArrangementComesOutStablySorted) {
             std::vector<AllEntry> expected = entries;
             std::stable_sort(expected.begin(), expected.end(),
                              [&program](const AllEntry& a, const AllEntry& b) { return allQueueLess(program, a, b); });
-            fillAllQueue(program, entries);
+            BlockList<AllEntry> blocks(2);
+            for (const AllEntry& entry : entries) blocks.push_back(entry);
+            fillAllQueue(program, std::move(blocks));
             ASSERT_EQ(program.ALLQUEUE.RECORDS(), expected.size());
             for (std::size_t row = 1; row <= expected.size(); ++row) {
                 ASSERT_EQ(program.ALLQUEUE.at(row).POINTER, expected[row - 1].POINTER) << "row " << row;
