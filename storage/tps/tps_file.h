@@ -260,8 +260,8 @@ private:
     TpsStatus moveRegion(int k, std::int64_t to);
     TpsStatus freeSlot(int k, std::int32_t at);
     TpsStatus allocateSlot(int k, std::int32_t& out);
-    std::int64_t relocatedTop(int k) const;
-    TpsStatus relocateAbove(int k);
+    std::int64_t relocatedTop(int k, std::int64_t factor) const;
+    TpsStatus relocateAbove(int k, std::int64_t factor);
     TpsStatus makeRoom(int d, std::int64_t b);
     TpsStatus placeDirtyPages();
     // Units between the regions and below the end of the page area.
