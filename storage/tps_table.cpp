@@ -135,6 +135,16 @@ TpsTable::~TpsTable() {
 
 bool TpsTable::inTransaction() const { return m_kind.inTransaction(*this); }
 
+TpsStatus TpsTable::scanRecords(ScanOrder order, const RecordScanVisitor& visit) {
+    if (!isOpen()) return TpsStatus::error(37);
+    if (TpsStatus s = m_locks.releaseHold(); !s.isOk()) return s;
+    m_cursor.beginRead();
+    m_cursor.endSequence();
+    m_records.current = 0;
+    m_records.watchActive = false;
+    return m_cursor.scanRecords(order, visit);
+}
+
 TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, OpAnswer& answer) {
     if (!isOpen() && needsOpenTable(op)) return TpsStatus::error(37);
     if (readsRecord(op)) {

@@ -71,16 +71,13 @@ void patchPageImage(TpsPage& page) {
     }
 }
 
-TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page, Bytes& expandBuffer) {
-    const ByteView image(raw);
-    const TpsPageHeader h = TpsPageHeader::parse(image);
+TpsStatus pageRecordArea(ByteView image, int k, TpsPageHeader& h, Bytes& expandBuffer, ByteView& area) {
+    h = TpsPageHeader::parse(image);
     if (roundUp(h.storedSize) != static_cast<std::uint32_t>(k) * kPageUnit) {
         return TpsStatus::internal(kStatusPageSizeMismatch);
     }
     const std::uint32_t fixed = h.fixedPart();
     if (fixed > h.storedSize || fixed > h.uncompressedSize) return TpsStatus::internal(kStatusEntriesMismatch);
-
-    ByteView area;
     if (h.storedSize < h.uncompressedSize) {
         TpsStatus s =
             decompressArea(image.subspan(fixed, h.storedSize - fixed), h.uncompressedSize - fixed, expandBuffer);
@@ -89,7 +86,16 @@ TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page, Bytes& expandBuffer) {
     } else {
         area = image.subspan(fixed, h.uncompressedSize - fixed);
     }
-    TpsStatus s = decodeRecordArea(area, h.count, page.records);
+    return TpsStatus::success();
+}
+
+TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page, Bytes& expandBuffer) {
+    const ByteView image(raw);
+    TpsPageHeader h;
+    ByteView area;
+    TpsStatus s = pageRecordArea(image, k, h, expandBuffer, area);
+    if (!s.isOk()) return s;
+    s = decodeRecordArea(area, h.count, page.records);
     if (!s.isOk()) return s;
 
     page.level = h.level;

@@ -82,39 +82,50 @@ void encodeRecordArea(const std::vector<TpsRecord>& records, Bytes& out) {
     }
 }
 
-TpsStatus decodeRecordArea(ByteView area, std::size_t count, std::vector<TpsRecord>& out) {
+TpsStatus RecordAreaReader::next(RecordEntry& entry) {
     const TpsStatus corrupt = TpsStatus::internal(kStatusEntriesMismatch);
+    if (m_pos >= m_area.size()) return corrupt;
+    const std::uint8_t flags = m_area[m_pos++];
+    if (m_read == 0 && (flags & (kHasLength | kHasKeyLength)) != (kHasLength | kHasKeyLength)) return corrupt;
+    const std::size_t shared = flags & kSharedMask;
+    const std::size_t prevLength = m_length;
+    if (flags & kHasLength) {
+        if (m_pos + 2 > m_area.size()) return corrupt;
+        m_length = getU16(m_area, m_pos);
+        m_pos += 2;
+    }
+    if (flags & kHasKeyLength) {
+        if (m_pos + 2 > m_area.size()) return corrupt;
+        m_keyLength = getU16(m_area, m_pos);
+        m_pos += 2;
+    }
+    if (m_keyLength > m_length || shared > m_length || shared > prevLength) return corrupt;
+    const std::size_t tail = m_length - shared;
+    if (tail > m_area.size() - m_pos) return corrupt;
+    entry.shared = shared;
+    entry.keyLength = m_keyLength;
+    entry.tail = m_area.subspan(m_pos, tail);
+    m_pos += tail;
+    ++m_read;
+    return TpsStatus::success();
+}
+
+TpsStatus RecordAreaReader::finish() const {
+    return m_pos == m_area.size() ? TpsStatus::success() : TpsStatus::internal(kStatusEntriesMismatch);
+}
+
+TpsStatus decodeRecordArea(ByteView area, std::size_t count, std::vector<TpsRecord>& out) {
     // Records already in `out` (a page read into a recycled one) are
     // overwritten in place, keeping the memory they hold.
     out.resize(count);
-    std::size_t pos = 0;
-    std::size_t length = 0;
-    std::size_t keyLength = 0;
+    RecordAreaReader reader(area);
+    RecordEntry entry;
     for (std::size_t i = 0; i < count; ++i) {
-        if (pos >= area.size()) return corrupt;
-        const std::uint8_t flags = area[pos++];
-        if (i == 0 && (flags & (kHasLength | kHasKeyLength)) != (kHasLength | kHasKeyLength)) return corrupt;
-        const std::size_t shared = flags & kSharedMask;
-        const std::size_t prevLength = length;
-        if (flags & kHasLength) {
-            if (pos + 2 > area.size()) return corrupt;
-            length = getU16(area, pos);
-            pos += 2;
-        }
-        if (flags & kHasKeyLength) {
-            if (pos + 2 > area.size()) return corrupt;
-            keyLength = getU16(area, pos);
-            pos += 2;
-        }
-        if (keyLength > length || shared > length || shared > prevLength) return corrupt;
-        const std::size_t tail = length - shared;
-        if (tail > area.size() - pos) return corrupt;
-        const ByteView head = shared > 0 ? out[i - 1].bytes().first(shared) : ByteView();
-        out[i].assign(head, area.subspan(pos, tail), keyLength);
-        pos += tail;
+        if (TpsStatus s = reader.next(entry); !s.isOk()) return s;
+        const ByteView head = entry.shared > 0 ? out[i - 1].bytes().first(entry.shared) : ByteView();
+        out[i].assign(head, entry.tail, entry.keyLength);
     }
-    if (pos != area.size()) return corrupt;
-    return TpsStatus::success();
+    return reader.finish();
 }
 
 }  // namespace gl::tps

@@ -88,5 +88,79 @@ TEST(CompressTest, RoundTripsBlankPaddedText) {
     }
 }
 
+// The units decoded one byte at a time, exactly as the format reads: the
+// decoder the engine uses must agree with it on every input, sound or not.
+TpsStatus decodeByteByByte(ByteView in, std::size_t outSize, Bytes& out) {
+    out.assign(outSize, 0);
+    std::size_t pos = 0;
+    std::size_t done = 0;
+    const auto count = [&](std::size_t& value) {
+        value = 0;
+        for (int shift = 0; shift < 35; shift += 7) {
+            if (pos >= in.size()) return false;
+            const std::uint8_t b = in[pos++];
+            value |= static_cast<std::size_t>(b & 0x7F) << shift;
+            if ((b & 0x80) == 0) return true;
+        }
+        return false;
+    };
+    while (done < outSize) {
+        std::size_t literals = 0;
+        if (!count(literals) || literals > outSize - done || literals > in.size() - pos) {
+            return TpsStatus::internal(kStatusLiteralOverrun);
+        }
+        for (std::size_t i = 0; i < literals; ++i) out[done++] = in[pos++];
+        if (done == outSize) break;
+        std::size_t repeats = 0;
+        if (!count(repeats) || repeats > outSize - done || done == 0) {
+            return TpsStatus::internal(kStatusRepeatOverrun);
+        }
+        for (std::size_t i = 0; i < repeats; ++i, ++done) out[done] = out[done - 1];
+    }
+    return TpsStatus::success();
+}
+
+// Pages of key entries and album records (short literals between runs of
+// every length, counts of one to three groups), compressed, then damaged:
+// bytes changed, cut short, or expanded to another size. Each case must give
+// what the byte-by-byte decoder gives: the same bytes, or the same status.
+TEST(DecompressTest, AgreesWithAByteByByteDecoderOnSoundAndDamagedInput) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 3000; ++round) {
+        Bytes in;
+        const std::size_t target = 1 + rng() % 16000;
+        while (in.size() < target) {
+            const std::size_t text = rng() % 45;
+            for (std::size_t i = 0; i < text; ++i) in.push_back(static_cast<std::uint8_t>('a' + rng() % 26));
+            const std::size_t run = rng() % 4 == 0 ? rng() % 20000 : rng() % 200;
+            in.insert(in.end(), run, static_cast<std::uint8_t>(rng() % 3 ? ' ' : rng()));
+        }
+        Bytes packed;
+        if (!compressArea(in, packed)) continue;
+        std::size_t outSize = in.size();
+        switch (round % 4) {
+        case 0: break;
+        case 1:
+            for (int n = 0; n < 1 + round % 3; ++n) packed[rng() % packed.size()] = static_cast<std::uint8_t>(rng());
+            break;
+        case 2: packed.resize(rng() % packed.size()); break;
+        case 3: outSize = rng() % (in.size() + 100); break;
+        }
+        Bytes expected;
+        const TpsStatus want = decodeByteByByte(packed, outSize, expected);
+        Bytes got;
+        const TpsStatus have = decompressArea(packed, outSize, got);
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(have.internalStatus(), want.internalStatus());
+        ASSERT_EQ(have.isOk(), want.isOk());
+        if (want.isOk()) {
+            ASSERT_EQ(got, expected);
+        }
+        if (round % 4 == 0) {
+            ASSERT_EQ(got, in);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gl::tps
