@@ -326,9 +326,13 @@ TpsStatus TpsFile::relocateAbove(int k, std::int64_t factor) {
 
 // Builds the image of every changed page and gives each page whose class is
 // new or has changed a slot of its class. Moves made here only re-home pages
-// (their images keep their class), so a second pass finds nothing to do.
+// (their images keep their class), so a second pass finds nothing to do; a
+// third that still does is a region table that places pages outside their
+// class (damage), which would otherwise place them forever.
 TpsStatus TpsFile::placeDirtyPages() {
+    int passes = 0;
     for (bool changed = true; changed;) {
+        if (++passes > 3) return overreach();
         changed = false;
         for (TpsPage* page : m_cache.dirtyPages()) {
             if (page->contentChanged || page->image.empty()) {
