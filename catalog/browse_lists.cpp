@@ -18,10 +18,17 @@ const Text<150>& columnOf(const TabEntry& entry, ActColumn column) {
     return entry.TITLEKEY;
 }
 
+// ALLQUEUE is shown by title or by artist; its entries carry no other sort
+// text, so that column reads blank.
 const Text<150>& columnOf(const AllEntry& entry, ActColumn column) {
+    static const Text<150> kBlank = [] {
+        Text<150> blank;
+        blank.clear();
+        return blank;
+    }();
     switch (column) {
     case ActColumn::STARKEY: return entry.STARKEY;
-    case ActColumn::SORTKEY: return entry.SORTKEY;
+    case ActColumn::SORTKEY: return kBlank;
     case ActColumn::TITLEKEY: break;
     }
     return entry.TITLEKEY;
@@ -133,7 +140,6 @@ bool allQueueLess(const ProgramState& state, const AllEntry& a, const AllEntry& 
 
 AllEntry allEntryOf(const AlbumRecord& album, std::int32_t pointer) {
     AllEntry entry;
-    entry.SORTKEY.clear();
     entry.CATEGORY.set(album.CATEGORY.raw());
     entry.POINTER = pointer;
     entry.TITLEKEY.set(album.TITLEKEY.raw());
@@ -214,7 +220,7 @@ void BUILDTABQUEUE(MainContext& ctx) {
         if (compareText(entry.CATEGORY.raw(), s.CURRENTTEXT.raw()) != 0) continue;
         TabEntry& copy = s.TABQUEUE.current;
         copy.POINTER = entry.POINTER;
-        copy.SORTKEY = entry.SORTKEY;
+        copy.SORTKEY.clear();
         copy.STARKEY = entry.STARKEY;
         copy.TITLEKEY = entry.TITLEKEY;
         copy.KEYTYPE = entry.KEYTYPE;

@@ -17,7 +17,7 @@ inline bool isAllTab(const ProgramState& s) { return compareText(s.CURRENTTEXT.r
 // List entries cleared as their buffers are: blank texts, zero numbers.
 inline AllEntry blankAllEntry() {
     AllEntry e;
-    for (auto* t : {&e.SORTKEY, &e.STARKEY, &e.TITLEKEY}) t->clear();
+    for (auto* t : {&e.STARKEY, &e.TITLEKEY}) t->clear();
     e.CATEGORY.clear();
     return e;
 }

@@ -1,7 +1,11 @@
 #include "catalog/find_commands.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
+#include <limits>
+#include <vector>
 #include <string.h>
 
 #if defined(__SSE2__)
@@ -94,16 +98,38 @@ bool equalFolded(const char* text, std::string_view needle, const std::array<cha
 }
 
 #if defined(__SSE2__)
-// Marks the bytes of the 16 at `at` that fold to the byte of `v`.
-inline unsigned matching(const char* at, const FoldVariants& v) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    __m128i hits = _mm_setzero_si128();
-    for (int i = 0; i < v.count; ++i) {
-        hits = _mm_or_si128(
-            hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(v.bytes[static_cast<std::size_t>(i)]))));
+// Finds the bytes that fold to one byte, 16 side by side. Two variants that
+// differ in one bit (a letter and its capital) are one comparison with that
+// bit set on both sides.
+class FoldMatcher {
+public:
+    explicit FoldMatcher(const FoldVariants& v) : m_count(v.count) {
+        unsigned char mask = 0;
+        if (v.count == 2) {
+            const unsigned char differ = v.bytes[0] ^ v.bytes[1];
+            if ((differ & (differ - 1)) == 0) {
+                mask = differ;
+                m_count = 1;
+            }
+        }
+        m_mask = _mm_set1_epi8(static_cast<char>(mask));
+        for (int i = 0; i < m_count; ++i) {
+            m_values[i] = _mm_set1_epi8(static_cast<char>(v.bytes[static_cast<std::size_t>(i)] | mask));
+        }
     }
-    return static_cast<unsigned>(_mm_movemask_epi8(hits));
-}
+    // Marks the bytes of the 16 at `at` that fold to the byte.
+    unsigned operator()(const char* at) const {
+        const __m128i block = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), m_mask);
+        __m128i hits = _mm_cmpeq_epi8(block, m_values[0]);
+        for (int i = 1; i < m_count; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, m_values[i]));
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    }
+
+private:
+    int m_count;
+    __m128i m_mask;
+    __m128i m_values[4];
+};
 #endif
 
 }  // namespace
@@ -113,14 +139,19 @@ std::size_t findFolded(std::string_view haystack, std::string_view needle, const
     const std::size_t lastStart = haystack.size() - needle.size();
     std::size_t at = 0;
 #if defined(__SSE2__)
-    // Sixteen starts at a time: a start is worth comparing only where both
-    // the first and the last byte of the needle fold to theirs.
-    const FoldVariants first = variantsOf(needle.front(), fold);
-    const FoldVariants ending = variantsOf(needle.back(), fold);
-    if (first.count <= 4 && ending.count <= 4) {
-        for (; at + 16 <= lastStart + 1; at += 16) {
-            unsigned candidates =
-                matching(haystack.data() + at, first) & matching(haystack.data() + at + needle.size() - 1, ending);
+    // Thirty-two starts at a time: a start is worth comparing only where
+    // both the first and the last byte of the needle fold to theirs.
+    const FoldVariants firstVariants = variantsOf(needle.front(), fold);
+    const FoldVariants endingVariants = variantsOf(needle.back(), fold);
+    if (firstVariants.count >= 1 && firstVariants.count <= 4 && endingVariants.count >= 1 &&
+        endingVariants.count <= 4) {
+        const FoldMatcher first(firstVariants);
+        const FoldMatcher ending(endingVariants);
+        const std::size_t last = needle.size() - 1;
+        for (; at + 32 <= lastStart + 1; at += 32) {
+            const char* const block = haystack.data() + at;
+            std::uint32_t candidates =
+                (first(block) | first(block + 16) << 16) & (ending(block + last) | ending(block + last + 16) << 16);
             while (candidates != 0) {
                 const std::size_t start = at + static_cast<std::size_t>(__builtin_ctz(candidates));
                 if (equalFolded(haystack.data() + start, needle, fold)) return start + 1;
@@ -135,39 +166,71 @@ std::size_t findFolded(std::string_view haystack, std::string_view needle, const
     return 0;
 }
 
+namespace {
+
 // Letter case is ignored by comparing through the folding table, so the
 // record is searched where it lies, neither copied nor changed.
+bool textMatches(std::string_view text, std::string_view needle, bool ignoreCase) {
+    if (!ignoreCase) return findText(text, needle) != 0;
+    return findFolded(text, needle, platform::codePageUpperTable()) != 0;
+}
+
+bool isBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+// The find tab's entry of a found album: sorted by its title-first text, or
+// by its artist-first text when that is blank.
+TabEntry findEntry(std::int32_t pointer, std::string_view record) {
+    const std::string_view titleKey = record.substr(offsetof(AlbumRecord, TITLEKEY), sizeof(AlbumRecord::TITLEKEY));
+    const std::string_view artistKey = record.substr(offsetof(AlbumRecord, ARTISTKEY), sizeof(AlbumRecord::ARTISTKEY));
+    TabEntry entry = blankTabEntry();
+    entry.POINTER = pointer;
+    if (!isBlank(titleKey)) {
+        entry.SORTKEY.set(titleKey);
+        entry.KEYTYPE = 1;
+    } else {
+        entry.SORTKEY.set(artistKey);
+        entry.KEYTYPE = 2;
+    }
+    return entry;
+}
+
+}  // namespace
+
 bool recordMatches(const AlbumRecord& record, std::string_view needle, bool ignoreCase) {
-    if (!ignoreCase) return findText(recordText(record), needle) != 0;
-    return findFolded(recordText(record), needle, platform::codePageUpperTable()) != 0;
+    return textMatches(recordText(record), needle, ignoreCase);
 }
 
 void collectFindMatches(storage::FileOps& ops, storage::FileDeclaration& catalogue, ProgramState& s) {
     const std::string needle = s.FINDSTRING.str();
+    const bool ignoreCase = s.IGNORECASE != 0;
     s.TABQUEUE.FREE();
-    // The header record is read and passed over; a file that cannot be
-    // read from its start finds nothing, as an empty one does.
-    if (ops.SET(catalogue) != 0 || ops.NEXT(catalogue) != 0) return;
-    for (;;) {
-        if (ops.NEXT(catalogue) != 0) break;
-        if (s.MOV.DELETED != 0) continue;
-        if (!recordMatches(s.MOV, needle, s.IGNORECASE != 0)) continue;
-        TabEntry& entry = s.TABQUEUE.current;
-        entry = blankTabEntry();
-        entry.POINTER = ops.POINTER(catalogue);
-        if (!s.MOV.TITLEKEY.blank()) {
-            entry.SORTKEY.set(s.MOV.TITLEKEY.raw());
-            entry.KEYTYPE = 1;
-        } else {
-            entry.SORTKEY.set(s.MOV.ARTISTKEY.raw());
-            entry.KEYTYPE = 2;
-        }
-        s.TABQUEUE.ADD();
-    }
-    // One stable sort instead of a sorted insertion per match: the same
-    // order (equal texts stay in record order) without quadratic moves.
-    s.TABQUEUE.SORT(
-        [](const TabEntry& a, const TabEntry& b) { return compareText(a.SORTKEY.raw(), b.SORTKEY.raw()) < 0; });
+    // Every record is searched where the scan hands it over, in the order
+    // the file gives them fastest, not copied into the record buffer first.
+    // The header record is the one with the lowest number. A file that
+    // cannot be read to its end finds what was found before the failure.
+    std::vector<TabEntry> found;
+    std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+    (void)ops.scanRecords(catalogue, storage::ScanOrder::Any,
+                          [&](std::int32_t pointer, std::span<const std::uint8_t> bytes) {
+                              lowest = std::min(lowest, pointer);
+                              const std::string_view record(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                              if (record.size() < AlbumRecord::kSize || bytes[offsetof(AlbumRecord, DELETED)] != 0) {
+                                  return true;
+                              }
+                              if (!textMatches(record.substr(0, AlbumRecord::kSize), needle, ignoreCase)) return true;
+                              found.push_back(findEntry(pointer, record));
+                              return true;
+                          });
+    std::erase_if(found, [lowest](const TabEntry& entry) { return entry.POINTER == lowest; });
+    // Ascending TAB:SORTKEY, equal texts in record order: as a sorted
+    // insertion in record order would place them.
+    std::sort(found.begin(), found.end(), [](const TabEntry& a, const TabEntry& b) {
+        const int order = compareText(a.SORTKEY.raw(), b.SORTKEY.raw());
+        return order != 0 ? order < 0 : a.POINTER < b.POINTER;
+    });
+    BlockList<TabEntry> list;
+    for (const TabEntry& entry : found) list.push_back(entry);
+    s.TABQUEUE.assign(std::move(list));
 }
 
 std::string findTabCaption(const ProgramState& s) { return "Has \"" + s.FINDSTRING.str() + "\""; }

@@ -37,7 +37,9 @@ bool recordMatches(const AlbumRecord& record, std::string_view needle, bool igno
 
 // Fills TABQUEUE with every live album of the catalogue (the header record
 // skipped) that contains FINDSTRING (already upper-cased when IGNORECASE is
-// set), in ascending order of TAB:SORTKEY. Uses MOV as its buffer.
+// set), in ascending order of TAB:SORTKEY, equal ones in record order. The
+// records are searched as the scan of the file hands them over: the record
+// buffer (MOV) keeps the album it holds.
 void collectFindMatches(storage::FileOps& ops, storage::FileDeclaration& catalogue, ProgramState& state);
 
 // Caption of the find tab: Has "text".

@@ -14,9 +14,10 @@
 
 namespace gl::catalog {
 
+// No sort text of its own: that of a find is only ever in TABQUEUE, and
+// 150 bytes less per album is 15 MB less at 100,000 albums.
 struct AllEntry {
     std::int32_t POINTER = 0;
-    Text<150> SORTKEY{};
     Text<150> STARKEY{};   // artist-first sort text
     Text<150> TITLEKEY{};  // title-first sort text
     std::uint8_t KEYTYPE = 0;

@@ -1,6 +1,8 @@
 #include "interchange/conversion.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "catalog/catalogue_declaration.h"
 #include "catalog/fixed_fields.h"
@@ -16,10 +18,19 @@ using catalog::AlbumRecord;
 using catalog::Text;
 using storage::FileDeclaration;
 
-constexpr int kEndOfFile = 33;
 constexpr int kInvalidFilename = 45;
 
 enum class Direction { ToCsv, FromCsv };
+
+// ASSIGNRECORD from a record's bytes (a record of another length: what
+// there is of it).
+void assignRecord(std::span<const std::uint8_t> from, AlbumRecord& to) {
+    to.clear();
+    std::memcpy(to.bytes().data(), from.data(), std::min(from.size(), AlbumRecord::kSize));
+    to.GIVENTO.clear();
+    to.DATEGIVEN.clear();
+    to.LISTBYSTARS = 0;
+}
 
 // One run of either procedure: its declarations, records and path texts.
 class Conversion {
@@ -38,7 +49,7 @@ private:
         if (m_sourceWatch && !m_sourceWatch->unchanged()) m_sourceChanged = true;
         return m_sourceChanged;
     }
-    ConversionResult copyRecords(FileDeclaration& from, AlbumRecord& read, FileDeclaration& to, AlbumRecord& written);
+    ConversionResult copyRecords(FileDeclaration& from, FileDeclaration& to, AlbumRecord& written);
     bool mayCreate(FileDeclaration& target);
     bool writeBesideTarget(FileDeclaration& target);
     ConversionResult finishTarget();
@@ -159,8 +170,7 @@ ConversionResult Conversion::convert(const ConversionRequest& request) {
     (void)m_ops.STREAM(SHELFWRIGHT1);
     m_s.ui.progress.show();
 
-    const ConversionResult copied =
-        toCsv() ? copyRecords(source, IN, written, CSV) : copyRecords(source, CSV, written, IN);
+    const ConversionResult copied = copyRecords(source, written, toCsv() ? CSV : IN);
     if (copied != ConversionResult::Done) return copied;
     // Every record came from one committed state of the source, or the copy
     // is made again.
@@ -246,26 +256,34 @@ ConversionResult Conversion::finishTarget() {
     return failed();
 }
 
-ConversionResult Conversion::copyRecords(FileDeclaration& from, AlbumRecord& read, FileDeclaration& to,
-                                         AlbumRecord& written) {
-    for (;;) {
-        const int got = m_ops.NEXT(from);
-        if (got == kEndOfFile) return ConversionResult::Done;
-        if (got != 0) {
-            // A page read while the holder's commit rewrote it: read again.
-            if (sourceMoved()) return ConversionResult::Failed;
-            CHECKERROR();
-            return failed();
-        }
-        if (toCsv()) m_s.ui.sound.beep();
-        ASSIGNRECORD(read, written);
-        if (m_ops.APPEND(to) != 0) {
-            CHECKERROR();
-            return failed();
-        }
-        ++m_outcome.COUNT;
-        m_s.ui.progress.setCount(m_outcome.COUNT);
+// The source's records come in record order as the scan hands them over
+// (a catalogue's straight from its pages), each assigned to the written
+// record and appended.
+ConversionResult Conversion::copyRecords(FileDeclaration& from, FileDeclaration& to, AlbumRecord& written) {
+    bool appendFailed = false;
+    const int read =
+        m_ops.scanRecords(from, storage::ScanOrder::Record, [&](std::int32_t, std::span<const std::uint8_t> record) {
+            if (toCsv()) m_s.ui.sound.beep();
+            assignRecord(record, written);
+            if (m_ops.APPEND(to) != 0) {
+                appendFailed = true;
+                return false;
+            }
+            ++m_outcome.COUNT;
+            m_s.ui.progress.setCount(m_outcome.COUNT);
+            return true;
+        });
+    if (appendFailed) {
+        CHECKERROR();
+        return failed();
     }
+    if (read != 0) {
+        // A page read while the holder's commit rewrote it: read again.
+        if (sourceMoved()) return ConversionResult::Failed;
+        CHECKERROR();
+        return failed();
+    }
+    return ConversionResult::Done;
 }
 
 // The file a declaration's name stands for. A catalogue name may carry a
@@ -378,12 +396,6 @@ std::string textConversionNotice(const CsvTextConversion& conversion) {
     return text + ".";
 }
 
-void ASSIGNRECORD(const AlbumRecord& from, AlbumRecord& to) {
-    to.clear();
-    to.copyFrom(from.bytes());
-    to.GIVENTO.clear();
-    to.DATEGIVEN.clear();
-    to.LISTBYSTARS = 0;
-}
+void ASSIGNRECORD(const AlbumRecord& from, AlbumRecord& to) { assignRecord(from.bytes(), to); }
 
 }  // namespace gl::interchange

@@ -58,6 +58,21 @@ void appendDigits(std::string& out, std::uint64_t value) {
     out.append(digits, result.ptr);
 }
 
+// Length of a blank-padded text without its trailing blanks, eight bytes
+// compared at a time.
+std::size_t textLength(const char* text, std::size_t size) {
+    constexpr std::uint64_t kBlanks = 0x2020202020202020;
+    std::size_t length = size;
+    while (length >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text + length - 8, 8);
+        if (word != kBlanks) break;
+        length -= 8;
+    }
+    while (length > 0 && text[length - 1] == ' ') --length;
+    return length;
+}
+
 // Rounds a finite, non-negative value, first taken to 15 significant
 // digits, to hundredths with halves away from zero.
 std::int64_t hundredthsOf(double magnitude) {
@@ -126,43 +141,47 @@ void CsvWriter::appendRecord(std::span<const CsvColumn> columns, std::span<const
                              std::string& out) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i > 0) out.push_back(kDelimiter);
-        formatField(columns[i], record);
-        out.append(m_scratch);
+        appendField(columns[i], record, out);
     }
     out.push_back(kCR);
     out.push_back(kLF);
 }
 
-void CsvWriter::formatField(const CsvColumn& column, std::span<const std::uint8_t> record) {
-    m_scratch.clear();
+void CsvWriter::appendField(const CsvColumn& column, std::span<const std::uint8_t> record, std::string& out) {
     const std::uint8_t* at = record.data() + column.offset;
     switch (column.value) {
     case CsvValue::Text: {
-        std::size_t length = column.size;
-        while (length > 0 && at[length - 1] == ' ') --length;
-        m_scratch.push_back(kQuote);
-        for (std::size_t i = 0; i < length; ++i) {
-            const char c = static_cast<char>(at[i]);
-            if (c == kQuote) m_scratch.push_back(kQuote);
-            m_scratch.push_back(c);
+        // Notes and song lists are long texts, mostly blanks: the text is
+        // found and copied in pieces between quotes, not byte by byte.
+        const char* const text = reinterpret_cast<const char*>(at);
+        const std::size_t length = textLength(text, column.size);
+        out.push_back(kQuote);
+        std::size_t from = 0;
+        while (from < length) {
+            const void* quote = std::memchr(text + from, kQuote, length - from);
+            const std::size_t to =
+                quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - text) + 1 : length;
+            out.append(text + from, to - from);
+            if (quote) out.push_back(kQuote);
+            from = to;
         }
-        m_scratch.push_back(kQuote);
+        out.push_back(kQuote);
         break;
     }
     case CsvValue::Integer: {
         const std::int64_t value = readInteger(at, column);
-        if (value < 0) m_scratch.push_back('-');
-        appendDigits(m_scratch, static_cast<std::uint64_t>(value < 0 ? -value : value));
+        if (value < 0) out.push_back('-');
+        appendDigits(out, static_cast<std::uint64_t>(value < 0 ? -value : value));
         break;
     }
     case CsvValue::Decimal: {
         const std::int64_t hundredths = decimalAt(at).hundredths();
-        if (hundredths < 0) m_scratch.push_back('-');
+        if (hundredths < 0) out.push_back('-');
         const auto magnitude = static_cast<std::uint64_t>(hundredths < 0 ? -hundredths : hundredths);
-        appendDigits(m_scratch, magnitude / 100);
-        m_scratch.push_back('.');
-        m_scratch.push_back(static_cast<char>('0' + magnitude % 100 / 10));
-        m_scratch.push_back(static_cast<char>('0' + magnitude % 10));
+        appendDigits(out, magnitude / 100);
+        out.push_back('.');
+        out.push_back(static_cast<char>('0' + magnitude % 100 / 10));
+        out.push_back(static_cast<char>('0' + magnitude % 10));
         break;
     }
     }

@@ -42,16 +42,14 @@ int csvColumns(const storage::FileDeclaration& file, std::vector<CsvColumn>& col
 // Clears a record the way reading starts: texts blank, numbers zero.
 void clearCsvRecord(std::span<const CsvColumn> columns, std::span<std::uint8_t> record);
 
-// Formats records as lines. Each field is formatted into one scratch buffer
-// that is reused for every field of every record.
+// Formats records as lines, each field straight into the line.
 class CsvWriter {
 public:
     // Appends the record's line, CR LF included, to `out`.
     void appendRecord(std::span<const CsvColumn> columns, std::span<const std::uint8_t> record, std::string& out);
 
 private:
-    void formatField(const CsvColumn& column, std::span<const std::uint8_t> record);
-    std::string m_scratch;
+    static void appendField(const CsvColumn& column, std::span<const std::uint8_t> record, std::string& out);
 };
 
 // Where the reader gets its bytes: up to `size` bytes from `offset` on,

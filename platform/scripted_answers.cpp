@@ -1,5 +1,6 @@
 #include "platform/scripted_answers.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace gl::platform {
@@ -71,7 +72,9 @@ std::optional<std::string> ScriptedAnswers::fileDialog(const FileDialogRequest& 
 }
 
 void ScriptedAnswers::windowIdle(Window&) {
-    problem("a window waits for events where no window is scripted (use ScriptedInteraction)");
+    const std::string text = "a window waits for events where no window is scripted (use ScriptedInteraction)";
+    problem(text);
+    std::fprintf(stderr, "%s\n", text.c_str());
     std::abort();
 }
 

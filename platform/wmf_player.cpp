@@ -183,6 +183,72 @@ QImage decodeDib(const QByteArray& dib) {
     return decodePicture(file);
 }
 
+// Far-off points (a damaged file's, or any mapped through a tiny window)
+// would have the painter stroke and fill shapes hundreds of thousands of
+// pixels across, for seconds, to draw the few pixels inside the picture.
+// Lines and polygons are cut to a rectangle around the picture first, its
+// margin wider than the pen, so what lies inside is drawn as before.
+
+// The part of the segment a-b inside `r` (Liang-Barsky), if any.
+std::optional<std::pair<QPointF, QPointF>> clipSegment(QPointF a, QPointF b, const QRectF& r) {
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double ps[] = {-dx, dx, -dy, dy};
+    const double qs[] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (ps[i] == 0) {
+            if (qs[i] < 0) return std::nullopt;
+            continue;
+        }
+        const double t = qs[i] / ps[i];
+        if (ps[i] < 0) {
+            t0 = std::max(t0, t);
+        } else {
+            t1 = std::min(t1, t);
+        }
+        if (t0 > t1) return std::nullopt;
+    }
+    return std::pair{a + t0 * (b - a), a + t1 * (b - a)};
+}
+
+// A polyline as the runs of it inside `r`.
+std::vector<QPolygonF> clipPolyline(const QPolygonF& line, const QRectF& r) {
+    std::vector<QPolygonF> runs;
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        const auto part = clipSegment(line[i], line[i + 1], r);
+        if (!part) continue;
+        if (runs.empty() || runs.back().last() != part->first) runs.push_back(QPolygonF{part->first});
+        runs.back() << part->second;
+    }
+    return runs;
+}
+
+// A polygon cut to `r` (Sutherland-Hodgman): inside `r` it covers the same
+// points, under either fill rule, and the edges it gains run along `r`.
+QPolygonF clipPolygon(const QPolygonF& polygon, const QRectF& r) {
+    QPolygonF out = polygon;
+    const auto cut = [&](auto inside, auto crossing) {
+        QPolygonF in;
+        in.swap(out);
+        for (qsizetype i = 0; i < in.size(); ++i) {
+            const QPointF a = in[i], b = in[(i + 1) % in.size()];
+            if (inside(a)) out << a;
+            if (inside(a) != inside(b)) out << crossing(a, b);
+        }
+    };
+    const auto atX = [](QPointF a, QPointF b, double x) {
+        return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()));
+    };
+    const auto atY = [](QPointF a, QPointF b, double y) {
+        return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y);
+    };
+    cut([&](QPointF q) { return q.x() >= r.left(); }, [&](QPointF a, QPointF b) { return atX(a, b, r.left()); });
+    cut([&](QPointF q) { return q.x() <= r.right(); }, [&](QPointF a, QPointF b) { return atX(a, b, r.right()); });
+    cut([&](QPointF q) { return q.y() >= r.top(); }, [&](QPointF a, QPointF b) { return atY(a, b, r.top()); });
+    cut([&](QPointF q) { return q.y() <= r.bottom(); }, [&](QPointF a, QPointF b) { return atY(a, b, r.bottom()); });
+    return out;
+}
+
 class Player {
 public:
     Player(const Bytes& bytes, QPainter& painter, QRectF logical, QSizeF device, int objects)
@@ -235,6 +301,13 @@ private:
     double scaleY() const {
         const QRectF w = window();
         return w.height() != 0 ? std::fabs(m_device.height() / w.height()) : 1.0;
+    }
+
+    // The rectangle lines and polygons are cut to: the picture, with a
+    // margin that keeps the cuts and any pen drawn along them outside it.
+    QRectF reach() const {
+        const double margin = 2 * m_p.pen().widthF() + std::max(m_device.width(), m_device.height()) + 16;
+        return QRectF(QPointF(0, 0), m_device).adjusted(-margin, -margin, margin, margin);
     }
 
     void applyPen() {
@@ -400,7 +473,7 @@ private:
         case kMoveTo: m_state.position = map(p(1), p(0)); break;
         case kLineTo: {
             const QPointF to = map(p(1), p(0));
-            m_p.drawLine(m_state.position, to);
+            if (const auto part = clipSegment(m_state.position, to, reach())) m_p.drawLine(part->first, part->second);
             m_state.position = to;
             break;
         }
@@ -420,9 +493,9 @@ private:
         case kPolyline: {
             const int count = std::min<int>(pu(0), (m_words - 1) / 2);
             if (function == kPolygon) {
-                m_p.drawPolygon(points(1, count), m_state.fillRule);
+                m_p.drawPolygon(clipPolygon(points(1, count), reach()), m_state.fillRule);
             } else {
-                m_p.drawPolyline(points(1, count));
+                for (const QPolygonF& run : clipPolyline(points(1, count), reach())) m_p.drawPolyline(run);
             }
             break;
         }
@@ -434,7 +507,7 @@ private:
             for (int i = 0; i < polygons; ++i) {
                 const int count = std::min<int>(pu(1 + i), (m_words - next) / 2);
                 if (count <= 0) break;
-                path.addPolygon(points(next, count));
+                path.addPolygon(clipPolygon(points(next, count), reach()));
                 path.closeSubpath();
                 next += 2 * count;
             }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzes every reader of outside bytes for MINUTES minutes (default 60), all
-# targets at once, one libFuzzer worker per core shared out among them
-# (FUZZ_JOBS overrides the core count). Each target starts from its seed
+# targets at once, one libFuzzer worker process per core shared out among
+# them (FUZZ_JOBS overrides the core count). Workers are plain libFuzzer
+# processes that run the whole round (fork mode restarts short jobs, each
+# reading its corpus again: on the slow targets that cost most of the time). Each target starts from its seed
 # corpus in tests/fuzz/ with its dictionary; at the end the inputs that reach
 # new code are merged into that corpus, and any input that crashed, hung or
 # ran out of memory is kept in tests/fuzz/crashes/TARGET/. Prints the inputs
@@ -52,6 +54,19 @@ declare -A inputs seconds_run worker_seconds workers_of
 for t in "${targets[@]}"; do inputs[$t]=0; seconds_run[$t]=0; worker_seconds[$t]=0; done
 round_seconds=$(( minutes * 60 / rounds )); [ "$round_seconds" -lt 1 ] && round_seconds=1
 
+# One worker: the fuzzer in its own process until the round ends (at the
+# epoch second END) or it has run its inputs. A run that stops at a crash,
+# a hang or running out of memory leaves the input in the crash folder and
+# the worker starts a new run; every run reads the corpus folder the
+# target's workers share, so it begins with what they found.
+run_worker() {
+  local fuzzer=$1 end=$2 log=$3
+  shift 3
+  while [ "$(date +%s)" -lt "$end" ]; do
+    "$fuzzer" -max_total_time=$(( end - $(date +%s) )) "$@" >> "$log" 2>&1 && return 0
+  done
+}
+
 for (( round = 1; round <= rounds; ++round )); do
   # Those short of their goal, with the worker seconds each still needs;
   # when none is, every target alike.
@@ -92,6 +107,7 @@ for (( round = 1; round <= rounds; ++round )); do
     }')
   echo "== round $round of $rounds ($round_seconds s):"
   pids=()
+  round_end=$(( $(date +%s) + round_seconds ))
   for t in "${active[@]}"; do
     workers=${workers_of[$t]}
     remaining=$(( $(goal "$t") - inputs[$t] ))
@@ -101,37 +117,44 @@ for (( round = 1; round <= rounds; ++round )); do
     work=$root/build-fuzz/fuzz-work/$t
     crashes=$root/tests/fuzz/crashes/$t
     mkdir -p "$work" "$crashes" "$seeds"
-    options=(-fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$round_seconds"
-             -runs="$remaining" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$crashes/")
+    share=$(( remaining > 0 ? remaining / workers + 1 : -1 ))
+    options=(-runs="$share" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$crashes/")
     [ -f "tests/fuzz/dict/$t.dict" ] && options+=(-dict="$root/tests/fuzz/dict/$t.dict")
-    ( cd "$work/.." && "$root/build-fuzz/tests/${t}_fuzz" "${options[@]}" "$work" "$seeds" > "$t.round$round.log" 2>&1 ) &
-    pids+=($!)
+    for (( w = 1; w <= workers; ++w )); do
+      ( cd "$work/.." && run_worker "$root/build-fuzz/tests/${t}_fuzz" "$round_end" "$t.round$round.w$w.log" \
+          "${options[@]}" "$work" "$seeds" ) &
+      pids+=($!)
+    done
   done
   started=$SECONDS
   for p in "${pids[@]}"; do wait "$p" || true; done
   for t in "${active[@]}"; do
-    # Fork mode reports "#<inputs>: cov: ... exec/s: <n> ..." as it goes.
-    last=$(grep -a '^#[0-9]*: cov' "build-fuzz/fuzz-work/$t.round$round.log" | tail -1 || true)
-    n=$(sed -n 's/^#\([0-9]*\):.*/\1/p' <<<"$last")
-    seconds=$(sed -n 's/.*time: \([0-9]*\)s.*/\1/p' <<<"$last" | tail -1 || true)
-    inputs[$t]=$(( inputs[$t] + ${n:-0} ))
-    seconds_run[$t]=$(( seconds_run[$t] + ${seconds:-0} ))
-    worker_seconds[$t]=$(( worker_seconds[$t] + ${seconds:-0} * workers_of[$t] ))
+    # Every run prints the inputs it ran when it ends (done, crashed or timed out).
+    n=$(cat "build-fuzz/fuzz-work/$t.round$round".w*.log |
+        sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' | awk '{ n += $1 } END { print n + 0 }')
+    seconds=$(( SECONDS - started ))
+    inputs[$t]=$(( inputs[$t] + n ))
+    seconds_run[$t]=$(( seconds_run[$t] + seconds ))
+    worker_seconds[$t]=$(( worker_seconds[$t] + seconds * workers_of[$t] ))
   done
   # Rounds end early when every target reached its limit of inputs.
   [ $(( SECONDS - started )) -lt "$round_seconds" ] && [ "$round" -lt "$rounds" ] &&
     echo "   (every active target reached its goal after $(( SECONDS - started )) s)"
 done
 
-echo "target            inputs  seconds run  worker-seconds   inputs/s   corpus added   crashes"
+# New coverage into the seed corpora, every target at once.
+declare -A before
 for t in "${targets[@]}"; do
   seeds=$(corpus "$t")
-  before=$(ls "$seeds" | wc -l)
+  before[$t]=$(ls "$seeds" | wc -l)
   build-fuzz/tests/${t}_fuzz -merge=1 -timeout=10 -rss_limit_mb=2048 "$seeds" "build-fuzz/fuzz-work/$t" \
-    > "build-fuzz/fuzz-work/$t.merge.log" 2>&1 || true
-  added=$(( $(ls "$seeds" | wc -l) - before ))
+    > "build-fuzz/fuzz-work/$t.merge.log" 2>&1 &
+done
+wait
+echo "target            inputs  seconds run  worker-seconds   inputs/s   corpus added   crashes"
+for t in "${targets[@]}"; do
+  added=$(( $(ls "$(corpus "$t")" | wc -l) - before[$t] ))
   rate=$(( seconds_run[$t] > 0 ? inputs[$t] / seconds_run[$t] : 0 ))
   printf '%-12s %12s %12s %15s %10s %14s %9s\n' "$t" "${inputs[$t]}" "${seconds_run[$t]}" "${worker_seconds[$t]}" \
-    "$rate" "$added" \
-    "$(ls "tests/fuzz/crashes/$t" | wc -l)"
+    "$rate" "$added" "$(ls "tests/fuzz/crashes/$t" | wc -l)"
 done

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -117,9 +119,27 @@ struct TransactionAbilities {
     bool unlockAtEnd = false;
 };
 
+// Sees one record of a scan: its record number (0 in a file whose records
+// have none) and its bytes as a read puts them into the record buffer,
+// valid only during the call. Returns false to end the scan there.
+using RecordScanVisitor = std::function<bool(std::int32_t pointer, std::span<const std::uint8_t> record)>;
+
+// The order a scan visits the records in: record order, or whatever order
+// the kind reads them fastest in (a caller that needs an order sorts what
+// it kept).
+enum class ScanOrder { Record, Any };
+
 class FileKind {
 public:
     virtual ~FileKind() = default;
+
+    // Visits every record of an open file, the ones a SET followed by NEXT
+    // to the end would read (memos are not read), in `order`. What the
+    // visitor does with them is its own: the scan makes no record current
+    // and leaves no sequence (FileOps::scanRecords). A kind that can read
+    // them faster than one NEXT at a time overrides it; this one does those
+    // reads, through the record buffer, in record order for either order.
+    virtual KindOutcome scanRecords(FileDeclaration& file, ScanOrder order, const RecordScanVisitor& visit);
 
     // Builds the kind's state for a declaration at its first operation, or
     // returns the error code that refuses the declaration (47, 75, 79, 8).

@@ -258,6 +258,20 @@ int FileOps::callCode(int code, FileDeclaration& file, const OpArgs& args, OpAns
     return 0;
 }
 
+int FileOps::scanRecords(FileDeclaration& file, ScanOrder order, const RecordScanVisitor& visit) {
+    const int refused = !(file.state & kOpen) ? 37 : (file.state & kBuilding) ? 92 : 0;
+    m_errors.clear();
+    int error = refused;
+    if (error == 0) {
+        const KindOutcome outcome = file.kind->scanRecords(file, order, visit);
+        error = outcome.code;
+        if (error != 0 && outcome.postsFileError) m_errors.postFileError(outcome.fileErrorCode, outcome.fileError);
+    }
+    if (refused == 0) file.state &= ~(kLoseSequence | kWatchHold);
+    if (error != 0) m_errors.post(error, file.label, file.name());
+    return error;
+}
+
 bool FileOps::flagOf(Op op, FileDeclaration& f) {
     OpAnswer answer;
     call(op, f, {}, &answer);

@@ -94,6 +94,12 @@ public:
         return call(Op::RENAME, f, withText(-1, name));
     }
     [[nodiscard]] int REMOVE(FileDeclaration& f) { return call(Op::REMOVE, f); }
+    // Visits every record of an open file in `order` (FileKind::scanRecords)
+    // and returns the error code it posted. Afterwards the file has no
+    // current record and no sequence, as after NEXT reached the end. The
+    // error state is cleared when the scan begins, so what the visitor's own
+    // operations post stays unless the scan itself fails.
+    [[nodiscard]] int scanRecords(FileDeclaration& f, ScanOrder order, const RecordScanVisitor& visit);
     [[nodiscard]] int INVIEW(FileDeclaration& f) { return call(Op::INVIEW, f); }
     [[nodiscard]] int ENDVIEW(FileDeclaration& f) { return call(Op::ENDVIEW, f); }
     bool EOF_(FileDeclaration& f) { return flagOf(Op::EOF_, f); }

@@ -29,6 +29,15 @@ KindOutcome damagedOutcome(const TpsTable& table) {
 // Operations that still work on a damaged table.
 bool worksWhenDamaged(Op op) { return op == Op::CLOSE || op == Op::NAME; }
 
+// An internal status damages the table.
+KindOutcome outcomeOf(TpsTable& table, const tps::TpsStatus& status) {
+    if (status.isInternal()) {
+        table.markDamaged(status.internalStatus(), status.systemRefusal());
+        return damagedOutcome(table);
+    }
+    return status.isOk() ? KindOutcome::ok() : KindOutcome::fail(status.errorCode());
+}
+
 }  // namespace
 
 int TpsFileKind::createState(FileDeclaration& file) { return TpsTable::create(*this, file); }
@@ -46,12 +55,13 @@ KindOutcome TpsFileKind::perform(Op op, FileDeclaration& file, const OpArgs& arg
         }
     }
     if (table.damaged() && !worksWhenDamaged(op)) return damagedOutcome(table);
-    const tps::TpsStatus status = table.perform(op, file, args, answer);
-    if (status.isInternal()) {
-        table.markDamaged(status.internalStatus(), status.systemRefusal());
-        return damagedOutcome(table);
-    }
-    return status.isOk() ? KindOutcome::ok() : KindOutcome::fail(status.errorCode());
+    return outcomeOf(table, table.perform(op, file, args, answer));
+}
+
+KindOutcome TpsFileKind::scanRecords(FileDeclaration& file, ScanOrder order, const RecordScanVisitor& visit) {
+    auto& table = static_cast<TpsTable&>(*file.kindState);
+    if (table.damaged()) return damagedOutcome(table);
+    return outcomeOf(table, table.scanRecords(order, visit));
 }
 
 tps::TpsStatus TpsFileKind::checkTable(FileDeclaration& file, TableCheckReport& report) {

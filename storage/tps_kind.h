@@ -33,6 +33,10 @@ public:
 
     int createState(FileDeclaration& file) override;
     KindOutcome perform(Op op, FileDeclaration& file, const OpArgs& args, OpAnswer& answer) override;
+    // Reads the table's data leaves in batches in file order and hands each
+    // record over where it lies in the page (tps::TpsFile::sweepPrefix); in
+    // any order, the leaves as they lie in the file.
+    KindOutcome scanRecords(FileDeclaration& file, ScanOrder order, const RecordScanVisitor& visit) override;
     TransactionAbilities abilities() const override { return TransactionAbilities{true, true, true, true, true}; }
     // Names are matched without regard to case.
     bool holdsOpen(const std::string& fullPath) const override { return m_engine.find(fullPath) != nullptr; }

@@ -71,6 +71,9 @@ public:
 
     // Runs one operation; the kind turns the status into the outcome.
     tps::TpsStatus perform(Op op, FileDeclaration& file, const OpArgs& args, OpAnswer& answer);
+    // Visits every data record in record order (FileKind::scanRecords); a
+    // read, so it ends the hold of the record read before.
+    tps::TpsStatus scanRecords(ScanOrder order, const RecordScanVisitor& visit);
 
     bool damaged() const { return m_damagedStatus != 0; }
     int damagedStatus() const { return m_damagedStatus; }

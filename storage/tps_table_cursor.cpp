@@ -284,6 +284,25 @@ TpsStatus TableCursor::readSequential(FileDeclaration& file, bool forward) {
     }
 }
 
+TpsStatus TableCursor::scanRecords(ScanOrder order, const RecordScanVisitor& visit) {
+    const Bytes prefix = tps::kindPrefix(m_records.table, tps::kDataKind);
+    using Sweep = tps::TpsFile::SweepOrder;
+    const Sweep sweep = order == ScanOrder::Record ? Sweep::Key : Sweep::File;
+    return m_records.file->sweepPrefix(prefix, sweep, [&](tps::ByteView key, tps::ByteView data, bool& stop) {
+        const std::optional<tps::RecordNumber> record =
+            key.size() == tps::kDataKeySize ? tps::dataRecordNumber(key) : std::nullopt;
+        if (!record) return TpsStatus::success();
+        tps::ByteView bytes = data;
+        if (data.size() != m_records.recordLength || m_records.collation.oem) {
+            m_converted.resize(m_records.recordLength);
+            m_records.fromStored(data, m_converted);
+            bytes = m_converted;
+        }
+        stop = !visit(static_cast<std::int32_t>(*record), bytes);
+        return TpsStatus::success();
+    });
+}
+
 TpsStatus TableCursor::skip(std::int32_t count) {
     if (!m_sequence) return TpsStatus::error(33);
     const bool forward = count > 0;

@@ -38,6 +38,10 @@ public:
     TpsStatus reget(FileDeclaration& file, int key, const std::string& position);
     TpsStatus setSequence(Op op, FileDeclaration& file, const OpArgs& args);
     TpsStatus readSequential(FileDeclaration& file, bool forward);
+    // Every data record in `order`, each handed over where it lies in its
+    // page unless its stored form differs from the record's (shorter, or
+    // OEM text): then converted into a buffer of this cursor first.
+    TpsStatus scanRecords(ScanOrder order, const RecordScanVisitor& visit);
     TpsStatus skip(std::int32_t count);
     TpsStatus atEnd(bool forward, bool& none);
     TpsStatus positionText(int key, std::string& out);
@@ -89,6 +93,7 @@ private:
     std::optional<Sequence> m_sequence;
     // The entry of a dynamic index that find() handed out last.
     tps::TpsRecord m_dynamicFound;
+    Bytes m_converted;         // a record of scanRecords in the record's form
     ReadRequests m_requested;  // made since the last read
     ReadRequests m_reading;    // taken by the read in progress
 };

@@ -3,7 +3,7 @@
 // which builds a window (with sample data, no person needed: the desktop's
 // interaction is scripted) and hands its widget to be grabbed as PNG.
 // Each layer adds its own windows with one call (addPlatformScreenshots here,
-// gl::messages::addWarningScreenshots for the warning boxes, and so on), and
+// gl::ui::addWarningScreenshots for the warning boxes, and so on), and
 // a program runs the command line "NAME --out FILE.png" through
 // runScreenshotCommand.
 #pragma once

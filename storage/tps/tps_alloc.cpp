@@ -64,12 +64,20 @@ constexpr std::int64_t kRelocateUnits = 4096;
 // one page per region.
 constexpr std::int64_t kHighestRelocatedTop = (std::int64_t{2} << 30) / kPageUnit;
 
-// The room a region keeps above itself when it moves: as much as it holds,
-// and never less than a few pages. (More room while building, three times
-// the size, wrote less on some loads but pushed others past the bound of the
-// page area, where room is made one page per region: three times the writes.)
+// The room a region keeps above itself when it moves: `factor` times what
+// it holds, and never less than a few pages. A file in use keeps as much
+// as it holds. A file being built keeps three times as much while the
+// moved regions end below 256 MiB, so a small catalogue's regions move less
+// often. Past that the holes that more room leaves behind would bring the
+// page area's bound nearer, and past the bound room is made one page per
+// region, which writes far more (a 100,000-album long-notes load with this
+// room up to 512 MiB wrote 9.6 times its file instead of 4.1).
 constexpr std::int64_t kLeastRoomPages = 8;
-std::int64_t roomFor(const TpsFileHeader& h, int k) { return std::max(size(h, k), kLeastRoomPages * k); }
+constexpr std::int64_t kBuildingRoomFactor = 3;
+constexpr std::int64_t kHighestRoomyTop = kHighestRelocatedTop / 8;
+std::int64_t roomFor(const TpsFileHeader& h, int k, std::int64_t factor) {
+    return std::max(factor * size(h, k), kLeastRoomPages * k);
+}
 
 // The free units a closed file keeps above each region but the highest, so
 // that the pages a file in use adds go into units no committed page uses
@@ -223,10 +231,18 @@ TpsStatus TpsFile::allocateSlot(int k, std::int32_t& out) {
         }
         if (attempt > 0) break;
         const bool small = unitsAbove(m_header, k) <= std::max(2 * size(m_header, k), kRelocateUnits);
-        if ((m_flushesDeferred || small) && relocatedTop(k) <= kHighestRelocatedTop) {
-            TpsStatus s = relocateAbove(k);
-            if (!s.isOk()) return s;
-            continue;
+        if (m_flushesDeferred || small) {
+            std::int64_t factor = 0;
+            if (m_flushesDeferred && relocatedTop(k, kBuildingRoomFactor) <= kHighestRoomyTop) {
+                factor = kBuildingRoomFactor;
+            } else if (relocatedTop(k, 1) <= kHighestRelocatedTop) {
+                factor = 1;
+            }
+            if (factor > 0) {
+                TpsStatus s = relocateAbove(k, factor);
+                if (!s.isOk()) return s;
+                continue;
+            }
         }
         // A file in use never moves much of itself for one page: one page
         // of each region above makes room instead.
@@ -274,12 +290,12 @@ TpsStatus TpsFile::makeRoom(int d, std::int64_t b) {
 }
 
 // Where the regions above k would start and end when moved away.
-std::int64_t TpsFile::relocatedTop(int k) const {
+std::int64_t TpsFile::relocatedTop(int k, std::int64_t factor) const {
     std::int64_t base = std::max(topUnits(m_header), topUnits(m_committedHeader));
     base = std::max<std::int64_t>(base, (static_cast<std::int64_t>(m_committedEnd) - kHeaderSize) / kPageUnit);
-    std::int64_t next = base + roomFor(m_header, k);
+    std::int64_t next = base + roomFor(m_header, k, factor);
     for (int j = k + 1; j <= kMaxClass; ++j) {
-        if (size(m_header, j) > 0) next += size(m_header, j) + roomFor(m_header, j);
+        if (size(m_header, j) > 0) next += size(m_header, j) + roomFor(m_header, j, factor);
     }
     return next;
 }
@@ -288,15 +304,15 @@ std::int64_t TpsFile::relocatedTop(int k) const {
 // the file, in memory and as committed: region k keeps room above itself,
 // and so does every region moved. The highest region moves first, so the
 // regions stay in order at every step.
-TpsStatus TpsFile::relocateAbove(int k) {
+TpsStatus TpsFile::relocateAbove(int k, std::int64_t factor) {
     std::int64_t base = std::max(topUnits(m_header), topUnits(m_committedHeader));
     base = std::max<std::int64_t>(base, (static_cast<std::int64_t>(m_committedEnd) - kHeaderSize) / kPageUnit);
     std::array<std::int64_t, kClassCount> target{};
-    std::int64_t next = base + roomFor(m_header, k);
+    std::int64_t next = base + roomFor(m_header, k, factor);
     for (int j = k + 1; j <= kMaxClass; ++j) {
         if (size(m_header, j) == 0) continue;
         target[j] = next;
-        next += size(m_header, j) + roomFor(m_header, j);
+        next += size(m_header, j) + roomFor(m_header, j, factor);
     }
     if (next > kHighestRelocatedTop) return overreach();
     for (int j = kMaxClass; j > k; --j) {
@@ -310,9 +326,13 @@ TpsStatus TpsFile::relocateAbove(int k) {
 
 // Builds the image of every changed page and gives each page whose class is
 // new or has changed a slot of its class. Moves made here only re-home pages
-// (their images keep their class), so a second pass finds nothing to do.
+// (their images keep their class), so a second pass finds nothing to do; a
+// third that still does is a region table that places pages outside their
+// class (damage), which would otherwise place them forever.
 TpsStatus TpsFile::placeDirtyPages() {
+    int passes = 0;
     for (bool changed = true; changed;) {
+        if (++passes > 3) return overreach();
         changed = false;
         for (TpsPage* page : m_cache.dirtyPages()) {
             if (page->contentChanged || page->image.empty()) {

@@ -28,10 +28,14 @@ TpsFile::~TpsFile() = default;
 
 TpsStatus TpsFile::readAt(std::uint64_t offset, std::size_t size, Bytes& out, std::size_t& got) {
     out.resize(size);
+    return readInto(offset, size, out.data(), got);
+}
+
+TpsStatus TpsFile::readInto(std::uint64_t offset, std::size_t size, std::uint8_t* out, std::size_t& got) {
     got = 0;
-    const os::OsStatus s = m_file.read(offset, out.data(), size, got);
+    const os::OsStatus s = m_file.read(offset, out, size, got);
     // What the read did not reach reads as zeros.
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(std::min(got, size)), out.end(), std::uint8_t{0});
+    std::fill(out + std::min(got, size), out + size, std::uint8_t{0});
     if (!s.isOk()) {
         const int err = s.systemError();
         const bool position = err == EINVAL || err == ESPIPE || err == EOVERFLOW;
@@ -225,12 +229,9 @@ TpsStatus TpsFile::readPageImage(std::int32_t ref, Bytes& raw, int& k) {
     const std::optional<int> size = classOfPlaced(ref);
     if (!size) return TpsStatus::internal(kStatusNoRegion);
     k = *size;
-    const std::uint64_t home = homeOffset(ref);
-    const auto mapped = m_remap.find(home);
-    const std::uint64_t from = mapped == m_remap.end() ? home : mapped->second;
     const std::size_t bytes = static_cast<std::size_t>(k) * kPageUnit;
     std::size_t got = 0;
-    TpsStatus s = readAt(from, bytes, raw, got);
+    TpsStatus s = readAt(imageOffset(ref), bytes, raw, got);
     if (!s.isOk()) return s;
     if (got < bytes) return TpsStatus::internal(kStatusShortRead);
     return TpsStatus::success();
@@ -244,6 +245,12 @@ TpsStatus TpsFile::readPage(std::int32_t ref, TpsPage& page) {
     if (TpsStatus s = readPageImage(ref, raw, k); !s.isOk()) return s;
     page.ref = ref;
     return parsePageImage(std::move(raw), k, page, m_expandBuffer);
+}
+
+std::uint64_t TpsFile::imageOffset(std::int32_t ref) const {
+    const std::uint64_t home = homeOffset(ref);
+    const auto mapped = m_remap.find(home);
+    return mapped == m_remap.end() ? home : mapped->second;
 }
 
 TpsStatus TpsFile::cachedPage(std::int32_t ref, TpsPage*& out) {

@@ -53,6 +53,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -112,6 +113,19 @@ public:
     // status other than success from it ends the scan with that status.
     using RecordVisitor = std::function<TpsStatus(const TpsRecord& record, bool& stop)>;
     TpsStatus scanPrefix(ByteView prefix, const RecordVisitor& visit);
+    // As scanPrefix, for reading a whole table in one pass: the visitor sees
+    // each record where it lies, its key part and data part valid only
+    // during the call, and must not call this file. The leaves are read a
+    // batch at a time, neighbouring pages in one read, and are not kept in
+    // the cache; a leaf the cache holds (a changed one among them) is taken
+    // from there. In key order each batch is read in file order and visited
+    // in key order; in file order the leaves the cache holds come first, then
+    // the others as they lie in the file, which reads the file front to back
+    // (the records of one leaf still in key order). A page that cannot be
+    // read or parsed ends the sweep with its status where the visits reach it.
+    enum class SweepOrder { Key, File };
+    using InPlaceVisitor = std::function<TpsStatus(ByteView key, ByteView data, bool& stop)>;
+    TpsStatus sweepPrefix(ByteView prefix, SweepOrder order, const InPlaceVisitor& visit);
 
     // Writes every change to the disk through the commit log.
     TpsStatus commit();
@@ -199,6 +213,9 @@ private:
     TpsStatus resetLogInHeader();
     void discardAll();
     TpsStatus readAt(std::uint64_t offset, std::size_t size, Bytes& out, std::size_t& got);
+    TpsStatus readInto(std::uint64_t offset, std::size_t size, std::uint8_t* out, std::size_t& got);
+    // Where the current image of a placed page lies in the file.
+    std::uint64_t imageOffset(std::int32_t ref) const;
     TpsStatus writeAt(std::uint64_t offset, ByteView bytes);
     TpsStatus flush();
 
@@ -227,6 +244,13 @@ private:
     TpsStatus findParent(const TpsPage& page, std::int32_t ref, TpsPage*& parent, std::size_t& index);
     TpsStatus freePages(std::vector<TpsPage*> pages);
 
+    // Sweeps (tps_sweep.cpp).
+    struct SweptLeaf;
+    TpsStatus listLeaves(const TpsPage& page, ByteView prefix, std::vector<std::int32_t>& leaves);
+    void readLeaves(std::span<SweptLeaf> batch, Bytes& images);
+    TpsStatus sweepLeaf(const SweptLeaf& leaf, ByteView images, ByteView prefix, SweepOrder order,
+                        const InPlaceVisitor& visit, bool& stop);
+
     // Placement (tps_alloc.cpp).
     // A region on its way to another place: its pages not yet moved are
     // still found in [from, to).
@@ -244,8 +268,8 @@ private:
     TpsStatus moveRegion(int k, std::int64_t to);
     TpsStatus freeSlot(int k, std::int32_t at);
     TpsStatus allocateSlot(int k, std::int32_t& out);
-    std::int64_t relocatedTop(int k) const;
-    TpsStatus relocateAbove(int k);
+    std::int64_t relocatedTop(int k, std::int64_t factor) const;
+    TpsStatus relocateAbove(int k, std::int64_t factor);
     TpsStatus makeRoom(int d, std::int64_t b);
     TpsStatus placeDirtyPages();
     // Units between the regions and below the end of the page area.
@@ -285,6 +309,10 @@ private:
     TpsPageCache m_cache;
     // Where compressed pages are expanded while they are read.
     Bytes m_expandBuffer;
+    // A sweep's entries of one leaf, and its records rebuilt from the part
+    // they share with the record before them.
+    std::vector<RecordEntry> m_sweepEntries;
+    Bytes m_sweepRecords[2];
     // The record peekExactAlone found in a leaf image.
     TpsRecord m_foundAlone;
     std::uint64_t m_opStamp = 0;

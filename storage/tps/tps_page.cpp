@@ -71,10 +71,7 @@ void patchPageImage(TpsPage& page) {
     }
 }
 
-namespace {
-// The header of a page image and its record area, expanded into
-// `expandBuffer` when it is compressed.
-TpsStatus recordAreaOf(ByteView image, int k, TpsPageHeader& h, ByteView& area, Bytes& expandBuffer) {
+TpsStatus pageRecordArea(ByteView image, int k, TpsPageHeader& h, Bytes& expandBuffer, ByteView& area) {
     h = TpsPageHeader::parse(image);
     if (roundUp(h.storedSize) != static_cast<std::uint32_t>(k) * kPageUnit) {
         return TpsStatus::internal(kStatusPageSizeMismatch);
@@ -91,22 +88,23 @@ TpsStatus recordAreaOf(ByteView image, int k, TpsPageHeader& h, ByteView& area, 
     }
     return TpsStatus::success();
 }
-}  // namespace
 
 TpsStatus findInLeafImage(ByteView image, int k, ByteView key, TpsRecord& out, bool& found, Bytes& expandBuffer) {
     found = false;
     TpsPageHeader h;
     ByteView area;
-    if (TpsStatus s = recordAreaOf(image, k, h, area, expandBuffer); !s.isOk()) return s;
+    if (TpsStatus s = pageRecordArea(image, k, h, expandBuffer, area); !s.isOk()) return s;
     if (h.level != 0) return TpsStatus::internal(kStatusEntriesMismatch);
     return findInRecordArea(area, h.count, key, out, found);
 }
 
 TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page, Bytes& expandBuffer) {
+    const ByteView image(raw);
     TpsPageHeader h;
     ByteView area;
-    if (TpsStatus s = recordAreaOf(raw, k, h, area, expandBuffer); !s.isOk()) return s;
-    TpsStatus s = decodeRecordArea(area, h.count, page.records);
+    TpsStatus s = pageRecordArea(image, k, h, expandBuffer, area);
+    if (!s.isOk()) return s;
+    s = decodeRecordArea(area, h.count, page.records);
     if (!s.isOk()) return s;
 
     page.level = h.level;
@@ -115,7 +113,7 @@ TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page, Bytes& expandBuffer) {
     if (h.level > 0) {
         page.children.reserve(h.count);
         for (std::uint32_t i = 0; i < h.count; ++i) {
-            page.children.push_back(static_cast<std::int32_t>(getU32(raw, kPageFixedPart + 4 * i)));
+            page.children.push_back(static_cast<std::int32_t>(getU32(image, kPageFixedPart + 4 * i)));
         }
     }
     page.image = std::move(raw);

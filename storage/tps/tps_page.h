@@ -87,6 +87,10 @@ struct TpsPage {
 TpsStatus buildPageImage(TpsPage& page);
 // Writes the home offset and the child references into page.image.
 void patchPageImage(TpsPage& page);
+// The header and record area of a page image, `raw` being the k × 256
+// bytes of its slot: the area lies in `raw`, or, compressed there, is
+// expanded into `expandBuffer`. Statuses 522, 530, 1477, 1602.
+TpsStatus pageRecordArea(ByteView raw, int k, TpsPageHeader& header, Bytes& expandBuffer, ByteView& area);
 // Reads a page from `raw`, the k × 256 bytes of its slot, expanding a
 // compressed record area in `expandBuffer`. Statuses 522, 530, 1477, 1602.
 // page.image receives `raw`.

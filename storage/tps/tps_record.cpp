@@ -82,52 +82,50 @@ void encodeRecordArea(const std::vector<TpsRecord>& records, Bytes& out) {
     }
 }
 
-namespace {
-// Walks the `count` entries that must fill `area` exactly (else internal
-// status 1602), handing each to entry(index, shared, tail, keyLength): the
-// number of leading bytes it shares with the record before it, its own
-// bytes and its key length.
-template <class Entry>
-TpsStatus forEachEntry(ByteView area, std::size_t count, Entry&& entry) {
+TpsStatus RecordAreaReader::next(RecordEntry& entry) {
     const TpsStatus corrupt = TpsStatus::internal(kStatusEntriesMismatch);
-    std::size_t pos = 0;
-    std::size_t length = 0;
-    std::size_t keyLength = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (pos >= area.size()) return corrupt;
-        const std::uint8_t flags = area[pos++];
-        if (i == 0 && (flags & (kHasLength | kHasKeyLength)) != (kHasLength | kHasKeyLength)) return corrupt;
-        const std::size_t shared = flags & kSharedMask;
-        const std::size_t prevLength = length;
-        if (flags & kHasLength) {
-            if (pos + 2 > area.size()) return corrupt;
-            length = getU16(area, pos);
-            pos += 2;
-        }
-        if (flags & kHasKeyLength) {
-            if (pos + 2 > area.size()) return corrupt;
-            keyLength = getU16(area, pos);
-            pos += 2;
-        }
-        if (keyLength > length || shared > length || shared > prevLength) return corrupt;
-        const std::size_t tail = length - shared;
-        if (tail > area.size() - pos) return corrupt;
-        entry(i, shared, area.subspan(pos, tail), keyLength);
-        pos += tail;
+    if (m_pos >= m_area.size()) return corrupt;
+    const std::uint8_t flags = m_area[m_pos++];
+    if (m_read == 0 && (flags & (kHasLength | kHasKeyLength)) != (kHasLength | kHasKeyLength)) return corrupt;
+    const std::size_t shared = flags & kSharedMask;
+    const std::size_t prevLength = m_length;
+    if (flags & kHasLength) {
+        if (m_pos + 2 > m_area.size()) return corrupt;
+        m_length = getU16(m_area, m_pos);
+        m_pos += 2;
     }
-    if (pos != area.size()) return corrupt;
+    if (flags & kHasKeyLength) {
+        if (m_pos + 2 > m_area.size()) return corrupt;
+        m_keyLength = getU16(m_area, m_pos);
+        m_pos += 2;
+    }
+    if (m_keyLength > m_length || shared > m_length || shared > prevLength) return corrupt;
+    const std::size_t tail = m_length - shared;
+    if (tail > m_area.size() - m_pos) return corrupt;
+    entry.shared = shared;
+    entry.keyLength = m_keyLength;
+    entry.tail = m_area.subspan(m_pos, tail);
+    m_pos += tail;
+    ++m_read;
     return TpsStatus::success();
 }
-}  // namespace
+
+TpsStatus RecordAreaReader::finish() const {
+    return m_pos == m_area.size() ? TpsStatus::success() : TpsStatus::internal(kStatusEntriesMismatch);
+}
 
 TpsStatus decodeRecordArea(ByteView area, std::size_t count, std::vector<TpsRecord>& out) {
     // Records already in `out` (a page read into a recycled one) are
     // overwritten in place, keeping the memory they hold.
     out.resize(count);
-    return forEachEntry(area, count, [&out](std::size_t i, std::size_t shared, ByteView tail, std::size_t keyLength) {
-        const ByteView head = shared > 0 ? out[i - 1].bytes().first(shared) : ByteView();
-        out[i].assign(head, tail, keyLength);
-    });
+    RecordAreaReader reader(area);
+    RecordEntry entry;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (TpsStatus s = reader.next(entry); !s.isOk()) return s;
+        const ByteView head = entry.shared > 0 ? out[i - 1].bytes().first(entry.shared) : ByteView();
+        out[i].assign(head, entry.tail, entry.keyLength);
+    }
+    return reader.finish();
 }
 
 TpsStatus findInRecordArea(ByteView area, std::size_t count, ByteView key, TpsRecord& out, bool& found) {
@@ -135,23 +133,28 @@ TpsStatus findInRecordArea(ByteView area, std::size_t count, ByteView key, TpsRe
     // An entry shares at most kSharedMask bytes with the one before it, so
     // that many leading bytes of the previous record are all the walk keeps.
     std::array<std::uint8_t, kSharedMask> lead{};
-    return forEachEntry(area, count, [&](std::size_t, std::size_t shared, ByteView tail, std::size_t keyLength) {
-        const ByteView head = ByteView(lead).first(shared);
-        if (!found && keyLength == key.size()) {
-            const std::size_t inHead = std::min(shared, keyLength);
+    RecordAreaReader reader(area);
+    RecordEntry entry;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (TpsStatus s = reader.next(entry); !s.isOk()) return s;
+        const ByteView head = ByteView(lead).first(entry.shared);
+        const ByteView tail = entry.tail;
+        if (!found && entry.keyLength == key.size()) {
+            const std::size_t inHead = std::min(entry.shared, entry.keyLength);
             if (std::equal(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(inHead), key.begin()) &&
-                std::equal(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(keyLength - inHead),
+                std::equal(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(entry.keyLength - inHead),
                            key.begin() + static_cast<std::ptrdiff_t>(inHead))) {
-                out.assign(head, tail, keyLength);
+                out.assign(head, tail, entry.keyLength);
                 found = true;
             }
         }
         // The next entry's shared bytes: this record's lead (its own shared
         // bytes stay in place, its tail follows them).
-        const std::size_t nextLead = std::min<std::size_t>(kSharedMask, shared + tail.size());
-        std::copy_n(tail.begin(), nextLead - std::min(nextLead, shared),
-                    lead.begin() + static_cast<std::ptrdiff_t>(shared));
-    });
+        const std::size_t nextLead = std::min<std::size_t>(kSharedMask, entry.length());
+        std::copy_n(tail.begin(), nextLead - std::min(nextLead, entry.shared),
+                    lead.begin() + static_cast<std::ptrdiff_t>(entry.shared));
+    }
+    return reader.finish();
 }
 
 }  // namespace gl::tps

@@ -64,6 +64,31 @@ private:
 
 // Appends the record entries of `records` (in key order) to `out`.
 void encodeRecordArea(const std::vector<TpsRecord>& records, Bytes& out);
+
+// One entry of a record area: the record is the first `shared` bytes of the
+// record before it followed by `tail`.
+struct RecordEntry {
+    std::size_t shared = 0;
+    std::size_t keyLength = 0;
+    ByteView tail;
+    std::size_t length() const { return shared + tail.size(); }
+};
+// Reads the entries of a record area one after the other, checking each
+// against the area's bounds and the entry before it (internal status 1602).
+class RecordAreaReader {
+public:
+    explicit RecordAreaReader(ByteView area) : m_area(area) {}
+    TpsStatus next(RecordEntry& entry);
+    // Status 1602 unless the entries read fill the area exactly.
+    TpsStatus finish() const;
+
+private:
+    ByteView m_area;
+    std::size_t m_pos = 0;
+    std::size_t m_read = 0;
+    std::size_t m_length = 0;
+    std::size_t m_keyLength = 0;
+};
 // Decodes `count` entries that must fill `area` exactly (else internal
 // status 1602); the first entry must carry both lengths.
 TpsStatus decodeRecordArea(ByteView area, std::size_t count, std::vector<TpsRecord>& out);

@@ -2,6 +2,8 @@
 // the find tab and its list, a find without match, and the find highlight.
 #include <gmock/gmock.h>
 
+#include <random>
+
 #include "tests/catalog/edit_fixture.h"
 
 namespace gl::catalog::testing {
@@ -44,6 +46,29 @@ TEST(FindText, FoldedSearchAgreesWithSearchingAnUpperCasedCopy) {
         for (int b = 0; b < 256; ++b)
             fold[static_cast<std::size_t>(b)] = upperCased(std::string(1, static_cast<char>(b)))[0];
         EXPECT_EQ(findFolded(c.haystack, c.needle, fold), findText(upperCased(c.haystack), c.needle));
+    }
+}
+
+// Long texts of letters that fold in every way (ASCII letters and their
+// capitals, accented letters of the code page, bytes that fold to none), the
+// needles cut from them at every distance from the blocks the search tests
+// side by side, and needles that are not there.
+TEST(FindText, FoldedSearchAgreesOnLongTextsOfEveryKindOfLetter) {
+    std::array<char, 256> fold{};
+    for (int b = 0; b < 256; ++b) {
+        fold[static_cast<std::size_t>(b)] = upperCased(std::string(1, static_cast<char>(b)))[0];
+    }
+    const std::string alphabet = "1aAbBzZ \xe9\xc9\xf6\xd6\xdf\xff\x9f\x8a\x9a";
+    std::mt19937 rng(21);
+    for (int round = 0; round < 400; ++round) {
+        std::string haystack(40 + rng() % 300, ' ');
+        for (char& c : haystack) c = alphabet[rng() % alphabet.size()];
+        const std::size_t length = 1 + rng() % 12;
+        const std::size_t from = rng() % (haystack.size() - length);
+        std::string needle = upperCased(haystack.substr(from, length));
+        if (round % 3 == 0) needle[rng() % needle.size()] = '#';
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(findFolded(haystack, needle, fold), findText(upperCased(haystack), needle));
     }
 }
 

@@ -1,9 +1,9 @@
 // libFuzzer target: arbitrary bytes as the command line (arguments separated
 // by zero bytes or line ends). Each command runs inside a folder of its own
 // under /dev/shm (or the temporary folder), with any '/' in an argument made
-// '_', so no command reaches a file outside it; the fuzzer's own working
-// folder is restored after each (its corpus paths may be relative). Every
-// command line ends with exit status 0, 1 or 2.
+// '_', so no command reaches a file outside it, and emptied after each; the
+// fuzzer's own working folder is restored after each (its corpus paths may
+// be relative). Every command line ends with exit status 0, 1 or 2.
 #include <unistd.h>
 
 #include <cstdint>
@@ -50,6 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::current_path(g_sandbox);
     const int status = gl::app::runCommandLine(args, {g_null, g_null, false});
     std::filesystem::current_path(g_home);
+    // Every command line starts in an empty folder: one input does the same
+    // whatever ran before it, and a folder of thousands of files made by
+    // earlier inputs does not slow the commands down.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(g_sandbox, ignored)) {
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
     if (status != gl::app::kExitDone && status != gl::app::kExitFailed && status != gl::app::kExitUsage) {
         std::fprintf(stderr, "exit status %d\n", status);
         std::abort();

@@ -91,6 +91,40 @@ TEST(CsvWriterTest, WritesEachKindOfValue) {
     EXPECT_NE(line.find(",1,80000,-7,0,0,\"\",\"\",255,\"one, two\r\nthree\","), std::string::npos);
 }
 
+// Texts are written in pieces between their quotes and cut before their
+// trailing blanks eight bytes at a time: every length around those steps,
+// quotes first, last, doubled and just before the blanks, a text filling
+// its field, a blank one, blanks inside and before.
+TEST(CsvWriterTest, WritesLongTextsWithoutTrailingBlanksAndWithQuotesDoubled) {
+    const std::string cases[] = {
+        "",
+        "\"",
+        "\"\"",
+        "a\"",
+        "\"a",
+        "a \"b\" c",
+        std::string(7, 'x'),
+        std::string(8, 'x'),
+        std::string(9, 'x'),
+        std::string(17, 'x') + "\"",
+        "  lead",
+        "in  side",
+        std::string(2999, 'y') + "\"",
+        std::string(3000, 'z'),
+        std::string(1500, '"'),
+        "x" + std::string(1990, ' ') + "y",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(std::to_string(text.size()) + " bytes");
+        AlbumRecord record = cleared();
+        record.CONTENTS.set(text);
+        std::string quoted = "\"";
+        for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        quoted += "\"";
+        EXPECT_NE(lineOf(record).find(",0," + quoted + ",\"\","), std::string::npos);
+    }
+}
+
 TEST(CsvWriterTest, WritesDecimalsWithTwoPlaces) {
     const std::pair<std::int64_t, const char*> cases[] = {
         {1250, "12.50"},         {50, "0.50"}, {0, "0.00"}, {-5, "-0.05"}, {123456, "1234.56"}, {9999999, "99999.99"},

@@ -417,6 +417,34 @@ TEST(WmfTest, DeviceIndependentBitmapsAreDrawn) {
     EXPECT_TRUE(near(image.pixel(5, 5), qRgb(255, 255, 255)));
 }
 
+// Far-off points are cut before drawing (the painter took seconds over
+// shapes hundreds of thousands of pixels across); what lies inside the
+// picture is drawn as before.
+TEST(WmfTest, ShapesReachingFarOutsideThePictureDrawWhatLiesInside) {
+    WmfWriter w;
+    w.record(0x020C, {100, 100});  // window extent: one pixel per unit
+    std::vector<int> brush{0};
+    w.colour(brush, qRgb(0, 160, 0));
+    brush.push_back(0);
+    w.record(0x02FC, brush);  // object 0: green brush
+    w.record(0x012D, {0});
+    w.record(0x0324, {3, 60, 60, 32000, 60, 60, 32000});        // polygon: a right angle at (60, 60)
+    w.record(0x0325, {3, 10, 20, -32000, 20, -32000, -32000});  // polyline: along y = 20 to the left
+    w.record(0x0214, {-32000, 40});                             // move to (40, far above)
+    w.record(0x0213, {32000, 40});                              // line to (40, far below)
+    const QImage image = renderWmf(w.build(false, 1));
+    ASSERT_EQ(image.size(), QSize(100, 100));
+    EXPECT_TRUE(near(image.pixel(80, 80), qRgb(0, 160, 0)));
+    EXPECT_TRUE(near(image.pixel(50, 80), qRgb(255, 255, 255)));
+    // A one-pixel line on a pixel edge greys the two pixels beside it.
+    const auto inked = [&](int x, int y) { return qGray(image.pixel(x, y)) < 200; };
+    EXPECT_TRUE(inked(5, 19) && inked(5, 20));  // the polyline
+    EXPECT_TRUE(near(image.pixel(5, 25), qRgb(255, 255, 255)));
+    EXPECT_TRUE(inked(39, 90) && inked(40, 90));  // the line
+    EXPECT_TRUE(near(image.pixel(45, 90), qRgb(255, 255, 255)));
+    EXPECT_TRUE(near(image.pixel(20, 20), qRgb(255, 255, 255)));  // beyond where the polyline started
+}
+
 TEST(WmfTest, PlainMetafileWithoutWindowExtentHasNoSize) {
     WmfWriter w;
     w.record(0x041B, {10, 10, 0, 0});

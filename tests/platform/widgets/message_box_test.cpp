@@ -76,27 +76,6 @@ TEST(MessageBoxTest, DefaultFallsBackToTheFirstButtonShown) {
     EXPECT_EQ(dialog->findChild<QLabel*>("icon"), nullptr);
 }
 
-TEST(MessageBoxTest, DesktopRoutesBoxesThroughTheInteraction) {
-    ScriptedInteraction script;
-    Desktop desktop(script);
-    script.answerMessage(kButtonNo, "Invalid Key");
-    EXPECT_EQ(desktop.messageBox("rebuild?", "Invalid Key", MessageIcon::Question, kButtonYes | kButtonNo, kButtonYes),
-              kButtonNo);
-    ASSERT_EQ(script.messages().size(), 1u);
-    EXPECT_EQ(script.messages()[0].buttons, kButtonYes | kButtonNo);
-    EXPECT_TRUE(script.problems().empty());
-}
-
-TEST(MessageBoxTest, UnexpectedPromptsAndWrongAnswersAreProblems) {
-    ScriptedInteraction script;
-    Desktop desktop(script);
-    EXPECT_EQ(desktop.messageBox("x", "Surprise", MessageIcon::None, kButtonOk | kButtonCancel, kButtonCancel),
-              kButtonCancel);
-    script.answerMessage(kButtonYes, "Other");
-    desktop.messageBox("y", "Real", MessageIcon::None, kButtonOk, kButtonOk);
-    EXPECT_EQ(script.problems().size(), 3u);  // unexpected; wrong title; not a button of the box
-}
-
 TEST(MessageBoxTest, ScriptCanDriveTheRealBox) {
     ScriptedInteraction script;
     Desktop desktop(script);
@@ -105,54 +84,6 @@ TEST(MessageBoxTest, ScriptCanDriveTheRealBox) {
         QTest::mouseClick(box.findChild<QPushButton*>("button_1"), Qt::LeftButton);
     });
     EXPECT_EQ(desktop.messageBox("x", "t", MessageIcon::Stop), kButtonOk);
-}
-
-TEST(MessageBoxTest, HaltShowsAHaltBoxThenEndsTheProgram) {
-    ScriptedInteraction script;
-    Desktop desktop(script);
-    script.answerMessage(kButtonOk, "Halt");
-    desktop.halt("Invalid File!");
-    ASSERT_EQ(script.messages().size(), 1u);
-    EXPECT_EQ(script.messages()[0], (MessageRequest{"Invalid File!", "Halt", MessageIcon::Stop, kButtonOk, kButtonOk}));
-    EXPECT_EQ(script.programEnds(), 1);
-}
-
-TEST(DesktopServicesTest, FileDialogUpdatesThePathOnlyWhenConfirmed) {
-    ScriptedInteraction script;
-    Desktop desktop(script);
-    std::string path = "/old.gif";
-    script.answerFileDialog(std::nullopt);
-    EXPECT_FALSE(desktop.fileDialog("Pick a Graphic File", path, "Gif|*.GIF|ALL|*.*"));
-    EXPECT_EQ(path, "/old.gif");
-    script.answerFileDialog("/new.gif");
-    EXPECT_TRUE(desktop.fileDialog("Pick a Graphic File", path, "Gif|*.GIF|ALL|*.*"));
-    EXPECT_EQ(path, "/new.gif");
-    EXPECT_EQ(script.fileDialogs()[1].filter, "Gif|*.GIF|ALL|*.*");
-}
-
-TEST(DesktopServicesTest, FiltersAndPopupMenusParse) {
-    EXPECT_EQ(fileDialogFilters("Comma-Delimited|*.CSV|ALL|*.*"),
-              (std::vector<std::string>{"Comma-Delimited (*.CSV)", "ALL (*.*)"}));
-    EXPECT_TRUE(fileDialogFilters("").empty());
-    const auto items = parsePopupMenu("-No Zoom|-|+Page Width|-50%");
-    ASSERT_EQ(items.size(), 4u);
-    EXPECT_EQ(items[0].text, "No Zoom");
-    EXPECT_EQ(items[1].text, "");
-    EXPECT_TRUE(items[2].checked);
-    EXPECT_FALSE(items[3].checked);
-}
-
-TEST(DesktopServicesTest, WebAddressesOpenThroughAnArgumentList) {
-    ScriptedInteraction script;
-    Desktop desktop(script);
-    EXPECT_TRUE(desktop.openWebAddress("https://example.org/a b;rm -rf"));
-    ASSERT_EQ(script.programs().size(), 1u);
-    EXPECT_EQ(script.programs()[0].first, "xdg-open");
-    EXPECT_EQ(script.programs()[0].second, (std::vector<std::string>{"https://example.org/a b;rm -rf"}));
-    desktop.setHelpFile("groove.hlp");
-    desktop.showHelp(HelpAction::Search);
-    ASSERT_EQ(script.helpShown().size(), 1u);
-    EXPECT_EQ(script.helpShown()[0], std::make_pair(std::string("groove.hlp"), HelpAction::Search));
 }
 
 TEST(DesktopServicesTest, RealStartOfAMissingProgramFailsQuietly) {

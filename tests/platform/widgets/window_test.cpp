@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QSpinBox>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "platform/scripted_answers.h"
 #include "platform/widgets/qt_interaction.h"
 #include "platform/widgets/test_driver.h"
 #include "platform/widgets/window.h"
@@ -326,6 +328,25 @@ TEST_F(WindowTest, AWindowThatWaitsWithNothingScriptedFailsInsteadOfHanging) {
     EXPECT_EQ(events.size(), 1u);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("DEMO"), std::string::npos);
+}
+
+// The answers without the widgets' script run no window: a window that waits
+// under them would wait for ever, so the program stops and says why; a modal
+// dialog is rejected.
+TEST_F(WindowTest, UnderAnswersAloneAWaitingWindowStopsTheProgramAndAModalDialogIsRejected) {
+    std::vector<std::string> problems;
+    ScriptedAnswers answers;
+    answers.setReporter([&](const std::string& p) { problems.push_back(p); });
+    Desktop plain(answers);
+    QDialog dialog;
+    EXPECT_EQ(answers.runModal(dialog), QDialog::Rejected);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("modal dialog"), std::string::npos);
+    EXPECT_FALSE(dialog.isVisible());
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Window window(plain, demoDefinition(v));
+    EXPECT_DEATH(drain(window), "a window waits for events where no window is scripted");
 }
 
 TEST_F(WindowTest, PictureControlTakesThePictureSize) {

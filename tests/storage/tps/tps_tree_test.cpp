@@ -360,5 +360,26 @@ TEST(TpsAllocatorTest, EditsAfterCloseLeaveTheRegionsAboveInPlace) {
     EXPECT_LE(worst, 14u);
 }
 
+// A damaged region table (kept by the fuzz target) under which placing a
+// commit's pages never settled: every pass moved pages the pass before had
+// placed, and the commit ran forever. Placement still moving pages after
+// its passes is damage (1781), and the commit returns.
+TEST(TpsAllocatorTest, PlacementThatNeverSettlesIsDamage) {
+    gl::testing::TempDir dir;
+    const std::string path = dir.file("unsettled.tps");
+    const char* data = std::getenv("GL_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    writeFileBytes(path, fileBytes(std::string(data) + "/tps_placement_never_settles.tps"));
+    Opened o(path);
+    ASSERT_TRUE(o.status.isOk());
+    bool erased = false;
+    ASSERT_TRUE(o.file->insert(makeRecord("xxxx", 296, 'x')).isOk());
+    ASSERT_TRUE(o.file->erase(bytesOf("xxxx"), erased).isOk());
+    ASSERT_TRUE(o.file->insert(TpsRecord(Bytes{0x01, 0x02, 0x03}, 2)).isOk());
+    const TpsStatus s = o.file->commit();
+    EXPECT_EQ(s.errorCode(), kErrorFileSystem);
+    EXPECT_EQ(s.internalStatus(), kStatusAllocatorOverreach);
+}
+
 }  // namespace
 }  // namespace gl::tps
