@@ -56,6 +56,9 @@ void BM_FindInCatalogue(benchmark::State& state) {
     ops.OPEN(file, storage::kProgramOpenMode);
     program.IGNORECASE = static_cast<std::uint8_t>(state.range(0));
     program.FINDSTRING.set(program.IGNORECASE ? catalog::upperCased(kNeedle) : std::string(kNeedle));
+    // One Find before the timed ones brings the file into the system's cache,
+    // as the baseline's bytes are in memory: the first would time the disk.
+    catalog::collectFindMatches(ops, file, program);
     for (auto _ : state) {
         catalog::collectFindMatches(ops, file, program);
         benchmark::DoNotOptimize(program.TABQUEUE.RECORDS());
