@@ -258,6 +258,7 @@ private:
     TpsStatus redirectReference(const TpsPage& page, std::int32_t from, std::int32_t to);
     TpsStatus relocatePage(int k, std::int32_t from, std::int32_t to);
     TpsStatus moveRegion(int k, std::int64_t to);
+    TpsStatus shiftRegion(int k, std::int64_t to);
     TpsStatus freeSlot(int k, std::int32_t at);
     TpsStatus allocateSlot(int k, std::int32_t& out);
     std::int64_t relocatedTop(int k, std::int64_t factor) const;
@@ -285,6 +286,10 @@ private:
     bool m_headerOnDisk = false;  // false for a new, empty file until its first commit
     bool m_flushesDeferred = false;
     bool m_flushOwed = false;  // writes made while flushes were deferred
+    // A commit reached the file since it was opened: its close may then
+    // move regions apart (spare units), which a close after only reading
+    // must not.
+    bool m_changedSinceOpen = false;
     TpsFileHeader m_header;
     bool m_headerDirty = false;
     // End of the page area as last committed (or found at open): pages
