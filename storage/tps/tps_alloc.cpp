@@ -1,7 +1,8 @@
 // Page placement: the region allocator that gives every page of size class k
 // a slot in region k, the moving of pages (and of the one reference to
 // each), the relocation of regions that have run out of room, and the
-// compaction that packs the regions again when a file is closed.
+// compaction that packs the regions again when a file is closed, with the
+// spare units above each region that the saves of its next use fill.
 //
 // Policy (FORMAT.md, section 7): a region grows into the free units next to
 // it; when there are none, the regions above it move to fresh space past
@@ -12,6 +13,7 @@
 // state, so a page moved this way is written once, in place, and the commit
 // log only carries the parents whose child references changed.
 #include <algorithm>
+#include <limits>
 
 #include "storage/tps/tps_file.h"
 
@@ -231,6 +233,26 @@ TpsStatus TpsFile::moveRegion(int k, std::int64_t to) {
     return TpsStatus::success();
 }
 
+// Region k comes to start at `to`, a whole number of its pages away: all at
+// once when the units it leaves and those it takes do not overlap, else one
+// page at a time from the end it leaves to the end it gains (the pages
+// between stay where they are).
+TpsStatus TpsFile::shiftRegion(int k, std::int64_t to) {
+    const std::int64_t units = size(m_header, k);
+    if (to + units <= start(m_header, k) || to >= end(m_header, k)) return moveRegion(k, to);
+    const std::int64_t step = to < start(m_header, k) ? -k : k;
+    while (start(m_header, k) != to) {
+        const std::int64_t lo = start(m_header, k);
+        const std::int64_t hi = end(m_header, k);
+        const std::int64_t page = step < 0 ? hi - k : lo;
+        const std::int64_t slot = step < 0 ? lo - k : hi;
+        TpsStatus s = relocatePage(k, static_cast<std::int32_t>(page), static_cast<std::int32_t>(slot));
+        if (!s.isOk()) return s;
+        setRegion(m_header, k, lo + step, hi + step);
+    }
+    return TpsStatus::success();
+}
+
 TpsStatus TpsFile::freeSlot(int k, std::int32_t at) {
     const std::int64_t last = end(m_header, k) - k;
     if (last < start(m_header, k)) return overreach();
@@ -426,9 +448,13 @@ TpsStatus TpsFile::relocateAbove(int k, std::int64_t factor, std::int64_t share)
 
 // Builds the image of every changed page and gives each page whose class is
 // new or has changed a slot of its class. Moves made here only re-home pages
-// (their images keep their class), so a second pass finds nothing to do.
+// (their images keep their class), so a second pass finds nothing to do; a
+// third that still does is a region table that places pages outside their
+// class (damage), which would otherwise place them forever.
 TpsStatus TpsFile::placeDirtyPages() {
+    int passes = 0;
     for (bool changed = true; changed;) {
+        if (++passes > 3) return overreach();
         changed = false;
         for (TpsPage* page : m_cache.dirtyPages()) {
             if (page->contentChanged || page->image.empty()) {
@@ -468,15 +494,23 @@ std::int64_t TpsFile::freeUnits() const {
 // it lies at least its own size above that place, else by moving just the
 // pages at its top into the units below it (the rest stay where they are,
 // so its start drops by a multiple of its class and may stay fewer than k
-// units above the region below). A page only ever moves into units that no
-// committed page uses, so the units a region leaves can be taken only after
-// a commit: the work goes in passes, each committed, and a region whose
-// place is still held by the committed state waits for the next one. Each
-// pass settles at least the lowest region not yet in its place.
+// units above the region below). A region lying nearer than its place stays
+// where it is, unless the file changed since it was opened and is not being
+// built: then it rises to its place (whole when it rises at least its own
+// size, else by moving the pages at its bottom to its top, its start rising
+// by whole pages), so that a file packed tightly (by another engine, or
+// whose regions never moved) gets the spare units above every region once,
+// and keeps them at every close after. A page only ever moves into units
+// that no committed page uses, so the units a region leaves can be taken
+// only after a commit: the work goes in passes, each committed, and a
+// region whose place is still held by the committed state waits for the
+// next one. Each pass settles at least the lowest region not yet in its
+// place that moves down, and the highest that rises.
 TpsStatus TpsFile::compactRegions() {
+    const bool spread = m_changedSinceOpen && !m_flushesDeferred;
     for (int pass = 0; pass <= 2 * kMaxClass; ++pass) {
-        bool moved = false;
-        bool waiting = false;
+        // Every region's packed place, from the packed places below it.
+        std::array<std::int64_t, kClassCount> target{};
         std::int64_t floor = 0;  // where the region below ends once packed
         std::int64_t below = 0;  // where it ends now
         for (int k = 1; k <= kMaxClass; ++k) {
@@ -484,33 +518,60 @@ TpsStatus TpsFile::compactRegions() {
             const std::int64_t units = size(m_header, k);
             if (units == 0) continue;
             const std::int64_t from = start(m_header, k);
-            // A region already closer to the one below than its spare
-            // units stays where it is.
-            const std::int64_t drop = std::max<std::int64_t>(from - floor, 0);
-            const bool whole = drop >= units;
-            const std::int64_t to = whole ? floor : from - drop + drop % k;
-            const std::int64_t freed = whole ? to + units : from;
-            if (to != from) {
+            std::int64_t to = from;
+            if (from > floor) {
+                const std::int64_t drop = from - floor;
+                to = drop >= units ? floor : from - drop + drop % k;
+            } else if (from < floor && spread) {
+                const std::int64_t rise = floor - from;
+                to = rise >= units ? floor : from + (rise + k - 1) / k * k;
+            }
+            target[static_cast<std::size_t>(k)] = to;
+            floor = to + units + (populatedAbove(m_header, k) != 0 ? spareUnits(m_header, k) : 0);
+            below = end(m_header, k);
+        }
+        bool moved = false;
+        bool waiting = false;
+        // Regions moving down go from the lowest up, each into units the
+        // region below has left (or never used).
+        below = 0;
+        for (int k = 1; k <= kMaxClass; ++k) {
+            const std::int64_t units = size(m_header, k);
+            if (units == 0) continue;
+            const std::int64_t from = start(m_header, k);
+            const std::int64_t to = target[static_cast<std::size_t>(k)];
+            if (to < from) {
+                const bool whole = to + units <= from;
+                const std::int64_t freed = whole ? to + units : from;
                 if (to < below || !committedFree(to, freed)) {
                     waiting = true;
-                } else if (whole) {
-                    TpsStatus s = moveRegion(k, to);
-                    if (!s.isOk()) return s;
-                    moved = true;
                 } else {
-                    // Its top pages go, one by one, just below its start.
-                    while (start(m_header, k) > to) {
-                        const std::int64_t lo = start(m_header, k) - k;
-                        const std::int64_t hi = end(m_header, k) - k;
-                        TpsStatus s = relocatePage(k, static_cast<std::int32_t>(hi), static_cast<std::int32_t>(lo));
-                        if (!s.isOk()) return s;
-                        setRegion(m_header, k, lo, hi);
-                    }
+                    TpsStatus s = shiftRegion(k, to);
+                    if (!s.isOk()) return s;
                     moved = true;
                 }
             }
-            floor = to + units + (populatedAbove(m_header, k) != 0 ? spareUnits(m_header, k) : 0);
             below = end(m_header, k);
+        }
+        // Regions rising go from the highest down, each into units the
+        // region above has left (or never used).
+        std::int64_t ceiling = std::numeric_limits<std::int64_t>::max();  // where the region above starts now
+        for (int k = kMaxClass; k >= 1; --k) {
+            const std::int64_t units = size(m_header, k);
+            if (units == 0) continue;
+            const std::int64_t from = start(m_header, k);
+            const std::int64_t to = target[static_cast<std::size_t>(k)];
+            if (to > from) {
+                const bool whole = to >= from + units;
+                if (to + units > ceiling || !committedFree(whole ? to : from + units, to + units)) {
+                    waiting = true;
+                } else {
+                    TpsStatus s = shiftRegion(k, to);
+                    if (!s.isOk()) return s;
+                    moved = true;
+                }
+            }
+            ceiling = start(m_header, k);
         }
         if (moved) {
             packEmptyRegions(m_header);

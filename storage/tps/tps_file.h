@@ -93,6 +93,12 @@ public:
     TpsStatus peekExact(ByteView key, const TpsRecord*& out);
     TpsStatus peekNext(ByteView key, const TpsRecord*& out);
     TpsStatus peekPrevious(ByteView key, const TpsRecord*& out);
+    // As peekExact, for a reader that wants this one record of its leaf (a
+    // record fetched through a key): a leaf not in the cache is searched in
+    // its image, and the cache keeps it as that image alone, its records
+    // decoded when the page is used for anything but lookups like this one.
+    // `out` stays valid until the next operation on the file.
+    TpsStatus peekExactAlone(ByteView key, const TpsRecord*& out);
     // Inserts, or replaces the record with an equal key part. 824 for a
     // record longer than 15093 bytes; 5 on a file opened for reading.
     TpsStatus insert(const TpsRecord& record);
@@ -216,6 +222,8 @@ private:
 
     // Pages.
     TpsStatus readPage(std::int32_t ref, TpsPage& page);
+    // The image of the page in `raw` and its size class, not parsed.
+    TpsStatus readPageImage(std::int32_t ref, Bytes& raw, int& k);
     TpsStatus getPage(std::int32_t ref, TpsPage*& out);
     // The cached page with that reference (null when there is none), its
     // records decoded again if they were released.
@@ -259,6 +267,7 @@ private:
     TpsStatus redirectReference(const TpsPage& page, std::int32_t from, std::int32_t to);
     TpsStatus relocatePage(int k, std::int32_t from, std::int32_t to);
     TpsStatus moveRegion(int k, std::int64_t to);
+    TpsStatus shiftRegion(int k, std::int64_t to);
     TpsStatus freeSlot(int k, std::int32_t at);
     TpsStatus allocateSlot(int k, std::int32_t& out);
     std::int64_t relocationBase() const;
@@ -292,6 +301,10 @@ private:
     // The regions of the file being built have been spread out (tps_alloc.cpp).
     bool m_spread = false;
     bool m_flushOwed = false;  // writes made while flushes were deferred
+    // A commit reached the file since it was opened: its close may then
+    // move regions apart (spare units), which a close after only reading
+    // must not.
+    bool m_changedSinceOpen = false;
     TpsFileHeader m_header;
     bool m_headerDirty = false;
     // End of the page area as last committed (or found at open): pages
@@ -312,6 +325,8 @@ private:
     // they share with the record before them.
     std::vector<RecordEntry> m_sweepEntries;
     Bytes m_sweepRecords[2];
+    // The record peekExactAlone found in a leaf image.
+    TpsRecord m_foundAlone;
     std::uint64_t m_opStamp = 0;
     std::uint64_t m_changeStamp = 0;
     AppendCursor m_appendCursor;

@@ -454,6 +454,76 @@ TEST_P(TpsCrashTest, CrashWhileABuildSpreadsItsRegionsLeavesACommittedState) {
     }
 }
 
+// The first changed close of a file whose regions lie tight (the packing
+// policy's tps_old_placement.tps) lifts every region above the lowest by
+// the spare units below it, in passes that each commit, the highest region
+// first: a crash at any write of that close (whole or torn) or at any of its
+// flushes leaves the records as committed, in a file that passes the check.
+TEST(TpsCloseCrashTest, CrashAnywhereWhileATightFileGetsItsSpareUnitsLeavesItsRecords) {
+    gl::testing::TempDir dir;
+    const char* data = std::getenv("GL_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    const Bytes tight = fileBytes(std::string(data) + "/tps_old_placement.tps");
+    Model committed;
+    // Runs until a transfer fails; returns false when it failed in the close.
+    auto run = [&](const std::string& path, os::FaultPlan& plan, std::size_t* closeStart) {
+        writeFileBytes(path, tight);
+        Opened o(path, kReadWriteDenyWrite, &plan);
+        EXPECT_TRUE(o.file->insert(makeRecord("a", 40, 'a')).isOk());
+        EXPECT_TRUE(o.file->commit().isOk());
+        if (closeStart) *closeStart = plan.events().size();
+        return o.file->truncateToEnd().isOk() && !plan.crashed();
+    };
+    struct Point {
+        std::uint64_t bytes;  // crash once this many bytes are written
+        std::uint64_t flush;  // or at this flush
+    };
+    std::vector<Point> points;
+    {
+        os::FaultPlan plan;
+        std::size_t closeStart = 0;
+        ASSERT_TRUE(run(dir.file("spread.tps"), plan, &closeStart));
+        std::uint64_t bytes = 0, flushes = 0;
+        for (std::size_t i = 0; i < plan.events().size(); ++i) {
+            const auto& e = plan.events()[i];
+            if (e.event == Event::Write) {
+                if (i >= closeStart) {
+                    points.push_back({bytes, 0});
+                    if (e.offset != 0) points.push_back({bytes + e.bytes / 2, 0});
+                }
+                bytes += e.bytes;
+            } else if (e.event == Event::Flush) {
+                ++flushes;
+                if (i >= closeStart) points.push_back({0, flushes});
+            }
+        }
+        Opened closed(dir.file("spread.tps"));
+        for (const TpsRecord& r : allRecords(*closed.file)) {
+            if (!r.key().empty()) committed[Bytes(r.key().begin(), r.key().end())] = r;
+        }
+        EXPECT_GT(committed.size(), 20u);
+        expectSound(*closed.file);
+    }
+    // Eight regions rise, in more than one pass (four flushes each).
+    ASSERT_GE(std::count_if(points.begin(), points.end(), [](const Point& p) { return p.flush != 0; }), 2 * 4);
+    ASSERT_GT(points.size(), 30u);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Point& point = points[i];
+        const std::string path = dir.file("c" + std::to_string(i) + ".tps");
+        os::FaultPlan plan;
+        if (point.flush != 0) {
+            plan.crashAtFlush(point.flush);
+        } else {
+            plan.crashAfterBytes(point.bytes);
+        }
+        EXPECT_FALSE(run(path, plan, nullptr));
+        expectRecovered(path, {&committed},
+                        std::string(point.flush ? "flush " : "byte ") +
+                            std::to_string(point.flush ? point.flush : point.bytes));
+        std::remove(path.c_str());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Records, TpsCrashTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Incompressible" : "BlankPadded"; });
 
