@@ -7,10 +7,11 @@
 // Policy (FORMAT.md, section 7): a region grows into the free units next to
 // it; when there are none, the regions above it move to fresh space past
 // every page, each leaving as much room above itself as it holds, so a
-// region doubles before it has to move again. Pages are only ever written
-// into units that hold no page of the committed state, so a page moved this
-// way is written once, in place, and the commit log only carries the
-// parents whose child references changed.
+// region doubles before it has to move again; a file being built of pages
+// of many classes spreads its regions out over the address space once.
+// Pages are only ever written into units that hold no page of the committed
+// state, so a page moved this way is written once, in place, and the commit
+// log only carries the parents whose child references changed.
 #include <algorithm>
 #include <limits>
 
@@ -80,6 +81,39 @@ constexpr std::int64_t kHighestRoomyTop = kHighestRelocatedTop / 8;
 std::int64_t roomFor(const TpsFileHeader& h, int k, std::int64_t factor) {
     return std::max(factor * size(h, k), kLeastRoomPages * k);
 }
+
+// A file being built whose regions have come to hold 4 MiB spreads them
+// out once, the first time one runs out of room, when growing them by the
+// factor would move much: every populated region's growth moves the regions
+// above it, so as all of them double the factor policy moves the sum of the
+// units above each one, many times the file when many regions of like size
+// grow together (the data leaves of an import with long notes fill some 30
+// classes), while the spread costs one move of what the regions hold now
+// and, at the close, one of the whole file. Every region above the lowest
+// moves, and the units left free below the page area's bound go in three
+// shares: the first to the few regions at the bottom that hold almost
+// nothing yet (the classes of pages still to come, as the key leaves of a
+// build that follows its data), in equal parts; the second to the other
+// moved regions, in proportion to what each holds; the third stays free
+// above them for the moves still to come. The room is only address space:
+// units never written are holes in the file, and the close packs the
+// regions as it would any others.
+constexpr std::int64_t kSpreadFromUnits = (std::int64_t{4} << 20) / kPageUnit;
+constexpr std::int64_t kSpreadShares = 3;
+constexpr std::int64_t kSpreadWhenMovesExceedFiles = 4;
+// The regions just above the lowest that together hold less than this part
+// of the file count as yet to come.
+constexpr std::int64_t kComingPart = 64;
+
+// Units held by every region.
+std::int64_t heldUnits(const TpsFileHeader& h) {
+    std::int64_t units = 0;
+    for (int k = 1; k <= kMaxClass; ++k) units += size(h, k);
+    return units;
+}
+
+// The lowest populated region, or 0 when there is none.
+int lowestPopulated(const TpsFileHeader& h) { return populatedAbove(h, 0); }
 
 // The free units a closed file keeps above each region but the highest, so
 // that the pages a file in use adds go into units no committed page uses
@@ -238,20 +272,34 @@ TpsStatus TpsFile::allocateSlot(int k, std::int32_t& out) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         settleEmptyRegions(m_header);
         m_headerDirty = true;
-        if (start(m_header, k) - populatedFloor(m_header, k) >= k) {
+        const bool downward = start(m_header, k) - populatedFloor(m_header, k) >= k;
+        const int above = populatedAbove(m_header, k);
+        const bool upward = above == 0 || start(m_header, above) - end(m_header, k) >= k;
+        // Once a file being built has spread its regions out, each grows into
+        // its own room first, so that its growth does not eat the room left
+        // for the one below it.
+        if (downward && !(upward && m_spread)) {
             m_header.regionStart[k] -= static_cast<std::uint32_t>(k);
             out = static_cast<std::int32_t>(m_header.regionStart[k]);
             settleEmptyRegions(m_header);
             return TpsStatus::success();
         }
-        const int above = populatedAbove(m_header, k);
-        if (above == 0 || start(m_header, above) - end(m_header, k) >= k) {
+        if (upward) {
             out = static_cast<std::int32_t>(m_header.regionEnd[k]);
             m_header.regionEnd[k] += static_cast<std::uint32_t>(k);
             settleEmptyRegions(m_header);
             return TpsStatus::success();
         }
         if (attempt > 0) break;
+        if (m_flushesDeferred && !m_spread && spreadPays()) {
+            const std::int64_t share = spreadShare();
+            if (share > 0) {
+                m_spread = true;
+                TpsStatus s = relocateAbove(lowestPopulated(m_header), 1, share);
+                if (!s.isOk()) return s;
+                continue;
+            }
+        }
         const bool small = unitsAbove(m_header, k) <= std::max(2 * size(m_header, k), kRelocateUnits);
         if (m_flushesDeferred || small) {
             std::int64_t factor = 0;
@@ -311,35 +359,87 @@ TpsStatus TpsFile::makeRoom(int d, std::int64_t b) {
     return TpsStatus::success();
 }
 
-// Where the regions above k would start and end when moved away.
-std::int64_t TpsFile::relocatedTop(int k, std::int64_t factor) const {
-    std::int64_t base = std::max(topUnits(m_header), topUnits(m_committedHeader));
-    base = std::max<std::int64_t>(base, (static_cast<std::int64_t>(m_committedEnd) - kHeaderSize) / kPageUnit);
-    std::int64_t next = base + roomFor(m_header, k, factor);
-    for (int j = k + 1; j <= kMaxClass; ++j) {
-        if (size(m_header, j) > 0) next += size(m_header, j) + roomFor(m_header, j, factor);
+// Where the moves of relocateAbove may start: past every page of the file,
+// in memory and as committed.
+std::int64_t TpsFile::relocationBase() const {
+    const std::int64_t base = std::max(topUnits(m_header), topUnits(m_committedHeader));
+    return std::max<std::int64_t>(base, (static_cast<std::int64_t>(m_committedEnd) - kHeaderSize) / kPageUnit);
+}
+
+// Whether spreading the regions out pays (kSpreadWhenMovesExceedFiles).
+bool TpsFile::spreadPays() const {
+    const std::int64_t held = heldUnits(m_header);
+    if (held < kSpreadFromUnits) return false;
+    std::int64_t moves = 0;
+    for (int k = 1; k <= kMaxClass; ++k) {
+        if (size(m_header, k) > 0) moves += unitsAbove(m_header, k);
     }
-    return next;
+    return moves >= kSpreadWhenMovesExceedFiles * held;
+}
+
+// The units of each share when the regions spread out, or 0 when the
+// spread would give less room than the factor of a file being built, or
+// reach past the page area's bound.
+std::int64_t TpsFile::spreadShare() const {
+    const int lowest = lowestPopulated(m_header);
+    const std::int64_t moved = unitsAbove(m_header, lowest);
+    const std::int64_t share = (kHighestRelocatedTop - relocationBase() - moved) / kSpreadShares;
+    if (share < kBuildingRoomFactor * (moved + size(m_header, lowest))) return 0;
+    return relocatedTop(lowest, 1, share) <= kHighestRelocatedTop ? share : 0;
+}
+
+// Where each populated region above k would start when moved away, and
+// where the last of them would end (plan[0]). Each region keeps `factor`
+// times its size as room above itself; with a `share` of units to spread
+// (spreadShare), region k keeps as much room as the factor gives it, the
+// regions yet to come above it share one share equally, and the others
+// one share in proportion to their sizes.
+std::array<std::int64_t, kClassCount> TpsFile::relocationPlan(int k, std::int64_t factor, std::int64_t share) const {
+    std::array<std::int64_t, kClassCount> plan{};
+    const std::int64_t held = heldUnits(m_header);
+    int coming = k;  // the highest region yet to come
+    int comingCount = 0;
+    for (std::int64_t units = 0; share > 0 && coming < kMaxClass;) {
+        const int next = populatedAbove(m_header, coming);
+        if (next == 0 || (units + size(m_header, next)) * kComingPart >= held) break;
+        units += size(m_header, next);
+        coming = next;
+        ++comingCount;
+    }
+    std::int64_t grown = 0;  // units of the regions that share in proportion
+    for (int j = coming + 1; j <= kMaxClass; ++j) grown += size(m_header, j);
+    auto room = [&](int j) {
+        std::int64_t spread = 0;
+        if (j <= coming) {
+            spread = share / comingCount;
+        } else if (grown > 0) {
+            spread = share * size(m_header, j) / grown;
+        }
+        return std::max(roomFor(m_header, j, factor), spread);
+    };
+    std::int64_t next = relocationBase() + roomFor(m_header, k, factor);
+    for (int j = k + 1; j <= kMaxClass; ++j) {
+        if (size(m_header, j) == 0) continue;
+        plan[static_cast<std::size_t>(j)] = next;
+        next += size(m_header, j) + room(j);
+    }
+    plan[0] = next;
+    return plan;
+}
+
+std::int64_t TpsFile::relocatedTop(int k, std::int64_t factor, std::int64_t share) const {
+    return relocationPlan(k, factor, share)[0];
 }
 
 // Moves every populated region above k to fresh space past every page of
-// the file, in memory and as committed: region k keeps room above itself,
-// and so does every region moved. The highest region moves first, so the
-// regions stay in order at every step.
-TpsStatus TpsFile::relocateAbove(int k, std::int64_t factor) {
-    std::int64_t base = std::max(topUnits(m_header), topUnits(m_committedHeader));
-    base = std::max<std::int64_t>(base, (static_cast<std::int64_t>(m_committedEnd) - kHeaderSize) / kPageUnit);
-    std::array<std::int64_t, kClassCount> target{};
-    std::int64_t next = base + roomFor(m_header, k, factor);
-    for (int j = k + 1; j <= kMaxClass; ++j) {
-        if (size(m_header, j) == 0) continue;
-        target[j] = next;
-        next += size(m_header, j) + roomFor(m_header, j, factor);
-    }
-    if (next > kHighestRelocatedTop) return overreach();
+// the file, in memory and as committed, as relocationPlan places them. The
+// highest region moves first, so the regions stay in order at every step.
+TpsStatus TpsFile::relocateAbove(int k, std::int64_t factor, std::int64_t share) {
+    const std::array<std::int64_t, kClassCount> target = relocationPlan(k, factor, share);
+    if (target[0] > kHighestRelocatedTop) return overreach();
     for (int j = kMaxClass; j > k; --j) {
         if (size(m_header, j) == 0) continue;
-        TpsStatus s = moveRegion(j, target[j]);
+        TpsStatus s = moveRegion(j, target[static_cast<std::size_t>(j)]);
         if (!s.isOk()) return s;
     }
     settleEmptyRegions(m_header);

@@ -315,6 +315,45 @@ TEST(TpsAllocatorTest, ALoadOfManyClassesWritesLittleMoreThanItKeeps) {
         << plan.bytesWritten() << " written, " << kept << " kept";
 }
 
+// A build whose pages fill many classes at once (records in key order of
+// 200 to 8,200 incompressible bytes, some thirty classes) spreads its
+// regions out over the address space once it holds 4 MiB, and then hardly
+// moves them again before the close packs them: it writes little more than
+// two and a half times what it keeps. (Regions that each kept three times
+// their size as room when they moved wrote this build 4.1 times over, most
+// of it moving the regions above whichever small region ran out of room.)
+TEST(TpsAllocatorTest, ABuildOfManyClassesSpreadsItsRegionsAndWritesLittleMoreThanTwiceWhatItKeeps) {
+    gl::testing::TempDir dir;
+    const std::string path = dir.file("build.tps");
+    std::mt19937 rng(37);
+    os::FaultPlan plan;
+    plan.keepEvents(false);
+    std::uint32_t spreadEnd = 0;
+    {
+        Opened o(path, kReadWriteDenyWrite, &plan);
+        ASSERT_TRUE(o.file->deferFlushes(true).isOk());
+        for (int i = 0; i < 12000; ++i) {
+            char key[8];
+            std::snprintf(key, sizeof key, "k%05d", i);
+            ASSERT_TRUE(o.file->insert(incompressible(key, 200 + rng() % 8000, rng)).isOk());
+            if (i % 40 == 39) {
+                ASSERT_TRUE(o.file->commit().isOk());
+                std::uint32_t end = 0;
+                ASSERT_TRUE(o.file->endOfPageArea(end).isOk());
+                spreadEnd = std::max(spreadEnd, end);
+            }
+        }
+        ASSERT_TRUE(o.file->truncateToEnd().isOk());
+        expectSound(*o.file);
+    }
+    EXPECT_GT(spreadEnd, 1u << 30);  // the address space the regions took
+    const double kept = static_cast<double>(fileBytes(path).size());
+    EXPECT_LT(static_cast<double>(plan.bytesWritten()) / kept, 3.0)
+        << plan.bytesWritten() << " written, " << kept << " kept";
+    Opened again(path);
+    EXPECT_EQ(allRecords(*again.file).size(), 12001u);
+}
+
 // A closed file keeps a few spare units above each region, so the first
 // edits after opening it put their new pages there, written once in place,
 // instead of moving a page of every region above aside (each such page and
