@@ -495,8 +495,9 @@ std::int64_t TpsFile::freeUnits() const {
 // pages at its top into the units below it (the rest stay where they are,
 // so its start drops by a multiple of its class and may stay fewer than k
 // units above the region below). A region lying nearer than its place stays
-// where it is, unless the file changed since it was opened and is not being
-// built: then it rises to its place (whole when it rises at least its own
+// where it is, unless the file changed since it was opened, is not being
+// built, and the gap below the region fell below half the spare units of
+// the region below: then it rises to its place (whole when it rises at least its own
 // size, else by moving the pages at its bottom to its top, its start rising
 // by whole pages), so that a file packed tightly (by another engine, or
 // whose regions never moved) gets the spare units above every region once,
@@ -511,8 +512,9 @@ TpsStatus TpsFile::compactRegions() {
     for (int pass = 0; pass <= 2 * kMaxClass; ++pass) {
         // Every region's packed place, from the packed places below it.
         std::array<std::int64_t, kClassCount> target{};
-        std::int64_t floor = 0;  // where the region below ends once packed
-        std::int64_t below = 0;  // where it ends now
+        std::int64_t floor = 0;       // where the region below ends once packed
+        std::int64_t below = 0;       // where it ends now
+        std::int64_t spareBelow = 0;  // the spare units it keeps
         for (int k = 1; k <= kMaxClass; ++k) {
             if (end(m_header, k) < start(m_header, k) || start(m_header, k) < below) return overreach();
             const std::int64_t units = size(m_header, k);
@@ -522,12 +524,15 @@ TpsStatus TpsFile::compactRegions() {
             if (from > floor) {
                 const std::int64_t drop = from - floor;
                 to = drop >= units ? floor : from - drop + drop % k;
-            } else if (from < floor && spread) {
+            } else if (from < floor && spread && 2 * (floor - from) > spareBelow) {
+                // Only a gap that fell below half its spare units is given
+                // them back: a session that used fewer moves nothing.
                 const std::int64_t rise = floor - from;
                 to = rise >= units ? floor : from + (rise + k - 1) / k * k;
             }
             target[static_cast<std::size_t>(k)] = to;
-            floor = to + units + (populatedAbove(m_header, k) != 0 ? spareUnits(m_header, k) : 0);
+            spareBelow = populatedAbove(m_header, k) != 0 ? spareUnits(m_header, k) : 0;
+            floor = to + units + spareBelow;
             below = end(m_header, k);
         }
         bool moved = false;

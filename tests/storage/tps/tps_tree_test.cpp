@@ -467,6 +467,25 @@ TEST(TpsAllocatorTest, ATightlyPackedFileGetsSpareUnitsAtItsFirstChangedClose) {
         }
         EXPECT_EQ(allRecords(*o.file), modelRecords(model));
     }
+    {
+        // A session that took none of the spare units: its close moves no
+        // region.
+        Opened o(path);
+        TpsFileHeader spread;
+        ASSERT_TRUE(o.file->header(spread).isOk());
+        const TpsRecord small = incompressible("b", 8, rng);
+        ASSERT_TRUE(o.file->insert(small).isOk());
+        model[bytesOf("b")] = small;
+        ASSERT_TRUE(o.file->commit().isOk());
+        ASSERT_TRUE(o.file->truncateToEnd().isOk());
+        TpsFileHeader closed;
+        ASSERT_TRUE(o.file->header(closed).isOk());
+        for (int k = 1; k <= kMaxClass; ++k) {
+            if (spread.pagesIn(k) > 0 && closed.pagesIn(k) > 0) {
+                EXPECT_EQ(closed.regionStart[k], spread.regionStart[k]) << k;
+            }
+        }
+    }
     // Records that grow their leaves by more than a unit, so every commit
     // gives a leaf a slot of another class. While the spare units last (the
     // first seven such leaves here), no region that keeps its pages moves
