@@ -71,6 +71,7 @@ TpsStatus TpsFile::flush() {
 
 TpsStatus TpsFile::deferFlushes(bool on) {
     m_flushesDeferred = on;
+    if (!on) m_spread = false;
     m_cache.setBudget(on ? kBuildingCacheBudget : m_cacheBudget, m_opStamp);
     return !on && m_flushOwed ? flush() : TpsStatus::success();
 }

@@ -380,6 +380,45 @@ TEST(TpsAllocatorTest, ALoadOfManyClassesWritesLittleMoreThanItKeeps) {
         << plan.bytesWritten() << " written, " << kept << " kept";
 }
 
+// A build whose pages fill many classes at once (records in key order of
+// 200 to 8,200 incompressible bytes, some thirty classes) spreads its
+// regions out over the address space once it holds 4 MiB, and then hardly
+// moves them again before the close packs them: it writes little more than
+// two and a half times what it keeps. (Regions that each kept three times
+// their size as room when they moved wrote this build 4.1 times over, most
+// of it moving the regions above whichever small region ran out of room.)
+TEST(TpsAllocatorTest, ABuildOfManyClassesSpreadsItsRegionsAndWritesLittleMoreThanTwiceWhatItKeeps) {
+    gl::testing::TempDir dir;
+    const std::string path = dir.file("build.tps");
+    std::mt19937 rng(37);
+    os::FaultPlan plan;
+    plan.keepEvents(false);
+    std::uint32_t spreadEnd = 0;
+    {
+        Opened o(path, kReadWriteDenyWrite, &plan);
+        ASSERT_TRUE(o.file->deferFlushes(true).isOk());
+        for (int i = 0; i < 12000; ++i) {
+            char key[8];
+            std::snprintf(key, sizeof key, "k%05d", i);
+            ASSERT_TRUE(o.file->insert(incompressible(key, 200 + rng() % 8000, rng)).isOk());
+            if (i % 40 == 39) {
+                ASSERT_TRUE(o.file->commit().isOk());
+                std::uint32_t end = 0;
+                ASSERT_TRUE(o.file->endOfPageArea(end).isOk());
+                spreadEnd = std::max(spreadEnd, end);
+            }
+        }
+        ASSERT_TRUE(o.file->truncateToEnd().isOk());
+        expectSound(*o.file);
+    }
+    EXPECT_GT(spreadEnd, 1u << 30);  // the address space the regions took
+    const double kept = static_cast<double>(fileBytes(path).size());
+    EXPECT_LT(static_cast<double>(plan.bytesWritten()) / kept, 3.0)
+        << plan.bytesWritten() << " written, " << kept << " kept";
+    Opened again(path);
+    EXPECT_EQ(allRecords(*again.file).size(), 12001u);
+}
+
 // A closed file keeps a few spare units above each region, so the first
 // edits after opening it put their new pages there, written once in place,
 // instead of moving a page of every region above aside (each such page and
@@ -423,6 +462,101 @@ TEST(TpsAllocatorTest, EditsAfterCloseLeaveTheRegionsAboveInPlace) {
     // A leaf, its parent and the root, each through the log, and the
     // commit's own writes; pushing the regions above aside took dozens.
     EXPECT_LE(worst, 14u);
+}
+
+// A file whose regions lie tight against each other (the packing policy's
+// tps_old_placement.tps, nine regions of one page each) keeps them so at a
+// close after only reading: that close writes nothing. A close after a
+// change gives every region but the highest its spare units, and from then
+// on pages that change class go into them, written once in place; before,
+// each such page pushed one page of every region above aside, through the
+// log.
+TEST(TpsAllocatorTest, ATightlyPackedFileGetsSpareUnitsAtItsFirstChangedClose) {
+    gl::testing::TempDir dir;
+    const std::string path = dir.file("tight.tps");
+    const char* data = std::getenv("GL_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    writeFileBytes(path, fileBytes(std::string(data) + "/tps_old_placement.tps"));
+    auto gapsAbove = [](const TpsFileHeader& h) {
+        struct Gap {
+            int below, above;
+            std::uint32_t units;
+        };
+        std::vector<Gap> gaps;
+        int below = 0;
+        for (int k = 1; k <= kMaxClass; ++k) {
+            if (h.pagesIn(k) == 0) continue;
+            if (below != 0) gaps.push_back({below, k, h.regionStart[k] - h.regionEnd[below]});
+            below = k;
+        }
+        return gaps;
+    };
+    {
+        os::FaultPlan plan;
+        Opened o(path, kReadWriteDenyWrite, &plan);
+        ASSERT_TRUE(o.status.isOk());
+        ASSERT_EQ(allRecords(*o.file).size() > 20, true);
+        ASSERT_TRUE(o.file->truncateToEnd().isOk());
+        TpsFileHeader h;
+        ASSERT_TRUE(o.file->header(h).isOk());
+        for (const auto& gap : gapsAbove(h)) EXPECT_EQ(gap.units, 0u) << gap.below;
+        EXPECT_EQ(plan.bytesWritten(), 0u);
+    }
+    Model model;
+    std::vector<Bytes> keys;
+    std::mt19937 rng(53);
+    {
+        Opened o(path);
+        for (const TpsRecord& r : allRecords(*o.file)) {
+            if (r.key().empty()) continue;
+            keys.emplace_back(r.key().begin(), r.key().end());
+            model[keys.back()] = r;
+        }
+        const TpsRecord added = incompressible("a", 40, rng);
+        ASSERT_TRUE(o.file->insert(added).isOk());
+        model[bytesOf("a")] = added;
+        ASSERT_TRUE(o.file->commit().isOk());
+        ASSERT_TRUE(o.file->truncateToEnd().isOk());
+        expectSound(*o.file);
+        TpsFileHeader h;
+        ASSERT_TRUE(o.file->header(h).isOk());
+        // Two pages of its class above each region (a 256th of these
+        // one-page regions is less); the region above rises by whole pages
+        // of its own class, so by less than one of them more.
+        const auto gaps = gapsAbove(h);
+        ASSERT_GE(gaps.size(), 8u);
+        for (const auto& gap : gaps) {
+            const auto spare = 2u * static_cast<std::uint32_t>(gap.below);
+            EXPECT_GE(gap.units, spare) << gap.below;
+            EXPECT_LT(gap.units, spare + static_cast<std::uint32_t>(gap.above)) << gap.below;
+        }
+        EXPECT_EQ(allRecords(*o.file), modelRecords(model));
+    }
+    // Records that grow their leaves by more than a unit, so every commit
+    // gives a leaf a slot of another class. While the spare units last (the
+    // first seven such leaves here), no region that keeps its pages moves
+    // up.
+    Opened o(path);
+    ASSERT_GE(keys.size(), 28u);
+    for (std::size_t i = 0; i < 28; i += 4) {
+        Bytes key = keys[i];
+        key.push_back('x');
+        TpsFileHeader before;
+        ASSERT_TRUE(o.file->header(before).isOk());
+        const TpsRecord grown = incompressible(std::string(key.begin(), key.end()), 300, rng);
+        ASSERT_TRUE(o.file->insert(grown).isOk());
+        model[key] = grown;
+        ASSERT_TRUE(o.file->commit().isOk());
+        TpsFileHeader after;
+        ASSERT_TRUE(o.file->header(after).isOk());
+        for (int k = 1; k <= kMaxClass; ++k) {
+            if (before.pagesIn(k) > 0 && after.pagesIn(k) > 0) {
+                EXPECT_LE(after.regionStart[k], before.regionStart[k]) << k << " after " << i;
+            }
+        }
+        expectSound(*o.file);
+    }
+    EXPECT_EQ(allRecords(*o.file), modelRecords(model));
 }
 
 // A damaged region table (kept by the fuzz target) under which placing a
