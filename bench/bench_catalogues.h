@@ -1,10 +1,11 @@
 // The generated catalogue files the benchmarks work on: a header record and
 // `albums` generated albums in a TPS file, written once per size (and
-// variant) into a private folder that is removed at exit; or, when
+// variant, length of notes and way of making) into a private folder that is removed at exit; or, when
 // GL_BENCH_DIR names a folder, kept there and reused by later runs (the
 // generator is deterministic, so a reused file holds the same albums).
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,19 @@ inline int benchAlbumCount(int fallback) {
     const char* n = std::getenv("GL_BENCH_ALBUMS");
     return n ? std::atoi(n) : fallback;
 }
+
+// How a catalogue is made: albums with long or short notes, added one by
+// one in commits of 1,000 (as a catalogue grows in use, its regions
+// never moved by a close but the last) or imported (streamed, its keys
+// built afterwards and the file packed by the close, as the CSV import
+// makes it).
+struct CatalogueMaking {
+    NotesLength notes = NotesLength::Long;
+    bool imported = false;
+    std::string suffix() const {
+        return std::string(imported ? "-imported" : "") + (notes == NotesLength::Short ? "-short" : "");
+    }
+};
 
 class BenchCatalogues {
 public:
@@ -49,11 +63,13 @@ public:
 
     // The catalogue of that size. A hook that adds records makes another
     // catalogue: give it its own `variant` name.
-    const std::string& pristine(int albums, const AlbumHook& each = {}, const std::string& variant = "albums") {
-        const std::string path = (m_folder / (variant + "-" + std::to_string(albums) + ".grv")).string();
+    const std::string& pristine(int albums, const AlbumHook& each = {}, const std::string& variant = "albums",
+                                const CatalogueMaking& making = {}) {
+        const std::string path =
+            (m_folder / (variant + making.suffix() + "-" + std::to_string(albums) + ".grv")).string();
         if (auto it = m_made.find(path); it != m_made.end()) return *it;
         if (m_keep && std::filesystem::exists(path)) {
-            AlbumGenerator generator;
+            AlbumGenerator generator(1801, making.notes);
             catalog::AlbumRecord album;
             const AddRecord alreadyStored = [](const catalog::AlbumRecord&) {};
             for (int i = 1; each && i <= albums; ++i) {
@@ -71,26 +87,42 @@ public:
         storage::FileOps ops;
         ops.CREATE(file);
         ops.OPEN(file, storage::kProgramOpenMode);
+        if (making.imported) {
+            ops.SEND(file, "DEFERFLUSH=ON");
+            ops.STREAM(file);
+        }
         state.MOV.clear();
-        ops.ADD(file);
-        AlbumGenerator generator;
-        ops.LOGOUT(1, {&file});
-        catalog::AlbumRecord album;
         const AddRecord add = [&](const catalog::AlbumRecord& record) {
             state.MOV = record;
-            ops.ADD(file);
+            if (making.imported) {
+                ops.APPEND(file);
+            } else {
+                ops.ADD(file);
+            }
         };
+        add(state.MOV);
+        AlbumGenerator generator(1801, making.notes);
+        if (!making.imported) ops.LOGOUT(1, {&file});
+        catalog::AlbumRecord album;
         for (int i = 1; i <= albums; ++i) {
             generator.next(album, i);
             if (each) each(i, album, add);
             add(album);
-            if (i % 1000 == 0) {
+            if (!making.imported && i % 1000 == 0) {
                 ops.COMMIT();
                 ops.LOGOUT(1, {&file});
             }
         }
-        ops.COMMIT();
-        ops.CLOSE(file);
+        if (making.imported) {
+            ops.FLUSH(file);
+            ops.BUILD(file);
+        } else {
+            ops.COMMIT();
+        }
+        if (ops.CLOSE(file) != 0) {
+            std::fprintf(stderr, "making %s failed: %s\n", path.c_str(), ops.ERROR().c_str());
+            std::abort();
+        }
         std::filesystem::rename(building, path);  // only whole catalogues are reused
         return *m_made.insert(path).first;
     }
@@ -101,7 +133,9 @@ public:
         std::filesystem::copy_file(pristinePath, target, std::filesystem::copy_options::overwrite_existing);
         return target;
     }
-    std::string copy(int albums) { return copy(pristine(albums)); }
+    std::string copy(int albums, const CatalogueMaking& making = {}) {
+        return copy(pristine(albums, {}, "albums", making));
+    }
 
 private:
     std::filesystem::path m_folder;

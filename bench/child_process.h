@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,6 +65,11 @@ inline ProcessRun runProgram(const std::vector<std::string>& args, const std::st
         posix_spawn_file_actions_destroy(&actions);
         return error == 0 ? child : pid_t{-1};
     });
+}
+
+// The program beside the benchmarks' folder in the build tree.
+inline std::string grooveledgerProgram() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "grooveledger").string();
 }
 
 inline bool haveProgram(const char* name) {

@@ -4,8 +4,9 @@
 // importing the file into the equivalent table with an index per key
 // (table and indexes made first, then .import --csv, all in one
 // transaction, journal_mode=DELETE, synchronous=FULL) and exporting it again
-// (.mode csv). The import reports the flushes it asked for and the bytes it
-// wrote per byte of the finished catalogue. Each run is a child process, so
+// (.mode csv); the export also as the whole program (`grooveledger export`)
+// beside the sqlite3 shell's. The import reports the flushes it asked for
+// and the bytes it wrote per byte of the finished catalogue. Each run is a child process, so
 // the peak resident memory reported is that run's own. The sqlite3 runs are
 // skipped when the shell is not installed. GL_BENCH_ALBUMS sets another
 // number of albums; GL_BENCH_DIR keeps the files in that folder (for
@@ -198,6 +199,18 @@ void BM_TOCSV_Export(benchmark::State& state) {
     for (auto _ : state) report(state, bench::runInChild([&] { return convert(true, f.catalogue, target); }), f);
 }
 
+// The export as a person runs it: the whole program, started for it.
+template <bench::NotesLength notes>
+void BM_Export_grooveledger(benchmark::State& state) {
+    const Files& f = files(notes);
+    ensureCatalogue(f);
+    const std::string target = (f.folder / "exported-by-program.csv").string();
+    for (auto _ : state) {
+        report(state,
+               bench::runProgram({bench::grooveledgerProgram(), "export", f.catalogue, "--to", target, "--force"}), f);
+    }
+}
+
 template <bench::NotesLength notes>
 void BM_Baseline_cp(benchmark::State& state) {
     const Files& f = files(notes);
@@ -281,13 +294,15 @@ BENCHMARK(BM_Baseline_sqlite3_Import<NotesLength::Short>)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TOCSV_Export<NotesLength::Long>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_sqlite3_Export<NotesLength::Long>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TOCSV_Export<NotesLength::Long>)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export_grooveledger<NotesLength::Long>)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_sqlite3_Export<NotesLength::Long>)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_cp<NotesLength::Long>)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TOCSV_Export<NotesLength::Short>)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TOCSV_Export<NotesLength::Short>)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export_grooveledger<NotesLength::Short>)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_sqlite3_Export<NotesLength::Short>)
     ->UseManualTime()
-    ->Iterations(1)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_cp<NotesLength::Short>)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

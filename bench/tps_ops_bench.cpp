@@ -394,11 +394,6 @@ void readArtistOrderSqlite(benchmark::State& state, const Settings& s) { readKey
 void readTitleOrderTps(benchmark::State& state, const Settings& s) { readKeyOrderTps(state, s, catalog::TITLEKEYKEY); }
 void readTitleOrderSqlite(benchmark::State& state, const Settings& s) { readKeyOrderSqlite(state, s, kTitleOrder); }
 
-// The program beside this benchmark's folder in the build tree.
-std::string grooveledgerProgram() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "grooveledger").string();
-}
-
 void reportProcess(benchmark::State& state, const ProcessRun& run) {
     if (run.status != 0) {
         state.SkipWithError("the run failed");

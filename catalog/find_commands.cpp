@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 #include <string.h>
 
@@ -132,48 +133,91 @@ private:
 };
 #endif
 
+// A folded needle ready to be searched for in many texts: the bytes that
+// fold to its first and its last byte are worked out once.
+class FoldedFinder {
+public:
+    FoldedFinder(std::string_view needle, const std::array<char, 256>& fold) : m_needle(needle), m_fold(fold) {
+#if defined(__SSE2__)
+        if (needle.empty()) return;
+        const FoldVariants firstVariants = variantsOf(needle.front(), fold);
+        const FoldVariants endingVariants = variantsOf(needle.back(), fold);
+        if (firstVariants.count >= 1 && firstVariants.count <= 4 && endingVariants.count >= 1 &&
+            endingVariants.count <= 4) {
+            m_first.emplace(firstVariants);
+            m_ending.emplace(endingVariants);
+        }
+#endif
+    }
+
+    // Position (from 1) of the needle in `haystack`, 0 when absent or empty.
+    std::size_t find(std::string_view haystack) const {
+        const std::string_view needle = m_needle;
+        if (needle.empty() || needle.size() > haystack.size()) return 0;
+        const std::size_t lastStart = haystack.size() - needle.size();
+        std::size_t at = 0;
+#if defined(__SSE2__)
+        // Thirty-two starts at a time: a start is worth comparing only where
+        // both the first and the last byte of the needle fold to theirs.
+        if (m_first) {
+            const FoldMatcher& first = *m_first;
+            const FoldMatcher& ending = *m_ending;
+            const std::size_t last = needle.size() - 1;
+            for (; at + 32 <= lastStart + 1; at += 32) {
+                const char* const block = haystack.data() + at;
+                std::uint32_t candidates =
+                    (first(block) | first(block + 16) << 16) & (ending(block + last) | ending(block + last + 16) << 16);
+                while (candidates != 0) {
+                    const std::size_t start = at + static_cast<std::size_t>(__builtin_ctz(candidates));
+                    if (equalFolded(haystack.data() + start, needle, m_fold)) return start + 1;
+                    candidates &= candidates - 1;
+                }
+            }
+        }
+#endif
+        for (; at <= lastStart; ++at) {
+            if (equalFolded(haystack.data() + at, needle, m_fold)) return at + 1;
+        }
+        return 0;
+    }
+
+private:
+    std::string_view m_needle;
+    const std::array<char, 256>& m_fold;
+#if defined(__SSE2__)
+    std::optional<FoldMatcher> m_first, m_ending;
+#endif
+};
+
+// Every byte as it is: the table the search with letter case kept folds by.
+constexpr std::array<char, 256> kSameBytes = [] {
+    std::array<char, 256> same{};
+    for (std::size_t b = 0; b < same.size(); ++b) same[b] = static_cast<char>(b);
+    return same;
+}();
+
+// The find text as every record is searched for it. Letter case is ignored
+// by comparing through the code page's folding table, so the record is
+// searched where it lies, neither copied nor changed; with letter case kept
+// the table leaves every byte as it is, and the thirty-two starts tested at
+// a time outrun memmem on records of text.
+class RecordSearch {
+public:
+    RecordSearch(std::string_view needle, bool ignoreCase)
+        : m_finder(needle, ignoreCase ? platform::codePageUpperTable() : kSameBytes) {}
+    bool matches(std::string_view text) const { return m_finder.find(text) != 0; }
+
+private:
+    FoldedFinder m_finder;
+};
+
 }  // namespace
 
 std::size_t findFolded(std::string_view haystack, std::string_view needle, const std::array<char, 256>& fold) {
-    if (needle.empty() || needle.size() > haystack.size()) return 0;
-    const std::size_t lastStart = haystack.size() - needle.size();
-    std::size_t at = 0;
-#if defined(__SSE2__)
-    // Thirty-two starts at a time: a start is worth comparing only where
-    // both the first and the last byte of the needle fold to theirs.
-    const FoldVariants firstVariants = variantsOf(needle.front(), fold);
-    const FoldVariants endingVariants = variantsOf(needle.back(), fold);
-    if (firstVariants.count >= 1 && firstVariants.count <= 4 && endingVariants.count >= 1 &&
-        endingVariants.count <= 4) {
-        const FoldMatcher first(firstVariants);
-        const FoldMatcher ending(endingVariants);
-        const std::size_t last = needle.size() - 1;
-        for (; at + 32 <= lastStart + 1; at += 32) {
-            const char* const block = haystack.data() + at;
-            std::uint32_t candidates =
-                (first(block) | first(block + 16) << 16) & (ending(block + last) | ending(block + last + 16) << 16);
-            while (candidates != 0) {
-                const std::size_t start = at + static_cast<std::size_t>(__builtin_ctz(candidates));
-                if (equalFolded(haystack.data() + start, needle, fold)) return start + 1;
-                candidates &= candidates - 1;
-            }
-        }
-    }
-#endif
-    for (; at <= lastStart; ++at) {
-        if (equalFolded(haystack.data() + at, needle, fold)) return at + 1;
-    }
-    return 0;
+    return FoldedFinder(needle, fold).find(haystack);
 }
 
 namespace {
-
-// Letter case is ignored by comparing through the folding table, so the
-// record is searched where it lies, neither copied nor changed.
-bool textMatches(std::string_view text, std::string_view needle, bool ignoreCase) {
-    if (!ignoreCase) return findText(text, needle) != 0;
-    return findFolded(text, needle, platform::codePageUpperTable()) != 0;
-}
 
 bool isBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
@@ -197,12 +241,12 @@ TabEntry findEntry(std::int32_t pointer, std::string_view record) {
 }  // namespace
 
 bool recordMatches(const AlbumRecord& record, std::string_view needle, bool ignoreCase) {
-    return textMatches(recordText(record), needle, ignoreCase);
+    return RecordSearch(needle, ignoreCase).matches(recordText(record));
 }
 
 void collectFindMatches(storage::FileOps& ops, storage::FileDeclaration& catalogue, ProgramState& s) {
     const std::string needle = s.FINDSTRING.str();
-    const bool ignoreCase = s.IGNORECASE != 0;
+    const RecordSearch search(needle, s.IGNORECASE != 0);
     s.TABQUEUE.FREE();
     // Every record is searched where the scan hands it over, in the order
     // the file gives them fastest, not copied into the record buffer first.
@@ -217,7 +261,7 @@ void collectFindMatches(storage::FileOps& ops, storage::FileDeclaration& catalog
                               if (record.size() < AlbumRecord::kSize || bytes[offsetof(AlbumRecord, DELETED)] != 0) {
                                   return true;
                               }
-                              if (!textMatches(record.substr(0, AlbumRecord::kSize), needle, ignoreCase)) return true;
+                              if (!search.matches(record.substr(0, AlbumRecord::kSize))) return true;
                               found.push_back(findEntry(pointer, record));
                               return true;
                           });

@@ -533,12 +533,15 @@ TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
     std::vector<std::vector<ExpectedEntry>> expected(m_records.keys.size());
     std::uint32_t records = 0;
     Bytes image(m_records.recordLength);
-    TpsStatus scanned =
-        m_records.file->scanPrefix(tps::kindPrefix(m_records.table, tps::kDataKind), [&](const TpsRecord& next, bool&) {
-            const auto record = tps::dataRecordNumber(next.key());
+    // The records are read in sweeps of the leaves: the data records in key
+    // order, which is record order.
+    TpsStatus scanned = m_records.file->sweepPrefix(
+        tps::kindPrefix(m_records.table, tps::kDataKind), tps::TpsFile::SweepOrder::Key,
+        [&](tps::ByteView key, tps::ByteView data, bool&) {
+            const auto record = tps::dataRecordNumber(key);
             if (!record) return TpsStatus::success();
             ++records;
-            m_records.fromStored(next.data(), image);
+            m_records.fromStored(data, image);
             for (std::size_t i = 0; i < m_records.keys.size(); ++i) {
                 if (!keyCounts[i]) continue;
                 if (auto entry = m_records.entryFor(m_records.keys[i], image, *record)) {
@@ -581,11 +584,13 @@ TpsStatus TpsTable::checkKeys(TableCheckReport& report) {
         std::vector<ExpectedEntry>().swap(wanted);
         if (clash) return violation(name + " is unique but two complete records share a value");
         std::vector<Fingerprint> present;
+        // The entries as they lie in the file: their fingerprints are sorted.
         TpsStatus s =
-            m_records.file->scanPrefix(tps::kindPrefix(m_records.table, key.number), [&](const TpsRecord& next, bool&) {
-                present.push_back(fingerprintOf(next.key(), next.data()));
-                return TpsStatus::success();
-            });
+            m_records.file->sweepPrefix(tps::kindPrefix(m_records.table, key.number), tps::TpsFile::SweepOrder::File,
+                                        [&](tps::ByteView entryKey, tps::ByteView data, bool&) {
+                                            present.push_back(fingerprintOf(entryKey, data));
+                                            return TpsStatus::success();
+                                        });
         if (!s.isOk()) return s;
         std::sort(kept.begin(), kept.end());
         std::sort(present.begin(), present.end());

@@ -75,7 +75,8 @@ TpsStatus TableCursor::readRecord(FileDeclaration& file, tps::RecordNumber recor
     // The record is copied straight from the page that holds it.
     const TpsRecord* data = known;
     if (!data) {
-        if (TpsStatus s = m_records.file->peekExact(tps::dataKey(m_records.table, record), data); !s.isOk()) return s;
+        if (TpsStatus s = m_records.file->peekExactAlone(tps::dataKey(m_records.table, record), data); !s.isOk())
+            return s;
     }
     if (!data) return TpsStatus::success();
     if (m_reading.holdSeconds) {

@@ -1,6 +1,7 @@
 #include "storage/tps/tps_check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <string>
@@ -81,6 +82,8 @@ std::optional<std::size_t> firstNonCanonicalEntryByte(ByteView plain, std::size_
     if (!decodeRecordArea(plain, count, records).isOk()) return std::nullopt;
     Bytes ours;
     encodeRecordArea(records, ours);
+    // Nearly every page is as this engine writes it: one block compare.
+    if (ours.size() == plain.size() && std::memcmp(ours.data(), plain.data(), ours.size()) == 0) return std::nullopt;
     const auto [mine, theirs] = std::ranges::mismatch(ours, plain);
     if (mine == ours.end() && theirs == plain.end()) return std::nullopt;
     return static_cast<std::size_t>(theirs - plain.begin());

@@ -37,23 +37,70 @@ bool readCount(ByteView in, std::size_t& pos, std::size_t& value) {
 
 }  // namespace
 
+namespace {
+
+static_assert(kMinRun == 4, "the run search below compares four bytes");
+
+// Where the first run of kMinRun equal bytes at or after `from` starts;
+// in.size() when there is none. Sixteen starts are tested at a time: most
+// of a page is text, where runs are rare.
+std::size_t nextRun(ByteView in, std::size_t from) {
+    const std::uint8_t* const d = in.data();
+    const std::size_t n = in.size();
+    std::size_t k = from;
+#if defined(__SSE2__)
+    for (; k + 16 + kMinRun - 1 <= n; k += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k + 1));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k + 2));
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k + 3));
+        const __m128i equal =
+            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c)), _mm_cmpeq_epi8(c, e));
+        if (const int starts = _mm_movemask_epi8(equal); starts != 0) {
+            return k + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(starts)));
+        }
+    }
+#endif
+    for (; k + kMinRun <= n; ++k) {
+        if (d[k] == d[k + 1] && d[k + 1] == d[k + 2] && d[k + 2] == d[k + 3]) return k;
+    }
+    return n;
+}
+
+// Where the run of equal bytes that starts at `start` ends.
+std::size_t runEnd(ByteView in, std::size_t start) {
+    const std::uint8_t* const d = in.data();
+    const std::size_t n = in.size();
+    std::size_t j = start + 1;
+#if defined(__SSE2__)
+    const __m128i value = _mm_set1_epi8(static_cast<char>(d[start]));
+    for (; j + 16 <= n; j += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, value)));
+        if (same != 0xFFFF) return j + static_cast<std::size_t>(__builtin_ctz(~same));
+    }
+#endif
+    while (j < n && d[j] == d[start]) ++j;
+    return j;
+}
+
+}  // namespace
+
+// Every run of kMinRun or more equal bytes becomes the repeat of a unit.
+// The search resumes where a run ended, so each run found starts where the
+// bytes before it differ: the units are those of a walk from run to run.
 bool compressArea(ByteView in, Bytes& out) {
     out.clear();
     bool anyRun = false;
-    std::size_t p = 0;
-    std::size_t i = 0;
-    while (i < in.size()) {
-        std::size_t j = i + 1;
-        while (j < in.size() && in[j] == in[i]) ++j;
-        if (j - i >= kMinRun) {
-            appendCount(out, i - p + 1);
-            out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(p),
-                       in.begin() + static_cast<std::ptrdiff_t>(i + 1));
-            appendCount(out, j - i - 1);
-            anyRun = true;
-            p = j;
-        }
-        i = j;
+    std::size_t p = 0;  // the first byte not yet written
+    for (std::size_t i = nextRun(in, 0); i < in.size(); i = nextRun(in, p)) {
+        const std::size_t j = runEnd(in, i);
+        appendCount(out, i - p + 1);
+        out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(p),
+                   in.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        appendCount(out, j - i - 1);
+        anyRun = true;
+        p = j;
     }
     if (!anyRun) {
         out.clear();

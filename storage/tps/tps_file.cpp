@@ -27,7 +27,14 @@ TpsFile::~TpsFile() = default;
 // ---- Transfers -------------------------------------------------------------
 
 TpsStatus TpsFile::readAt(std::uint64_t offset, std::size_t size, Bytes& out, std::size_t& got) {
-    out.resize(size);
+    // A buffer too small is replaced rather than grown: growing would copy
+    // the bytes it held, which the read overwrites (a recycled page's image
+    // is often of a smaller size class than the page read into it).
+    if (out.capacity() < size) {
+        Bytes(size).swap(out);
+    } else {
+        out.resize(size);
+    }
     return readInto(offset, size, out.data(), got);
 }
 
@@ -64,6 +71,7 @@ TpsStatus TpsFile::flush() {
 
 TpsStatus TpsFile::deferFlushes(bool on) {
     m_flushesDeferred = on;
+    if (!on) m_spread = false;
     m_cache.setBudget(on ? kBuildingCacheBudget : m_cacheBudget, m_opStamp);
     return !on && m_flushOwed ? flush() : TpsStatus::success();
 }
@@ -75,6 +83,7 @@ TpsStatus TpsFile::ensureLoaded() { return m_loaded ? TpsStatus::success() : loa
 void TpsFile::discardAll() {
     ++m_changeStamp;
     m_appendCursor = {};
+    m_nextHint.reset();
     m_cache.clear();
     m_remap.clear();
     m_prepared.reset();
@@ -225,20 +234,26 @@ TpsStatus TpsFile::resetLogInHeader() {
 
 // ---- Pages -----------------------------------------------------------------
 
+TpsStatus TpsFile::readPageImage(std::int32_t ref, Bytes& raw, int& k) {
+    const std::optional<int> size = classOfPlaced(ref);
+    if (!size) return TpsStatus::internal(kStatusNoRegion);
+    k = *size;
+    const std::size_t bytes = static_cast<std::size_t>(k) * kPageUnit;
+    std::size_t got = 0;
+    TpsStatus s = readAt(imageOffset(ref), bytes, raw, got);
+    if (!s.isOk()) return s;
+    if (got < bytes) return TpsStatus::internal(kStatusShortRead);
+    return TpsStatus::success();
+}
+
 TpsStatus TpsFile::readPage(std::int32_t ref, TpsPage& page) {
-    const std::optional<int> k = classOfPlaced(ref);
-    if (!k) return TpsStatus::internal(kStatusNoRegion);
-    const std::uint64_t from = imageOffset(ref);
-    const std::size_t size = static_cast<std::size_t>(*k) * kPageUnit;
     // The page's own image buffer takes the bytes (a recycled page brings
     // one that is already large enough).
     Bytes raw = std::move(page.image);
-    std::size_t got = 0;
-    TpsStatus s = readAt(from, size, raw, got);
-    if (!s.isOk()) return s;
-    if (got < size) return TpsStatus::internal(kStatusShortRead);
+    int k = 0;
+    if (TpsStatus s = readPageImage(ref, raw, k); !s.isOk()) return s;
     page.ref = ref;
-    return parsePageImage(std::move(raw), *k, page, m_expandBuffer);
+    return parsePageImage(std::move(raw), k, page, m_expandBuffer);
 }
 
 std::uint64_t TpsFile::imageOffset(std::int32_t ref) const {

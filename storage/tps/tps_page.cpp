@@ -89,6 +89,15 @@ TpsStatus pageRecordArea(ByteView image, int k, TpsPageHeader& h, Bytes& expandB
     return TpsStatus::success();
 }
 
+TpsStatus findInLeafImage(ByteView image, int k, ByteView key, TpsRecord& out, bool& found, Bytes& expandBuffer) {
+    found = false;
+    TpsPageHeader h;
+    ByteView area;
+    if (TpsStatus s = pageRecordArea(image, k, h, expandBuffer, area); !s.isOk()) return s;
+    if (h.level != 0) return TpsStatus::internal(kStatusEntriesMismatch);
+    return findInRecordArea(area, h.count, key, out, found);
+}
+
 TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page, Bytes& expandBuffer) {
     const ByteView image(raw);
     TpsPageHeader h;

@@ -95,6 +95,10 @@ TpsStatus pageRecordArea(ByteView raw, int k, TpsPageHeader& header, Bytes& expa
 // compressed record area in `expandBuffer`. Statuses 522, 530, 1477, 1602.
 // page.image receives `raw`.
 TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page, Bytes& expandBuffer);
+// As parsePageImage for a leaf's one record: `out` takes the record whose
+// key part is `key` (found false when there is none); the other records
+// are checked, not copied. Internal status 1602 also for a branch image.
+TpsStatus findInLeafImage(ByteView image, int k, ByteView key, TpsRecord& out, bool& found, Bytes& expandBuffer);
 inline TpsStatus parsePageImage(Bytes raw, int k, TpsPage& page) {
     Bytes expandBuffer;
     return parsePageImage(std::move(raw), k, page, expandBuffer);

@@ -128,4 +128,33 @@ TpsStatus decodeRecordArea(ByteView area, std::size_t count, std::vector<TpsReco
     return reader.finish();
 }
 
+TpsStatus findInRecordArea(ByteView area, std::size_t count, ByteView key, TpsRecord& out, bool& found) {
+    found = false;
+    // An entry shares at most kSharedMask bytes with the one before it, so
+    // that many leading bytes of the previous record are all the walk keeps.
+    std::array<std::uint8_t, kSharedMask> lead{};
+    RecordAreaReader reader(area);
+    RecordEntry entry;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (TpsStatus s = reader.next(entry); !s.isOk()) return s;
+        const ByteView head = ByteView(lead).first(entry.shared);
+        const ByteView tail = entry.tail;
+        if (!found && entry.keyLength == key.size()) {
+            const std::size_t inHead = std::min(entry.shared, entry.keyLength);
+            if (std::equal(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(inHead), key.begin()) &&
+                std::equal(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(entry.keyLength - inHead),
+                           key.begin() + static_cast<std::ptrdiff_t>(inHead))) {
+                out.assign(head, tail, entry.keyLength);
+                found = true;
+            }
+        }
+        // The next entry's shared bytes: this record's lead (its own shared
+        // bytes stay in place, its tail follows them).
+        const std::size_t nextLead = std::min<std::size_t>(kSharedMask, entry.length());
+        std::copy_n(tail.begin(), nextLead - std::min(nextLead, entry.shared),
+                    lead.begin() + static_cast<std::ptrdiff_t>(entry.shared));
+    }
+    return reader.finish();
+}
+
 }  // namespace gl::tps

@@ -93,4 +93,10 @@ private:
 // status 1602); the first entry must carry both lengths.
 TpsStatus decodeRecordArea(ByteView area, std::size_t count, std::vector<TpsRecord>& out);
 
+// As decodeRecordArea, for one record: copies only the first record whose
+// key part equals `key` into `out` (found false when there is none),
+// checking every entry as the decode does. The keys of a sound page are in
+// order and distinct, so it is the record a search of the decoded page finds.
+TpsStatus findInRecordArea(ByteView area, std::size_t count, ByteView key, TpsRecord& out, bool& found);
+
 }  // namespace gl::tps

@@ -59,6 +59,10 @@ TpsStatus TpsFile::search(ByteView key, Target target, const TpsRecord*& out) {
     ++m_opStamp;
     TpsStatus s = ensureLoaded();
     if (!s.isOk() || !hasTree()) return s;
+    if (target == Target::Next) {
+        out = nextInHintedLeaf(key);
+        if (out != nullptr) return TpsStatus::success();
+    }
     std::vector<Step> path;
     s = descend(key, 0, target == Target::Previous, path);
     if (!s.isOk()) return s;
@@ -75,6 +79,54 @@ TpsStatus TpsFile::search(ByteView key, Target target, const TpsRecord*& out) {
     return TpsStatus::success();
 }
 
+TpsStatus TpsFile::peekExactAlone(ByteView key, const TpsRecord*& out) {
+    out = nullptr;
+    ++m_opStamp;
+    TpsStatus s = ensureLoaded();
+    if (!s.isOk() || !hasTree()) return s;
+    TpsPage* root = nullptr;
+    if (s = rootPage(false, root); !s.isOk()) return s;
+    if (root->level == 0) return search(key, Target::Exact, out);
+    std::vector<Step> path;
+    if (s = descend(key, 1, false, path); !s.isOk()) return s;
+    const TpsPage& parent = *path.back().page;
+    if (parent.records.empty()) return contradiction();
+    const std::int32_t ref = parent.children[childIndex(parent, key, false)];
+    TpsPage* leaf = m_cache.get(ref, m_opStamp);
+    if (leaf != nullptr && !leaf->recordsReleased) {
+        if (leaf->level != 0) return contradiction();
+        const std::size_t i = lowerIndex(*leaf, key);
+        if (i < leaf->records.size() && compareKeys(leaf->records[i].key(), key) == 0) out = &leaf->records[i];
+        return TpsStatus::success();
+    }
+    bool found = false;
+    if (leaf != nullptr) {
+        s = findInLeafImage(leaf->image, leaf->imageClass(), key, m_foundAlone, found, m_expandBuffer);
+    } else {
+        std::unique_ptr<TpsPage> page = m_cache.takeSpare();
+        int k = 0;
+        if (s = readPageImage(ref, page->image, k); !s.isOk()) return s;
+        if (s = findInLeafImage(page->image, k, key, m_foundAlone, found, m_expandBuffer); !s.isOk()) return s;
+        page->ref = ref;
+        page->level = 0;
+        page->children.clear();
+        std::vector<TpsRecord>().swap(page->records);
+        page->recordsReleased = true;
+        m_cache.add(std::move(page), m_opStamp);
+    }
+    if (s.isOk() && found) out = &m_foundAlone;
+    return s;
+}
+
+const TpsRecord* TpsFile::nextInHintedLeaf(ByteView key) {
+    if (!m_nextHint || m_nextHint->changeStamp != m_changeStamp) return nullptr;
+    TpsPage* leaf = m_cache.get(m_nextHint->leaf, m_opStamp);
+    if (leaf == nullptr || leaf->recordsReleased || leaf->level != 0 || leaf->records.empty()) return nullptr;
+    if (compareKeys(leaf->records.front().key(), key) > 0) return nullptr;
+    const std::size_t i = upperIndex(*leaf, key);
+    return i < leaf->records.size() ? &leaf->records[i] : nullptr;
+}
+
 // The first record above `key`: in the leaf reached, else in the leftmost
 // leaf of each following subtree in turn. A sound tree yields it from the
 // first following leaf; the visit count bounds the walk on a damaged one.
@@ -84,6 +136,7 @@ TpsStatus TpsFile::searchNext(ByteView key, std::vector<Step>& path, const TpsRe
         const std::size_t i = upperIndex(leaf, key);
         if (i < leaf.records.size()) {
             out = &leaf.records[i];
+            m_nextHint = NextHint{leaf.ref, m_changeStamp};
             return TpsStatus::success();
         }
         if (visits > m_header.endOfPageArea() / kPageUnit + m_cache.dirtyCount()) return contradiction();

@@ -72,6 +72,35 @@ TEST(FindText, FoldedSearchAgreesOnLongTextsOfEveryKindOfLetter) {
     }
 }
 
+// With letter case kept a record matches exactly where memmem finds the
+// find text in its bytes: needles cut from every part of the record (its
+// first and last bytes among them, at every distance from the blocks the
+// search tests side by side), of one byte to longer than a block, with a
+// letter of another case or a byte changed so that they are not there.
+TEST(FindText, RecordSearchWithCaseKeptAgreesWithMemmem) {
+    const std::string alphabet("aAbB \xe9\xc9\0z", 9);
+    std::mt19937 rng(33);
+    AlbumRecord record;
+    const std::span<std::uint8_t> bytes = record.bytes();
+    for (int round = 0; round < 600; ++round) {
+        for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(alphabet[rng() % alphabet.size()]);
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const std::size_t length = 1 + rng() % 40;
+        const std::size_t last = text.size() - length;
+        const std::size_t from = round % 8 == 0   ? last
+                                 : round % 4 == 0 ? last - rng() % 70
+                                 : round % 4 == 1 ? rng() % 70
+                                                  : rng() % (last + 1);
+        std::string needle(text.substr(from, length));
+        if (round % 3 == 0) {
+            char& changed = needle[rng() % needle.size()];
+            changed = changed == 'a' ? 'A' : changed == 'A' ? 'a' : '#';
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(recordMatches(record, needle, false), findText(text, needle) != 0);
+    }
+}
+
 TEST_F(EditTest, FindBeatlesWithAndWithoutIgnoreCase) {
     addAlbum("The Beatles", "", "Rock");
     addAlbum("BEATLES", "", "Rock");

@@ -451,6 +451,83 @@ TEST_F(TpsTableTest, WatchRefusesAPutOverAChangedRecord) {
     ops.CLOSE(second.file);
 }
 
+// A read through a key takes the one record it needs from a leaf read from
+// the file and keeps the leaf undecoded: what is read, WATCH and the
+// positions must be as from a decoded leaf, a change by another program must
+// be seen, and the leaf must still take changes afterwards.
+TEST_F(TpsTableTest, ReadsThroughAKeyOfLeavesNotDecodedMatchTheRecords) {
+    constexpr int kRecords = 3000;
+    ASSERT_EQ(ops.LOGOUT(1, {&table.file}), 0);
+    for (int i = 0; i < kRecords; ++i) add("t" + std::to_string(100000 + i), kRecords - i);
+    ASSERT_EQ(ops.COMMIT(), 0);
+    ops.CLOSE(table.file);
+    ops.OPEN(table.file);
+    ASSERT_EQ(ops.ERRORCODE(), 0);
+    auto titleOfNumber = [](int number) { return "t" + std::to_string(100000 + kRecords - number); };
+
+    // NUMBERKEY runs against the record order, so every leaf is met again
+    // and again as its image first, then decoded.
+    ops.SETKEY(table.file, NUMBERKEY);
+    for (int number = 1; number <= kRecords; ++number) {
+        ops.NEXT(table.file);
+        ASSERT_EQ(ops.ERRORCODE(), 0) << number;
+        ASSERT_EQ(table.number(), number);
+        ASSERT_EQ(table.title(), titleOfNumber(number));
+    }
+    ops.NEXT(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 33);
+
+    ops.CLOSE(table.file);
+    ops.OPEN(table.file);
+    SmallTable second(kind, dir.file("small.tps"), "SECOND");
+    ops.OPEN(second.file);
+    ASSERT_EQ(ops.ERRORCODE(), 0);
+    ops.SETKEY(table.file, NUMBERKEY);
+    for (int number = 1; number < 1500; ++number) ops.NEXT(table.file);
+    ops.call(Op::WATCH, table.file);
+    ops.NEXT(table.file);
+    ASSERT_EQ(table.number(), 1500);
+    const std::string position = ops.POSITIONKEY(table.file, NUMBERKEY);
+    const int record = ops.POINTER(table.file);
+    EXPECT_EQ(record, kRecords - 1500 + 2);
+    // Another program changes the record read; the PUT under WATCH is refused.
+    ops.GET(second.file, record);
+    second.set("changed", 1500);
+    ops.PUT(second.file);  // the title read back below shows it went through
+    table.set("mine", 1500);
+    ops.PUT(table.file);
+    EXPECT_EQ(ops.ERRORCODE(), 89);
+    // Read again through the key, the change is there.
+    ASSERT_EQ(ops.REGETKEY(table.file, NUMBERKEY, position), 0);
+    EXPECT_EQ(table.title(), "changed");
+    EXPECT_EQ(ops.POSITIONKEY(table.file, NUMBERKEY), position);
+
+    // Leaves met through the key take changes: every third record goes,
+    // every other one gets a new title.
+    ASSERT_EQ(ops.LOGOUT(1, {&table.file}), 0);
+    ops.SETKEY(table.file, NUMBERKEY);
+    std::vector<std::string> kept;
+    for (int number = 1; number <= kRecords; ++number) {
+        ops.NEXT(table.file);
+        ASSERT_EQ(ops.ERRORCODE(), 0) << number;
+        if (number % 3 == 0) {
+            ops.DELETE(table.file);
+        } else {
+            table.set("n" + std::to_string(number), number);
+            ops.PUT(table.file);
+            kept.push_back("n" + std::to_string(number));
+        }
+        ASSERT_EQ(ops.ERRORCODE(), 0) << number;
+    }
+    ASSERT_EQ(ops.COMMIT(), 0);
+    ops.CLOSE(second.file);
+    ops.CLOSE(table.file);
+    ops.OPEN(table.file);
+    ops.SETKEY(table.file, NUMBERKEY);
+    EXPECT_EQ(readAll(), kept);
+    expectConsistent();
+}
+
 TEST_F(TpsTableTest, SendOptions) {
     struct Case {
         const char* option;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "tests/storage/tps/tps_test_support.h"
@@ -159,6 +160,71 @@ TEST(DecompressTest, AgreesWithAByteByByteDecoderOnSoundAndDamagedInput) {
         if (round % 4 == 0) {
             ASSERT_EQ(got, in);
         }
+    }
+}
+
+// The units written one byte at a time, walking from each run of equal bytes
+// to the next: the encoder the engine uses must write the same bytes.
+bool encodeByteByByte(ByteView in, Bytes& out) {
+    out.clear();
+    const auto count = [&out](std::size_t value) {
+        do {
+            out.push_back(static_cast<std::uint8_t>((value & 0x7F) | (value >= 0x80 ? 0x80 : 0)));
+            value >>= 7;
+        } while (value != 0);
+    };
+    bool anyRun = false;
+    std::size_t p = 0;
+    for (std::size_t i = 0; i < in.size();) {
+        std::size_t j = i + 1;
+        while (j < in.size() && in[j] == in[i]) ++j;
+        if (j - i >= 4) {
+            count(i - p + 1);
+            for (std::size_t k = p; k <= i; ++k) out.push_back(in[k]);
+            count(j - i - 1);
+            anyRun = true;
+            p = j;
+        }
+        i = j;
+    }
+    if (!anyRun) {
+        out.clear();
+        return false;
+    }
+    count(in.size() - p);
+    for (std::size_t k = p; k < in.size(); ++k) out.push_back(in[k]);
+    return true;
+}
+
+// Runs of one to forty equal bytes (three is one short of a repeat, sixteen
+// and seventeen straddle a block) at every alignment, between texts of every
+// length, from a few bytes to a page, with runs at either end or none.
+TEST(CompressTest, AgreesWithAByteByByteEncoder) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 4000; ++round) {
+        Bytes in;
+        const std::size_t target = round < 200 ? static_cast<std::size_t>(round % 40) : 1 + rng() % 16000;
+        const bool runsAllowed = round % 10 != 0;
+        while (in.size() < target) {
+            const std::size_t text = rng() % 40;
+            for (std::size_t i = 0; i < text; ++i) {
+                // Neighbours differ, so only the runs below repeat a byte.
+                std::uint8_t next = static_cast<std::uint8_t>(rng() % 4 ? 'a' + rng() % 26 : rng());
+                if (!in.empty() && next == in.back()) next ^= 1;
+                in.push_back(next);
+            }
+            if (!runsAllowed) continue;
+            const std::size_t run = rng() % 8 == 0 ? rng() % 3000 : 1 + rng() % 40;
+            const std::uint8_t value = static_cast<std::uint8_t>(rng() % 3 ? ' ' : rng());
+            in.insert(in.end(), run, value);
+        }
+        in.resize(std::min(in.size(), target));
+        Bytes want;
+        const bool wantCompressed = encodeByteByByte(in, want);
+        Bytes got;
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(in.size()) + " bytes");
+        ASSERT_EQ(compressArea(in, got), wantCompressed);
+        ASSERT_EQ(got, want);
     }
 }
 

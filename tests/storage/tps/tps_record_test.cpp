@@ -67,6 +67,55 @@ TEST(RecordEntryTest, MalformedAreasAreStatus1602) {
     }
 }
 
+// The lookup of one record walks the entries keeping only the bytes the next
+// one may share; records alike in more than that, keys longer than it and
+// keys that are absent all must come out as the full decode has them.
+TEST(RecordEntryTest, FindingOneRecordAgreesWithTheFullDecode) {
+    Bytes longKey(80, 'k');
+    Bytes longNext = longKey;
+    longNext[70] = 'm';
+    Bytes longData = longNext;
+    longData.insert(longData.end(), 120, 'd');
+    Bytes longLast = longData;
+    longLast[90] = 'e';
+    const std::vector<TpsRecord> records{
+        TpsRecord(),
+        TpsRecord(bytesOf("alpha-one"), 5),
+        TpsRecord(bytesOf("alpha-two"), 6),
+        TpsRecord(longKey, 80),
+        TpsRecord(longData, 80),  // shares 63 bytes, its key reaches past them
+        TpsRecord(longLast, 81),
+        TpsRecord(bytesOf("z"), 1),
+    };
+    const Bytes area = encode(records);
+    std::vector<TpsRecord> decoded;
+    ASSERT_TRUE(decodeRecordArea(area, records.size(), decoded).isOk());
+    for (const TpsRecord& wanted : decoded) {
+        TpsRecord out;
+        bool found = false;
+        ASSERT_TRUE(findInRecordArea(area, records.size(), wanted.key(), out, found).isOk());
+        ASSERT_TRUE(found) << wanted.size();
+        EXPECT_EQ(out, wanted);
+    }
+    Bytes between = longKey;
+    between[70] = 'l';
+    for (const Bytes& absent : {bytesOf("alph"), bytesOf("alpha-o"), between, bytesOf("zz")}) {
+        TpsRecord out;
+        bool found = true;
+        ASSERT_TRUE(findInRecordArea(area, records.size(), absent, out, found).isOk());
+        EXPECT_FALSE(found) << absent.size();
+    }
+    // A damaged entry after the one looked for still fails the lookup, as
+    // it fails the decode.
+    TpsRecord out;
+    bool found = false;
+    EXPECT_EQ(findInRecordArea(Bytes(area.begin(), area.end() - 1), records.size(), bytesOf("alpha"), out, found)
+                  .internalStatus(),
+              kStatusEntriesMismatch);
+    EXPECT_EQ(findInRecordArea(area, records.size() + 1, bytesOf("alpha"), out, found).internalStatus(),
+              kStatusEntriesMismatch);
+}
+
 TEST(RecordOrderTest, KeyPartsCompareUnsignedShorterFirst) {
     EXPECT_LT(compareKeys(bytesOf("ab"), bytesOf("abc")), 0);
     EXPECT_GT(compareKeys(Bytes{0xFF}, Bytes{0x01, 0x00}), 0);
