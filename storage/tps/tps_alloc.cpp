@@ -84,23 +84,24 @@ std::int64_t roomFor(const TpsFileHeader& h, int k, std::int64_t factor) {
 
 // A file being built whose regions have come to hold 4 MiB spreads them
 // out once, the first time one runs out of room, when growing them by the
-// factor would move much: every populated region's growth moves the regions
-// above it, so as all of them double the factor policy moves the sum of the
-// units above each one, many times the file when many regions of like size
-// grow together (the data leaves of an import with long notes fill some 30
-// classes), while the spread costs one move of what the regions hold now
-// and, at the close, one of the whole file. Every region above the lowest
-// moves, and the units left free below the page area's bound go in three
-// shares: the first to the few regions at the bottom that hold almost
-// nothing yet (the classes of pages still to come, as the key leaves of a
-// build that follows its data), in equal parts; the second to the other
-// moved regions, in proportion to what each holds; the third stays free
-// above them for the moves still to come. The room is only address space:
-// units never written are holes in the file, and the close packs the
-// regions as it would any others.
+// factor would move at least what they hold: every populated region's
+// growth moves the regions above it, so as all of them double the factor
+// policy moves the sum of the units above each one (some eighteen times the
+// file when the data leaves of an import with long notes fill some 30
+// classes; where the holes it leaves end up decides what the close moves,
+// up to the whole file again), while the spread costs one move of what the
+// regions hold now and, at the close, one of the whole file. Every region
+// above the lowest moves, and the units left free below the page area's
+// bound go in three shares: the first to the few regions at the bottom
+// that hold almost nothing yet (the classes of pages still to come, as the
+// key leaves of a build that follows its data), in equal parts; the second
+// to the other moved regions, in proportion to what each holds; the third
+// stays free above them for the moves still to come. The room is only
+// address space: units never written are holes in the file, and the close
+// packs the regions as it would any others.
 constexpr std::int64_t kSpreadFromUnits = (std::int64_t{4} << 20) / kPageUnit;
 constexpr std::int64_t kSpreadShares = 3;
-constexpr std::int64_t kSpreadWhenMovesExceedFiles = 4;
+constexpr std::int64_t kSpreadWhenMovesExceedFiles = 1;
 // The regions just above the lowest that together hold less than this part
 // of the file count as yet to come.
 constexpr std::int64_t kComingPart = 64;

@@ -236,6 +236,10 @@ private:
     // Tree (tps_tree.cpp).
     TpsStatus descend(ByteView key, int level, bool strict, std::vector<Step>& path);
     TpsStatus search(ByteView key, Target target, const TpsRecord*& out);
+    // The record after `key` when the leaf of m_nextHint holds it and a
+    // record at or below `key` (a sound tree's descent then ends there
+    // too), else null.
+    const TpsRecord* nextInHintedLeaf(ByteView key);
     TpsStatus searchNext(ByteView key, std::vector<Step>& path, const TpsRecord*& out);
     TpsStatus searchPrevious(ByteView key, std::vector<Step>& path, const TpsRecord*& out);
     TpsStatus startInsert(const TpsRecord& record);
@@ -327,6 +331,14 @@ private:
     Bytes m_sweepRecords[2];
     // The record peekExactAlone found in a leaf image.
     TpsRecord m_foundAlone;
+    // The leaf in which the last search for a following record found it,
+    // while nothing has changed since: a read in key order asks next for
+    // the record after that one, which the same leaf holds but at its end.
+    struct NextHint {
+        std::int32_t leaf = 0;
+        std::uint64_t changeStamp = 0;
+    };
+    std::optional<NextHint> m_nextHint;
     std::uint64_t m_opStamp = 0;
     std::uint64_t m_changeStamp = 0;
     AppendCursor m_appendCursor;

@@ -93,6 +93,71 @@ TEST(TpsSearchTest, BelowEveryKeyEndsAtTheEmptyRecordOnEveryLevel) {
     EXPECT_FALSE(r);
 }
 
+// A search for the following record starts in the leaf the one before ended
+// in: walks forward, jumps back and past that leaf's end, and changes and
+// rollbacks between two searches all must give what the model has.
+TEST(TpsSearchTest, FollowingRecordsAgreeWithAModelAcrossWalksJumpsAndChanges) {
+    gl::testing::TempDir dir;
+    Opened o(dir.file("next.grv"));
+    Model model;
+    for (int i = 0; i < 3000; ++i) {
+        const TpsRecord rec = makeRecord("k" + std::to_string(10000 + 2 * i), 40 + i % 50);
+        ASSERT_TRUE(o.file->insert(rec).isOk());
+        model[Bytes(rec.key().begin(), rec.key().end())] = rec;
+    }
+    ASSERT_TRUE(o.file->commit().isOk());
+    const auto expectNext = [&](const Bytes& key) {
+        std::optional<TpsRecord> next;
+        ASSERT_TRUE(o.file->findNext(key, next).isOk());
+        const auto it = model.upper_bound(key);
+        ASSERT_EQ(next.has_value(), it != model.end()) << std::string(key.begin(), key.end());
+        if (next) {
+            EXPECT_EQ(*next, it->second) << std::string(key.begin(), key.end());
+        }
+    };
+
+    // The whole walk, each search from the record the last one found.
+    Bytes at = bytesOf("k");
+    std::size_t walked = 0;
+    for (std::optional<TpsRecord> next; o.file->findNext(at, next).isOk() && next; ++walked) {
+        EXPECT_EQ(*next, model.upper_bound(at)->second);
+        at.assign(next->key().begin(), next->key().end());
+    }
+    EXPECT_EQ(walked, model.size());
+
+    // Jumps: between records, on them, before and after everything.
+    std::mt19937 rng(5);
+    for (int i = 0; i < 400; ++i) {
+        const int n = 9990 + static_cast<int>(rng() % 6020);
+        expectNext(bytesOf("k" + std::to_string(n)));
+        expectNext(bytesOf("k" + std::to_string(n) + "5"));
+    }
+    expectNext(bytesOf("a"));
+    expectNext(bytesOf("z"));
+
+    // A change between two searches from the same record: a record put in
+    // after it, the one after it taken away, then all of it rolled back.
+    const Bytes from = bytesOf("k13000");
+    expectNext(from);
+    const TpsRecord between = makeRecord("k130005", 30);
+    ASSERT_TRUE(o.file->insert(between).isOk());
+    model[bytesOf("k130005")] = between;
+    expectNext(from);
+    bool erased = false;
+    ASSERT_TRUE(o.file->erase(bytesOf("k130005"), erased).isOk());
+    ASSERT_TRUE(erased);
+    model.erase(bytesOf("k130005"));
+    ASSERT_TRUE(o.file->erase(bytesOf("k13002"), erased).isOk());
+    ASSERT_TRUE(erased);
+    const TpsRecord gone = model[bytesOf("k13002")];
+    model.erase(bytesOf("k13002"));
+    expectNext(from);
+    o.file->rollback();
+    model[bytesOf("k13002")] = gone;
+    expectNext(from);
+    expectSound(*o.file);
+}
+
 TEST(TpsTreeTest, RandomWorkAgreesWithAModel) {
     gl::testing::TempDir dir;
     const std::string path = dir.file("model.grv");
