@@ -121,6 +121,27 @@ void BM_UndoSave(benchmark::State& state) {
     report(state, cost);
 }
 
+// The close after 50 saves: it packs the regions again and gives every
+// region its spare units above it (a catalogue whose regions lay tight, as
+// one written by an older engine, gets them at its first changed close).
+void BM_CloseAfterSaves(benchmark::State& state) {
+    Cost cost;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Session session(static_cast<int>(state.range(0)), makingOf(state));
+        for (int i = 0; i < 50; ++i) {
+            if (!catalog::SAVERECORD(session.ctx())) state.SkipWithError("save failed");
+        }
+        const std::uint64_t bytes = session.plan.bytesWritten();
+        const std::uint64_t flushes = session.plan.flushes();
+        state.ResumeTiming();
+        session.main->finish();
+        cost.bytes += session.plan.bytesWritten() - bytes;
+        cost.flushes += session.plan.flushes() - flushes;
+    }
+    report(state, cost);
+}
+
 // The baseline: one record added in a transaction of its own.
 void BM_OneRecordTransaction(benchmark::State& state) {
     Session session(static_cast<int>(state.range(0)));
@@ -210,12 +231,16 @@ void albumCounts(benchmark::internal::Benchmark* b, int imported, int shortNotes
     if (const int n = bench::benchAlbumCount(0); n > 0) b->Args({n, imported, shortNotes});
 }
 
-// Every way of making the catalogue, for the save and its baseline (which
-// has no catalogue origin: SQLite's table is always filled by inserts).
-void everyMaking(benchmark::internal::Benchmark* b) {
+// Every way of making the catalogue, for the save and the close; the
+// baseline has no catalogue origin (SQLite's table is always filled by
+// inserts), only both lengths of notes.
+void albumCountsOfEveryMaking(benchmark::internal::Benchmark* b) {
     for (int shortNotes = 0; shortNotes <= 1; ++shortNotes) {
         for (int imported = 0; imported <= 1; ++imported) albumCounts(b, imported, shortNotes);
     }
+}
+void everyMaking(benchmark::internal::Benchmark* b) {
+    albumCountsOfEveryMaking(b);
     timing(b);
 }
 void everyLength(benchmark::internal::Benchmark* b) {
@@ -231,5 +256,6 @@ BENCHMARK(BM_SqliteSave)->Apply(everyLength);
 BENCHMARK(BM_OneRecordTransaction)->Apply(addedLongNotes);
 BENCHMARK(BM_SaveAlbum)->Apply(everyMaking);
 BENCHMARK(BM_UndoSave)->Apply(addedLongNotes);
+BENCHMARK(BM_CloseAfterSaves)->Apply(albumCountsOfEveryMaking)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -16,7 +16,18 @@
 # theirs. Each round gives a target workers in proportion to the worker time
 # it still needs: its inputs still to run over its inputs per worker second
 # (measured in the rounds before; for the first, the rates below), at least
-# one each. Once every target has reached its goal, all run on, shared alike.
+# one each. A worker whose target reaches its goal within the round spends
+# the rest of the round on the target furthest from its own, so no core
+# waits for the round to end. Once every target has reached its goal, all
+# run on, shared alike.
+#
+# Inputs are scheduled by how slow they are as well as by what they reach
+# (-entropic_scale_per_exec_time): a corpus entry that takes a thousand times
+# as long as the others no longer gets its share of the mutations, which
+# doubled the inputs per second of the picture and table targets, with the
+# same coverage.
+#
+# FUZZ_BUILD names the build folder (default build-fuzz).
 #   scripts/fuzz.sh [MINUTES] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,14 +37,15 @@ all=(tps table csv csv_text collection definition filter ini pcx wmf picture cli
 targets=("${@:-${all[@]}}")
 cores=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 rounds=${FUZZ_ROUNDS:-6}
+build=${FUZZ_BUILD:-build-fuzz}
 
-if [ ! -f build-fuzz/CMakeCache.txt ]; then
+if [ ! -f "$build/CMakeCache.txt" ]; then
   generator=()
   command -v ninja >/dev/null && generator=(-G Ninja)
-  cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++-14 \
+  cmake -S . -B "$build" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGL_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build build-fuzz --target fuzz_targets -j "$cores"
+cmake --build "$build" --target fuzz_targets -j "$cores"
 
 # The seed corpus folder of each target, and its goal of inputs.
 corpus() { case $1 in tps) echo tests/fuzz/corpus ;; *) echo "tests/fuzz/$1_corpus" ;; esac; }
@@ -50,21 +62,37 @@ first_rate() {
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=5}
 root=$(pwd)
+# The rounds' logs are counted: those of an earlier run must not be.
+mkdir -p "$build/fuzz-work"
+rm -f "$build"/fuzz-work/*.round*.log
 declare -A inputs seconds_run worker_seconds workers_of
 for t in "${targets[@]}"; do inputs[$t]=0; seconds_run[$t]=0; worker_seconds[$t]=0; done
 round_seconds=$(( minutes * 60 / rounds )); [ "$round_seconds" -lt 1 ] && round_seconds=1
 
-# One worker: the fuzzer in its own process until the round ends (at the
-# epoch second END) or it has run its inputs. A run that stops at a crash,
-# a hang or running out of memory leaves the input in the crash folder and
-# the worker starts a new run; every run reads the corpus folder the
-# target's workers share, so it begins with what they found.
+# The fuzzer's arguments for target T running RUNS inputs (-1: no limit),
+# into the array `arguments`.
+target_arguments() {
+  local t=$1 runs=$2
+  arguments=(-runs="$runs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -entropic_scale_per_exec_time=1
+    -artifact_prefix="$root/tests/fuzz/crashes/$t/")
+  [ -f "tests/fuzz/dict/$t.dict" ] && arguments+=(-dict="$root/tests/fuzz/dict/$t.dict")
+  arguments+=("$root/$build/fuzz-work/$t" "$root/$(corpus "$t")")
+}
+
+# One worker: target T's fuzzer in its own process until the round ends (at
+# the epoch second END) or it has run its inputs, logging to LOG; at the end
+# the log gets the worker's seconds. A run that stops at a crash, a hang or
+# running out of memory leaves the input in the crash folder and the worker
+# starts a new run; every run reads the corpus folder the target's workers
+# share, so it begins with what they found.
 run_worker() {
-  local fuzzer=$1 end=$2 log=$3
+  local t=$1 end=$2 log=$3 started
   shift 3
+  started=$(date +%s)
   while [ "$(date +%s)" -lt "$end" ]; do
-    "$fuzzer" -max_total_time=$(( end - $(date +%s) )) "$@" >> "$log" 2>&1 && return 0
+    "$root/$build/tests/${t}_fuzz" -max_total_time=$(( end - $(date +%s) )) "$@" >> "$log" 2>&1 && break
   done
+  echo "worker-seconds: $(( $(date +%s) - started ))" >> "$log"
 }
 
 for (( round = 1; round <= rounds; ++round )); do
@@ -104,7 +132,11 @@ for (( round = 1; round <= rounds; ++round )); do
         --w[best]; --used
       }
       for (i = 1; i <= NR; ++i) print name[i], w[i]
+      furthest = 1
+      for (i = 2; i <= NR; ++i) if (need[i] / w[i] > need[furthest] / w[furthest]) furthest = i
+      print "-", name[furthest]
     }')
+  spill=${workers_of[-]}
   echo "== round $round of $rounds ($round_seconds s):"
   pids=()
   round_end=$(( $(date +%s) + round_seconds ))
@@ -113,16 +145,20 @@ for (( round = 1; round <= rounds; ++round )); do
     remaining=$(( $(goal "$t") - inputs[$t] ))
     [ "$remaining" -le 0 ] && remaining=-1  # every target reached its goal: no limit
     echo "   $t: $workers workers, ${inputs[$t]} inputs so far"
-    seeds=$root/$(corpus "$t")
-    work=$root/build-fuzz/fuzz-work/$t
-    crashes=$root/tests/fuzz/crashes/$t
-    mkdir -p "$work" "$crashes" "$seeds"
+    mkdir -p "$build/fuzz-work/$t" "tests/fuzz/crashes/$t" "$(corpus "$t")"
     share=$(( remaining > 0 ? remaining / workers + 1 : -1 ))
-    options=(-runs="$share" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$crashes/")
-    [ -f "tests/fuzz/dict/$t.dict" ] && options+=(-dict="$root/tests/fuzz/dict/$t.dict")
     for (( w = 1; w <= workers; ++w )); do
-      ( cd "$work/.." && run_worker "$root/build-fuzz/tests/${t}_fuzz" "$round_end" "$t.round$round.w$w.log" \
-          "${options[@]}" "$work" "$seeds" ) &
+      (
+        target_arguments "$t" "$share"
+        cd "$build/fuzz-work"
+        run_worker "$t" "$round_end" "$t.round$round.w$w.log" "${arguments[@]}"
+        if [ "$share" -gt 0 ] && [ "$spill" != "$t" ] && [ "$(date +%s)" -lt "$round_end" ]; then
+          cd "$root"
+          target_arguments "$spill" -1
+          cd "$build/fuzz-work"
+          run_worker "$spill" "$round_end" "$spill.round$round.from-$t$w.log" "${arguments[@]}"
+        fi
+      ) &
       pids+=($!)
     done
   done
@@ -130,12 +166,13 @@ for (( round = 1; round <= rounds; ++round )); do
   for p in "${pids[@]}"; do wait "$p" || true; done
   for t in "${active[@]}"; do
     # Every run prints the inputs it ran when it ends (done, crashed or timed out).
-    n=$(cat "build-fuzz/fuzz-work/$t.round$round".w*.log |
-        sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' | awk '{ n += $1 } END { print n + 0 }')
-    seconds=$(( SECONDS - started ))
+    # Its workers' and those that came over from targets done early.
+    logs=("$build/fuzz-work/$t.round$round".*.log)
+    n=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "${logs[@]}" | awk '{ n += $1 } END { print n + 0 }')
+    ws=$(sed -n 's/^worker-seconds: *\([0-9]*\).*/\1/p' "${logs[@]}" | awk '{ n += $1 } END { print n + 0 }')
     inputs[$t]=$(( inputs[$t] + n ))
-    seconds_run[$t]=$(( seconds_run[$t] + seconds ))
-    worker_seconds[$t]=$(( worker_seconds[$t] + seconds * workers_of[$t] ))
+    seconds_run[$t]=$(( seconds_run[$t] + SECONDS - started ))
+    worker_seconds[$t]=$(( worker_seconds[$t] + ws ))
   done
   # Rounds end early when every target reached its limit of inputs.
   [ $(( SECONDS - started )) -lt "$round_seconds" ] && [ "$round" -lt "$rounds" ] &&
@@ -147,8 +184,8 @@ declare -A before
 for t in "${targets[@]}"; do
   seeds=$(corpus "$t")
   before[$t]=$(ls "$seeds" | wc -l)
-  build-fuzz/tests/${t}_fuzz -merge=1 -timeout=10 -rss_limit_mb=2048 "$seeds" "build-fuzz/fuzz-work/$t" \
-    > "build-fuzz/fuzz-work/$t.merge.log" 2>&1 &
+  "$build/tests/${t}_fuzz" -merge=1 -timeout=10 -rss_limit_mb=2048 "$seeds" "$build/fuzz-work/$t" \
+    > "$build/fuzz-work/$t.merge.log" 2>&1 &
 done
 wait
 echo "target            inputs  seconds run  worker-seconds   inputs/s   corpus added   crashes"

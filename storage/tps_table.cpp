@@ -27,6 +27,10 @@ constexpr int kMaxGroupDepth = 100;
 // have run since the last commit.
 constexpr std::size_t kStreamDirtyPages = 40;
 constexpr std::uint32_t kStreamOperations = 5000;
+// A file being built under a temporary name (deferred flushes) commits its
+// stream as seldom as a key build does: each commit writes the pages above
+// the leaves again, through the log, and nobody else reads the file.
+constexpr std::size_t kBuildingStreamDirtyPages = 400;
 
 // Mode of the engine's own opens for CREATE: read and write, nobody else
 // meanwhile. Two programs creating one file at once would otherwise both
@@ -273,7 +277,8 @@ TpsStatus TpsTable::perform(Op op, FileDeclaration& file, const OpArgs& args, Op
 
 TpsStatus TpsTable::settle(bool failed, bool keepPartial) {
     if (m_records.file == nullptr || !m_records.file->hasUncommittedChanges()) return TpsStatus::success();
-    const bool deferred = inTransaction() || (m_streaming && m_records.file->dirtyPageCount() < kStreamDirtyPages &&
+    const std::size_t streamPages = m_records.file->flushesDeferred() ? kBuildingStreamDirtyPages : kStreamDirtyPages;
+    const bool deferred = inTransaction() || (m_streaming && m_records.file->dirtyPageCount() < streamPages &&
                                               m_opsSinceCommit + 1 < kStreamOperations);
     if (failed && !keepPartial) {
         // The failed operation has undone its own changes; dropping the

@@ -29,16 +29,27 @@ TableRecords::TableRecords(TpsFileKind& kind, const FileDeclaration& file)
       recordLength(file.recordLength),
       declaredOem((file.attributes & kFileOem) != 0),
       collation(tps::Collation::builtIn(declaredOem)),
-      saved(file.recordLength, 0),
-      m_textBytes(file.recordLength, false) {
+      saved(file.recordLength, 0) {
     for (std::size_t i = 0; i < file.keys.size(); ++i) {
         keys.push_back(tps::keyLayout(file.fields, file.keys[i], static_cast<std::uint8_t>(i)));
         if (dynamicIndex(file.keys[i])) dynamic[static_cast<int>(i)].layout = keys.back();
     }
+    // Fields may overlap: the runs are the union of their bytes, so no byte
+    // is converted twice.
     for (const FieldDeclaration& field : file.fields) {
-        if (!isConvertedText(field.type)) continue;
-        std::fill_n(m_textBytes.begin() + field.offset, field.size, true);
+        if (isConvertedText(field.type) && field.size > 0) m_textRuns.push_back({field.offset, field.size});
     }
+    std::sort(m_textRuns.begin(), m_textRuns.end(),
+              [](const TextRun& a, const TextRun& b) { return a.offset < b.offset; });
+    std::vector<TextRun> merged;
+    for (const TextRun& run : m_textRuns) {
+        if (!merged.empty() && run.offset <= merged.back().offset + merged.back().length) {
+            merged.back().length = std::max(merged.back().length, run.offset + run.length - merged.back().offset);
+        } else {
+            merged.push_back(run);
+        }
+    }
+    m_textRuns = std::move(merged);
 }
 
 void TableRecords::forgetRecords() {
@@ -78,9 +89,7 @@ TpsStatus TableRecords::writeCounts(std::uint8_t k, const tps::Counts& counts) {
 TableRecords::Bytes TableRecords::toStored(std::span<const std::uint8_t> buffer) const {
     Bytes data(buffer.begin(), buffer.begin() + recordLength);
     if (collation.oem) {
-        for (std::size_t i = 0; i < data.size(); ++i) {
-            if (m_textBytes[i]) data[i] = tps::ansiToOem(data[i]);
-        }
+        for (const TextRun& run : m_textRuns) tps::ansiToOem(std::span(data).subspan(run.offset, run.length));
     }
     return data;
 }
@@ -90,9 +99,7 @@ void TableRecords::fromStored(std::span<const std::uint8_t> data, std::span<std:
     std::copy_n(data.begin(), n, out.begin());
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.begin() + recordLength, std::uint8_t{0});
     if (collation.oem) {
-        for (std::size_t i = 0; i < recordLength; ++i) {
-            if (m_textBytes[i]) out[i] = tps::oemToAnsi(out[i]);
-        }
+        for (const TextRun& run : m_textRuns) tps::oemToAnsi(out.subspan(run.offset, run.length));
     }
 }
 

@@ -89,7 +89,13 @@ public:
     static TpsStatus erasePrefix(tps::TpsFile& file, const Bytes& prefix, std::size_t& erased);
 
 private:
-    std::vector<bool> m_textBytes;  // bytes of STRING, CSTRING and PSTRING fields (OEM conversion)
+    // The bytes of STRING, CSTRING and PSTRING fields (OEM conversion), as
+    // runs in record order: a record is converted a run at a time.
+    struct TextRun {
+        std::size_t offset;
+        std::size_t length;
+    };
+    std::vector<TextRun> m_textRuns;
     // The data record last seen in the file, and the file's change stamp
     // then: while the stamp stands the record is known to exist.
     tps::RecordNumber m_seenRecord = 0;

@@ -1778,7 +1778,14 @@ bool Window::setPicture(int control, const std::string& nameOrPath) {
     auto* label = live ? qobject_cast<QLabel*>(live->widget.data()) : nullptr;
     if (label == nullptr) return false;
     live->def.picture = nameOrPath;
-    const QImage image = loadPicture(nameOrPath);
+    QImage image;
+    if (isBuiltinPicture(nameOrPath)) {
+        auto [drawn, added] = m_builtinPictures.try_emplace(nameOrPath);
+        if (added) drawn->second = loadPicture(nameOrPath);
+        image = drawn->second;
+    } else {
+        image = loadPicture(nameOrPath);
+    }
     label->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
     QSize units = pixelsToUnits(image.size(), m_base);
     if (live->pictureBounds.isValid() && !image.isNull()) {

@@ -23,6 +23,7 @@
 // (test_driver.h), never through timers.
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -244,6 +245,10 @@ private:
     BaseUnits m_base;
     std::unique_ptr<WindowFrame> m_frame;
     std::map<int, std::unique_ptr<LiveControl>> m_controls;
+    // The built-in pictures shown so far, as drawn: they never change, and
+    // drawing one took longer than the rest of a save that shows it again.
+    // (A picture file is read every time; it may have changed on the disk.)
+    std::map<std::string, QImage> m_builtinPictures;
     std::deque<Event> m_queue;
     QEventLoop* m_loop = nullptr;
     std::unique_ptr<QTimer> m_timer;

@@ -1,6 +1,7 @@
 #include "storage/tps/collation.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace gl::tps {
 
@@ -25,6 +26,25 @@ constexpr std::array<std::uint8_t, 128> invert(const std::array<std::uint8_t, 12
 }
 
 constexpr std::array<std::uint8_t, 128> kOemToAnsiHigh = invert(kAnsiToOemHigh);
+
+// Only bytes from 0x80 up change. Text is mostly plain ASCII (and blanks), so
+// it is looked at eight bytes at a time and only a block holding a high byte
+// is converted byte by byte.
+void convertHighBytes(std::span<std::uint8_t> text, const std::array<std::uint8_t, 128>& high) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    const auto convert = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (text[i] >= 0x80) text[i] = high[text[i] - 0x80];
+        }
+    };
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t block = 0;
+        std::memcpy(&block, text.data() + at, sizeof block);
+        if ((block & kHighBits) != 0) convert(at, at + 8);
+    }
+    convert(at, text.size());
+}
 
 }  // namespace
 
@@ -71,12 +91,8 @@ std::optional<Collation::Expansion> Collation::expansionOf(std::uint8_t c) const
 std::uint8_t ansiToOem(std::uint8_t c) { return c < 0x80 ? c : kAnsiToOemHigh[c - 0x80]; }
 std::uint8_t oemToAnsi(std::uint8_t c) { return c < 0x80 ? c : kOemToAnsiHigh[c - 0x80]; }
 
-void ansiToOem(std::span<std::uint8_t> text) {
-    for (std::uint8_t& c : text) c = ansiToOem(c);
-}
+void ansiToOem(std::span<std::uint8_t> text) { convertHighBytes(text, kAnsiToOemHigh); }
 
-void oemToAnsi(std::span<std::uint8_t> text) {
-    for (std::uint8_t& c : text) c = oemToAnsi(c);
-}
+void oemToAnsi(std::span<std::uint8_t> text) { convertHighBytes(text, kOemToAnsiHigh); }
 
 }  // namespace gl::tps

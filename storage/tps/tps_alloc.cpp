@@ -1,16 +1,19 @@
 // Page placement: the region allocator that gives every page of size class k
 // a slot in region k, the moving of pages (and of the one reference to
 // each), the relocation of regions that have run out of room, and the
-// compaction that packs the regions again when a file is closed.
+// compaction that packs the regions again when a file is closed, with the
+// spare units above each region that the saves of its next use fill.
 //
 // Policy (FORMAT.md, section 7): a region grows into the free units next to
 // it; when there are none, the regions above it move to fresh space past
 // every page, each leaving as much room above itself as it holds, so a
-// region doubles before it has to move again. Pages are only ever written
-// into units that hold no page of the committed state, so a page moved this
-// way is written once, in place, and the commit log only carries the
-// parents whose child references changed.
+// region doubles before it has to move again; a file being built of pages
+// of many classes spreads its regions out over the address space once.
+// Pages are only ever written into units that hold no page of the committed
+// state, so a page moved this way is written once, in place, and the commit
+// log only carries the parents whose child references changed.
 #include <algorithm>
+#include <limits>
 
 #include "storage/tps/tps_file.h"
 
@@ -78,6 +81,40 @@ constexpr std::int64_t kHighestRoomyTop = kHighestRelocatedTop / 8;
 std::int64_t roomFor(const TpsFileHeader& h, int k, std::int64_t factor) {
     return std::max(factor * size(h, k), kLeastRoomPages * k);
 }
+
+// A file being built whose regions have come to hold 4 MiB spreads them
+// out once, the first time one runs out of room, when growing them by the
+// factor would move at least what they hold: every populated region's
+// growth moves the regions above it, so as all of them double the factor
+// policy moves the sum of the units above each one (some eighteen times the
+// file when the data leaves of an import with long notes fill some 30
+// classes; where the holes it leaves end up decides what the close moves,
+// up to the whole file again), while the spread costs one move of what the
+// regions hold now and, at the close, one of the whole file. Every region
+// above the lowest moves, and the units left free below the page area's
+// bound go in three shares: the first to the few regions at the bottom
+// that hold almost nothing yet (the classes of pages still to come, as the
+// key leaves of a build that follows its data), in equal parts; the second
+// to the other moved regions, in proportion to what each holds; the third
+// stays free above them for the moves still to come. The room is only
+// address space: units never written are holes in the file, and the close
+// packs the regions as it would any others.
+constexpr std::int64_t kSpreadFromUnits = (std::int64_t{4} << 20) / kPageUnit;
+constexpr std::int64_t kSpreadShares = 3;
+constexpr std::int64_t kSpreadWhenMovesExceedFiles = 1;
+// The regions just above the lowest that together hold less than this part
+// of the file count as yet to come.
+constexpr std::int64_t kComingPart = 64;
+
+// Units held by every region.
+std::int64_t heldUnits(const TpsFileHeader& h) {
+    std::int64_t units = 0;
+    for (int k = 1; k <= kMaxClass; ++k) units += size(h, k);
+    return units;
+}
+
+// The lowest populated region, or 0 when there is none.
+int lowestPopulated(const TpsFileHeader& h) { return populatedAbove(h, 0); }
 
 // The free units a closed file keeps above each region but the highest, so
 // that the pages a file in use adds go into units no committed page uses
@@ -197,6 +234,26 @@ TpsStatus TpsFile::moveRegion(int k, std::int64_t to) {
     return TpsStatus::success();
 }
 
+// Region k comes to start at `to`, a whole number of its pages away: all at
+// once when the units it leaves and those it takes do not overlap, else one
+// page at a time from the end it leaves to the end it gains (the pages
+// between stay where they are).
+TpsStatus TpsFile::shiftRegion(int k, std::int64_t to) {
+    const std::int64_t units = size(m_header, k);
+    if (to + units <= start(m_header, k) || to >= end(m_header, k)) return moveRegion(k, to);
+    const std::int64_t step = to < start(m_header, k) ? -k : k;
+    while (start(m_header, k) != to) {
+        const std::int64_t lo = start(m_header, k);
+        const std::int64_t hi = end(m_header, k);
+        const std::int64_t page = step < 0 ? hi - k : lo;
+        const std::int64_t slot = step < 0 ? lo - k : hi;
+        TpsStatus s = relocatePage(k, static_cast<std::int32_t>(page), static_cast<std::int32_t>(slot));
+        if (!s.isOk()) return s;
+        setRegion(m_header, k, lo + step, hi + step);
+    }
+    return TpsStatus::success();
+}
+
 TpsStatus TpsFile::freeSlot(int k, std::int32_t at) {
     const std::int64_t last = end(m_header, k) - k;
     if (last < start(m_header, k)) return overreach();
@@ -216,20 +273,34 @@ TpsStatus TpsFile::allocateSlot(int k, std::int32_t& out) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         settleEmptyRegions(m_header);
         m_headerDirty = true;
-        if (start(m_header, k) - populatedFloor(m_header, k) >= k) {
+        const bool downward = start(m_header, k) - populatedFloor(m_header, k) >= k;
+        const int above = populatedAbove(m_header, k);
+        const bool upward = above == 0 || start(m_header, above) - end(m_header, k) >= k;
+        // Once a file being built has spread its regions out, each grows into
+        // its own room first, so that its growth does not eat the room left
+        // for the one below it.
+        if (downward && !(upward && m_spread)) {
             m_header.regionStart[k] -= static_cast<std::uint32_t>(k);
             out = static_cast<std::int32_t>(m_header.regionStart[k]);
             settleEmptyRegions(m_header);
             return TpsStatus::success();
         }
-        const int above = populatedAbove(m_header, k);
-        if (above == 0 || start(m_header, above) - end(m_header, k) >= k) {
+        if (upward) {
             out = static_cast<std::int32_t>(m_header.regionEnd[k]);
             m_header.regionEnd[k] += static_cast<std::uint32_t>(k);
             settleEmptyRegions(m_header);
             return TpsStatus::success();
         }
         if (attempt > 0) break;
+        if (m_flushesDeferred && !m_spread && spreadPays()) {
+            const std::int64_t share = spreadShare();
+            if (share > 0) {
+                m_spread = true;
+                TpsStatus s = relocateAbove(lowestPopulated(m_header), 1, share);
+                if (!s.isOk()) return s;
+                continue;
+            }
+        }
         const bool small = unitsAbove(m_header, k) <= std::max(2 * size(m_header, k), kRelocateUnits);
         if (m_flushesDeferred || small) {
             std::int64_t factor = 0;
@@ -289,35 +360,87 @@ TpsStatus TpsFile::makeRoom(int d, std::int64_t b) {
     return TpsStatus::success();
 }
 
-// Where the regions above k would start and end when moved away.
-std::int64_t TpsFile::relocatedTop(int k, std::int64_t factor) const {
-    std::int64_t base = std::max(topUnits(m_header), topUnits(m_committedHeader));
-    base = std::max<std::int64_t>(base, (static_cast<std::int64_t>(m_committedEnd) - kHeaderSize) / kPageUnit);
-    std::int64_t next = base + roomFor(m_header, k, factor);
-    for (int j = k + 1; j <= kMaxClass; ++j) {
-        if (size(m_header, j) > 0) next += size(m_header, j) + roomFor(m_header, j, factor);
+// Where the moves of relocateAbove may start: past every page of the file,
+// in memory and as committed.
+std::int64_t TpsFile::relocationBase() const {
+    const std::int64_t base = std::max(topUnits(m_header), topUnits(m_committedHeader));
+    return std::max<std::int64_t>(base, (static_cast<std::int64_t>(m_committedEnd) - kHeaderSize) / kPageUnit);
+}
+
+// Whether spreading the regions out pays (kSpreadWhenMovesExceedFiles).
+bool TpsFile::spreadPays() const {
+    const std::int64_t held = heldUnits(m_header);
+    if (held < kSpreadFromUnits) return false;
+    std::int64_t moves = 0;
+    for (int k = 1; k <= kMaxClass; ++k) {
+        if (size(m_header, k) > 0) moves += unitsAbove(m_header, k);
     }
-    return next;
+    return moves >= kSpreadWhenMovesExceedFiles * held;
+}
+
+// The units of each share when the regions spread out, or 0 when the
+// spread would give less room than the factor of a file being built, or
+// reach past the page area's bound.
+std::int64_t TpsFile::spreadShare() const {
+    const int lowest = lowestPopulated(m_header);
+    const std::int64_t moved = unitsAbove(m_header, lowest);
+    const std::int64_t share = (kHighestRelocatedTop - relocationBase() - moved) / kSpreadShares;
+    if (share < kBuildingRoomFactor * (moved + size(m_header, lowest))) return 0;
+    return relocatedTop(lowest, 1, share) <= kHighestRelocatedTop ? share : 0;
+}
+
+// Where each populated region above k would start when moved away, and
+// where the last of them would end (plan[0]). Each region keeps `factor`
+// times its size as room above itself; with a `share` of units to spread
+// (spreadShare), region k keeps as much room as the factor gives it, the
+// regions yet to come above it share one share equally, and the others
+// one share in proportion to their sizes.
+std::array<std::int64_t, kClassCount> TpsFile::relocationPlan(int k, std::int64_t factor, std::int64_t share) const {
+    std::array<std::int64_t, kClassCount> plan{};
+    const std::int64_t held = heldUnits(m_header);
+    int coming = k;  // the highest region yet to come
+    int comingCount = 0;
+    for (std::int64_t units = 0; share > 0 && coming < kMaxClass;) {
+        const int next = populatedAbove(m_header, coming);
+        if (next == 0 || (units + size(m_header, next)) * kComingPart >= held) break;
+        units += size(m_header, next);
+        coming = next;
+        ++comingCount;
+    }
+    std::int64_t grown = 0;  // units of the regions that share in proportion
+    for (int j = coming + 1; j <= kMaxClass; ++j) grown += size(m_header, j);
+    auto room = [&](int j) {
+        std::int64_t spread = 0;
+        if (j <= coming) {
+            spread = share / comingCount;
+        } else if (grown > 0) {
+            spread = share * size(m_header, j) / grown;
+        }
+        return std::max(roomFor(m_header, j, factor), spread);
+    };
+    std::int64_t next = relocationBase() + roomFor(m_header, k, factor);
+    for (int j = k + 1; j <= kMaxClass; ++j) {
+        if (size(m_header, j) == 0) continue;
+        plan[static_cast<std::size_t>(j)] = next;
+        next += size(m_header, j) + room(j);
+    }
+    plan[0] = next;
+    return plan;
+}
+
+std::int64_t TpsFile::relocatedTop(int k, std::int64_t factor, std::int64_t share) const {
+    return relocationPlan(k, factor, share)[0];
 }
 
 // Moves every populated region above k to fresh space past every page of
-// the file, in memory and as committed: region k keeps room above itself,
-// and so does every region moved. The highest region moves first, so the
-// regions stay in order at every step.
-TpsStatus TpsFile::relocateAbove(int k, std::int64_t factor) {
-    std::int64_t base = std::max(topUnits(m_header), topUnits(m_committedHeader));
-    base = std::max<std::int64_t>(base, (static_cast<std::int64_t>(m_committedEnd) - kHeaderSize) / kPageUnit);
-    std::array<std::int64_t, kClassCount> target{};
-    std::int64_t next = base + roomFor(m_header, k, factor);
-    for (int j = k + 1; j <= kMaxClass; ++j) {
-        if (size(m_header, j) == 0) continue;
-        target[j] = next;
-        next += size(m_header, j) + roomFor(m_header, j, factor);
-    }
-    if (next > kHighestRelocatedTop) return overreach();
+// the file, in memory and as committed, as relocationPlan places them. The
+// highest region moves first, so the regions stay in order at every step.
+TpsStatus TpsFile::relocateAbove(int k, std::int64_t factor, std::int64_t share) {
+    const std::array<std::int64_t, kClassCount> target = relocationPlan(k, factor, share);
+    if (target[0] > kHighestRelocatedTop) return overreach();
     for (int j = kMaxClass; j > k; --j) {
         if (size(m_header, j) == 0) continue;
-        TpsStatus s = moveRegion(j, target[j]);
+        TpsStatus s = moveRegion(j, target[static_cast<std::size_t>(j)]);
         if (!s.isOk()) return s;
     }
     settleEmptyRegions(m_header);
@@ -372,49 +495,89 @@ std::int64_t TpsFile::freeUnits() const {
 // it lies at least its own size above that place, else by moving just the
 // pages at its top into the units below it (the rest stay where they are,
 // so its start drops by a multiple of its class and may stay fewer than k
-// units above the region below). A page only ever moves into units that no
-// committed page uses, so the units a region leaves can be taken only after
-// a commit: the work goes in passes, each committed, and a region whose
-// place is still held by the committed state waits for the next one. Each
-// pass settles at least the lowest region not yet in its place.
+// units above the region below). A region lying nearer than its place stays
+// where it is, unless the file changed since it was opened, is not being
+// built, and the gap below the region fell below half the spare units of
+// the region below: then it rises to its place (whole when it rises at least its own
+// size, else by moving the pages at its bottom to its top, its start rising
+// by whole pages), so that a file packed tightly (by another engine, or
+// whose regions never moved) gets the spare units above every region once,
+// and keeps them at every close after. A page only ever moves into units
+// that no committed page uses, so the units a region leaves can be taken
+// only after a commit: the work goes in passes, each committed, and a
+// region whose place is still held by the committed state waits for the
+// next one. Each pass settles at least the lowest region not yet in its
+// place that moves down, and the highest that rises.
 TpsStatus TpsFile::compactRegions() {
+    const bool spread = m_changedSinceOpen && !m_flushesDeferred;
     for (int pass = 0; pass <= 2 * kMaxClass; ++pass) {
-        bool moved = false;
-        bool waiting = false;
-        std::int64_t floor = 0;  // where the region below ends once packed
-        std::int64_t below = 0;  // where it ends now
+        // Every region's packed place, from the packed places below it.
+        std::array<std::int64_t, kClassCount> target{};
+        std::int64_t floor = 0;       // where the region below ends once packed
+        std::int64_t below = 0;       // where it ends now
+        std::int64_t spareBelow = 0;  // the spare units it keeps
         for (int k = 1; k <= kMaxClass; ++k) {
             if (end(m_header, k) < start(m_header, k) || start(m_header, k) < below) return overreach();
             const std::int64_t units = size(m_header, k);
             if (units == 0) continue;
             const std::int64_t from = start(m_header, k);
-            // A region already closer to the one below than its spare
-            // units stays where it is.
-            const std::int64_t drop = std::max<std::int64_t>(from - floor, 0);
-            const bool whole = drop >= units;
-            const std::int64_t to = whole ? floor : from - drop + drop % k;
-            const std::int64_t freed = whole ? to + units : from;
-            if (to != from) {
+            std::int64_t to = from;
+            if (from > floor) {
+                const std::int64_t drop = from - floor;
+                to = drop >= units ? floor : from - drop + drop % k;
+            } else if (from < floor && spread && 2 * (floor - from) > spareBelow) {
+                // Only a gap that fell below half its spare units is given
+                // them back: a session that used fewer moves nothing.
+                const std::int64_t rise = floor - from;
+                to = rise >= units ? floor : from + (rise + k - 1) / k * k;
+            }
+            target[static_cast<std::size_t>(k)] = to;
+            spareBelow = populatedAbove(m_header, k) != 0 ? spareUnits(m_header, k) : 0;
+            floor = to + units + spareBelow;
+            below = end(m_header, k);
+        }
+        bool moved = false;
+        bool waiting = false;
+        // Regions moving down go from the lowest up, each into units the
+        // region below has left (or never used).
+        below = 0;
+        for (int k = 1; k <= kMaxClass; ++k) {
+            const std::int64_t units = size(m_header, k);
+            if (units == 0) continue;
+            const std::int64_t from = start(m_header, k);
+            const std::int64_t to = target[static_cast<std::size_t>(k)];
+            if (to < from) {
+                const bool whole = to + units <= from;
+                const std::int64_t freed = whole ? to + units : from;
                 if (to < below || !committedFree(to, freed)) {
                     waiting = true;
-                } else if (whole) {
-                    TpsStatus s = moveRegion(k, to);
-                    if (!s.isOk()) return s;
-                    moved = true;
                 } else {
-                    // Its top pages go, one by one, just below its start.
-                    while (start(m_header, k) > to) {
-                        const std::int64_t lo = start(m_header, k) - k;
-                        const std::int64_t hi = end(m_header, k) - k;
-                        TpsStatus s = relocatePage(k, static_cast<std::int32_t>(hi), static_cast<std::int32_t>(lo));
-                        if (!s.isOk()) return s;
-                        setRegion(m_header, k, lo, hi);
-                    }
+                    TpsStatus s = shiftRegion(k, to);
+                    if (!s.isOk()) return s;
                     moved = true;
                 }
             }
-            floor = to + units + (populatedAbove(m_header, k) != 0 ? spareUnits(m_header, k) : 0);
             below = end(m_header, k);
+        }
+        // Regions rising go from the highest down, each into units the
+        // region above has left (or never used).
+        std::int64_t ceiling = std::numeric_limits<std::int64_t>::max();  // where the region above starts now
+        for (int k = kMaxClass; k >= 1; --k) {
+            const std::int64_t units = size(m_header, k);
+            if (units == 0) continue;
+            const std::int64_t from = start(m_header, k);
+            const std::int64_t to = target[static_cast<std::size_t>(k)];
+            if (to > from) {
+                const bool whole = to >= from + units;
+                if (to + units > ceiling || !committedFree(whole ? to : from + units, to + units)) {
+                    waiting = true;
+                } else {
+                    TpsStatus s = shiftRegion(k, to);
+                    if (!s.isOk()) return s;
+                    moved = true;
+                }
+            }
+            ceiling = start(m_header, k);
         }
         if (moved) {
             packEmptyRegions(m_header);

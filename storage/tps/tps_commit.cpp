@@ -170,6 +170,7 @@ TpsStatus TpsFile::runFinish() {
     m_committedEnd = m_header.endOfPageArea();
     m_committedHeader = m_header;
     m_nextTempRef = 0;
+    m_changedSinceOpen = true;
     return TpsStatus::success();
 }
 

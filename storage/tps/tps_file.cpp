@@ -27,7 +27,14 @@ TpsFile::~TpsFile() = default;
 // ---- Transfers -------------------------------------------------------------
 
 TpsStatus TpsFile::readAt(std::uint64_t offset, std::size_t size, Bytes& out, std::size_t& got) {
-    out.resize(size);
+    // A buffer too small is replaced rather than grown: growing would copy
+    // the bytes it held, which the read overwrites (a recycled page's image
+    // is often of a smaller size class than the page read into it).
+    if (out.capacity() < size) {
+        Bytes(size).swap(out);
+    } else {
+        out.resize(size);
+    }
     return readInto(offset, size, out.data(), got);
 }
 
@@ -64,6 +71,7 @@ TpsStatus TpsFile::flush() {
 
 TpsStatus TpsFile::deferFlushes(bool on) {
     m_flushesDeferred = on;
+    if (!on) m_spread = false;
     m_cache.setBudget(on ? kBuildingCacheBudget : m_cacheBudget, m_opStamp);
     return !on && m_flushOwed ? flush() : TpsStatus::success();
 }
@@ -75,6 +83,7 @@ TpsStatus TpsFile::ensureLoaded() { return m_loaded ? TpsStatus::success() : loa
 void TpsFile::discardAll() {
     ++m_changeStamp;
     m_appendCursor = {};
+    m_nextHint.reset();
     m_cache.clear();
     m_remap.clear();
     m_prepared.reset();

@@ -47,6 +47,7 @@
 // All calls run on the caller's thread; a TpsFile is not thread-safe.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -235,6 +236,10 @@ private:
     // Tree (tps_tree.cpp).
     TpsStatus descend(ByteView key, int level, bool strict, std::vector<Step>& path);
     TpsStatus search(ByteView key, Target target, const TpsRecord*& out);
+    // The record after `key` when the leaf of m_nextHint holds it and a
+    // record at or below `key` (a sound tree's descent then ends there
+    // too), else null.
+    const TpsRecord* nextInHintedLeaf(ByteView key);
     TpsStatus searchNext(ByteView key, std::vector<Step>& path, const TpsRecord*& out);
     TpsStatus searchPrevious(ByteView key, std::vector<Step>& path, const TpsRecord*& out);
     TpsStatus startInsert(const TpsRecord& record);
@@ -266,10 +271,15 @@ private:
     TpsStatus redirectReference(const TpsPage& page, std::int32_t from, std::int32_t to);
     TpsStatus relocatePage(int k, std::int32_t from, std::int32_t to);
     TpsStatus moveRegion(int k, std::int64_t to);
+    TpsStatus shiftRegion(int k, std::int64_t to);
     TpsStatus freeSlot(int k, std::int32_t at);
     TpsStatus allocateSlot(int k, std::int32_t& out);
-    std::int64_t relocatedTop(int k, std::int64_t factor) const;
-    TpsStatus relocateAbove(int k, std::int64_t factor);
+    std::int64_t relocationBase() const;
+    bool spreadPays() const;
+    std::int64_t spreadShare() const;
+    std::array<std::int64_t, kClassCount> relocationPlan(int k, std::int64_t factor, std::int64_t share) const;
+    std::int64_t relocatedTop(int k, std::int64_t factor, std::int64_t share = 0) const;
+    TpsStatus relocateAbove(int k, std::int64_t factor, std::int64_t share = 0);
     TpsStatus makeRoom(int d, std::int64_t b);
     TpsStatus placeDirtyPages();
     // Units between the regions and below the end of the page area.
@@ -292,7 +302,13 @@ private:
     bool m_loaded = false;
     bool m_headerOnDisk = false;  // false for a new, empty file until its first commit
     bool m_flushesDeferred = false;
+    // The regions of the file being built have been spread out (tps_alloc.cpp).
+    bool m_spread = false;
     bool m_flushOwed = false;  // writes made while flushes were deferred
+    // A commit reached the file since it was opened: its close may then
+    // move regions apart (spare units), which a close after only reading
+    // must not.
+    bool m_changedSinceOpen = false;
     TpsFileHeader m_header;
     bool m_headerDirty = false;
     // End of the page area as last committed (or found at open): pages
@@ -315,6 +331,14 @@ private:
     Bytes m_sweepRecords[2];
     // The record peekExactAlone found in a leaf image.
     TpsRecord m_foundAlone;
+    // The leaf in which the last search for a following record found it,
+    // while nothing has changed since: a read in key order asks next for
+    // the record after that one, which the same leaf holds but at its end.
+    struct NextHint {
+        std::int32_t leaf = 0;
+        std::uint64_t changeStamp = 0;
+    };
+    std::optional<NextHint> m_nextHint;
     std::uint64_t m_opStamp = 0;
     std::uint64_t m_changeStamp = 0;
     AppendCursor m_appendCursor;

@@ -59,6 +59,10 @@ TpsStatus TpsFile::search(ByteView key, Target target, const TpsRecord*& out) {
     ++m_opStamp;
     TpsStatus s = ensureLoaded();
     if (!s.isOk() || !hasTree()) return s;
+    if (target == Target::Next) {
+        out = nextInHintedLeaf(key);
+        if (out != nullptr) return TpsStatus::success();
+    }
     std::vector<Step> path;
     s = descend(key, 0, target == Target::Previous, path);
     if (!s.isOk()) return s;
@@ -114,6 +118,15 @@ TpsStatus TpsFile::peekExactAlone(ByteView key, const TpsRecord*& out) {
     return s;
 }
 
+const TpsRecord* TpsFile::nextInHintedLeaf(ByteView key) {
+    if (!m_nextHint || m_nextHint->changeStamp != m_changeStamp) return nullptr;
+    TpsPage* leaf = m_cache.get(m_nextHint->leaf, m_opStamp);
+    if (leaf == nullptr || leaf->recordsReleased || leaf->level != 0 || leaf->records.empty()) return nullptr;
+    if (compareKeys(leaf->records.front().key(), key) > 0) return nullptr;
+    const std::size_t i = upperIndex(*leaf, key);
+    return i < leaf->records.size() ? &leaf->records[i] : nullptr;
+}
+
 // The first record above `key`: in the leaf reached, else in the leftmost
 // leaf of each following subtree in turn. A sound tree yields it from the
 // first following leaf; the visit count bounds the walk on a damaged one.
@@ -123,6 +136,7 @@ TpsStatus TpsFile::searchNext(ByteView key, std::vector<Step>& path, const TpsRe
         const std::size_t i = upperIndex(leaf, key);
         if (i < leaf.records.size()) {
             out = &leaf.records[i];
+            m_nextHint = NextHint{leaf.ref, m_changeStamp};
             return TpsStatus::success();
         }
         if (visits > m_header.endOfPageArea() / kPageUnit + m_cache.dirtyCount()) return contradiction();

@@ -613,24 +613,30 @@ protected:
     os::FileSystem fs;
     TpsFileKind kind{fs};
     FileOps ops;
+
+    // Creates `oem` as an OEM table, adds one record titled `title` and
+    // returns the bytes the file stores for it (none when that failed).
+    tps::Bytes storeOne(SmallTable& oem, const std::string& title) {
+        oem.file.attributes |= kFileOem;
+        ops.CREATE(oem.file);
+        ops.OPEN(oem.file);
+        oem.set(title, 1);
+        ops.ADD(oem.file);
+        EXPECT_EQ(ops.ERRORCODE(), 0);
+        if (ops.ERRORCODE() != 0) return {};
+        tps::TpsFile* file = static_cast<TpsTable&>(*oem.file.kindState).file();
+        std::optional<tps::TpsRecord> stored;
+        if (!file->findExact(tps::dataKey(1, 2), stored).isOk() || !stored) return {};
+        return tps::Bytes(stored->data().begin(), stored->data().end());
+    }
 };
 
 TEST_F(TpsOemTableTest, TextIsStoredInTheOemCodePage) {
     SmallTable oem(kind, dir.file("oem.tps"));
-    oem.file.attributes |= kFileOem;
-    ops.CREATE(oem.file);
-    ops.OPEN(oem.file);
-    ASSERT_EQ(ops.ERRORCODE(), 0);
-    oem.set("\xE9t\xE9", 1);  // "été" in the ANSI code page
-    ops.ADD(oem.file);
-    ASSERT_EQ(ops.ERRORCODE(), 0);
-
-    tps::TpsFile* file = static_cast<TpsTable&>(*oem.file.kindState).file();
-    std::optional<tps::TpsRecord> stored;
-    ASSERT_TRUE(file->findExact(tps::dataKey(1, 2), stored).isOk());
-    ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(stored->data()[0], 0x82);  // e-acute in code page 437
-    EXPECT_EQ(stored->data()[1], 't');
+    const tps::Bytes stored = storeOne(oem, "\xE9t\xE9");  // "été" in the ANSI code page
+    ASSERT_GE(stored.size(), 2u);
+    EXPECT_EQ(stored[0], 0x82);  // e-acute in code page 437
+    EXPECT_EQ(stored[1], 't');
 
     oem.clear();
     ops.GET(oem.file, 2);
@@ -641,6 +647,22 @@ TEST_F(TpsOemTableTest, TextIsStoredInTheOemCodePage) {
     oem.set("\xE9T\xE9", 0);
     ops.GETKEY(oem.file, NAMEKEY);
     EXPECT_EQ(ops.ERRORCODE(), 0);
+}
+
+// A text field declared over part of another (its first letters, say) shares
+// their bytes: each is converted once, not once per field.
+TEST_F(TpsOemTableTest, TextOfFieldsOverOneAnotherIsConvertedOnce) {
+    SmallTable oem(kind, dir.file("over.tps"));
+    oem.file.fields.push_back({FieldType::STRING, kNameAt, 2, "SM:INITIALS", 1, 0, "", 0});
+    oem.file.fields.push_back({FieldType::CSTRING, kNameAt + 1, 3, "SM:MIDDLE", 1, 0, "", 0});
+    const tps::Bytes stored = storeOne(oem, "\xE9\xE9\xE9\xE9t");
+    ASSERT_GE(stored.size(), kNameAt + 5u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(stored[kNameAt + i], 0x82) << "byte " << i;
+    EXPECT_EQ(stored[kNameAt + 4], 't');
+
+    oem.clear();
+    ops.GET(oem.file, 2);
+    EXPECT_EQ(oem.title(), "\xE9\xE9\xE9\xE9t");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSpinBox>
@@ -356,6 +357,22 @@ TEST_F(WindowTest, PictureControlTakesThePictureSize) {
     EXPECT_EQ(window.controlGeometry(590).size(), QSize(60, 80));
     EXPECT_FALSE(window.setPicture(590, "/nonexistent/cover.jpg"));
     EXPECT_EQ(window.controlGeometry(590).size(), QSize(0, 0));
+    // A built-in picture shown again (drawn once, kept) takes its size again
+    // after the control was sized meanwhile; after a picture that failed it
+    // shows once more.
+    auto* label = qobject_cast<QLabel*>(window.controlWidget(590));
+    ASSERT_NE(label, nullptr);
+    QSize natural;
+    for (const char* picture : {"noimage.gif", "noimage.gif", "/nonexistent/cover.jpg", "noimage.gif"}) {
+        window.setControlSize(590, 60, 80);
+        const bool builtin = picture[0] != '/';
+        EXPECT_EQ(window.setPicture(590, picture), builtin) << picture;
+        EXPECT_EQ(label->pixmap().isNull(), !builtin) << picture;
+        if (!builtin) continue;
+        if (natural.isEmpty()) natural = window.controlGeometry(590).size();
+        EXPECT_EQ(window.controlGeometry(590).size(), natural);
+        EXPECT_NE(natural, QSize(60, 80));
+    }
 }
 
 TEST_F(WindowTest, WindowAlertKeysReportMouseActionsAnywhere) {

@@ -216,5 +216,34 @@ TEST(Collation, OemConversionRoundTripsEveryByte) {
     EXPECT_EQ(ansiToOem('A'), 'A');
 }
 
+// Text is converted in blocks of eight bytes, skipping blocks of plain ASCII:
+// high bytes at the start, the end and across a block boundary of runs of
+// every length up to three blocks and a tail, at every place, convert as
+// they would one at a time.
+TEST(Collation, TextConvertsAsItsBytesDoOneAtATime) {
+    for (std::size_t length = 0; length <= 27; ++length) {
+        for (std::size_t high = 0; high <= length; ++high) {
+            Bytes text(length, 'a');
+            for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<std::uint8_t>(' ' + i % 90);
+            // One high byte at `high` (none when high == length) and one at the end.
+            if (high < length) text[high] = static_cast<std::uint8_t>(0x80 + (high * 37) % 128);
+            if (length > 0) text[length - 1] = static_cast<std::uint8_t>(0xFF - length);
+            Bytes oem = text, ansi = text;
+            ansiToOem(oem);
+            oemToAnsi(ansi);
+            for (std::size_t i = 0; i < length; ++i) {
+                ASSERT_EQ(oem[i], ansiToOem(text[i])) << "length " << length << " byte " << i;
+                ASSERT_EQ(ansi[i], oemToAnsi(text[i])) << "length " << length << " byte " << i;
+            }
+        }
+    }
+    Bytes every(256);
+    for (int c = 0; c < 256; ++c) every[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c);
+    Bytes there = every;
+    ansiToOem(there);
+    oemToAnsi(there);
+    EXPECT_EQ(there, every);
+}
+
 }  // namespace
 }  // namespace gl::tps

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <thread>
 
 #include "tests/storage/tps/tps_workload.h"
@@ -351,6 +354,172 @@ TEST_P(TpsCrashTest, DeferredFlushesLeaveOneFlushAndKeepCommitsInOrder) {
         if (commit == kCommits) accepted = {&states[kCommits]};
         expectRecovered(path, accepted,
                         "deferred, commit " + std::to_string(commit) + " byte " + std::to_string(bytes));
+        std::remove(path.c_str());
+    }
+}
+
+// A build of records in key order that fill some thirty classes (or, blank
+// padded, some fifteen) spreads its regions out once it holds 4 MiB: the
+// regions move into the address space far above the pages (holes in the
+// file), and the close packs them again. A process dying at any write of
+// the commit that spreads them, of the close, or elsewhere leaves a
+// committed state that passes the check.
+TEST_P(TpsCrashTest, CrashWhileABuildSpreadsItsRegionsLeavesACommittedState) {
+    constexpr std::size_t kBuildBytes = 8u << 20;
+    constexpr int kPerCommit = 40;
+    std::vector<TpsRecord> records;
+    {
+        std::mt19937 rng(61);
+        for (std::size_t bytes = 0; bytes < kBuildBytes;) {
+            char key[8];
+            std::snprintf(key, sizeof key, "s%05zu", records.size());
+            Bytes b = bytesOf(key);
+            const std::size_t random = GetParam() ? 200 + rng() % 8000 : 100 + rng() % 4000;
+            for (std::size_t i = 0; i < random; ++i) b.push_back(static_cast<std::uint8_t>(rng()));
+            if (!GetParam()) b.insert(b.end(), rng() % 6000, ' ');
+            bytes += random;
+            records.emplace_back(std::move(b), std::strlen(key));
+        }
+    }
+    const int commits = static_cast<int>((records.size() + kPerCommit - 1) / kPerCommit);
+    // Runs the build until a transfer fails; returns the commit it failed
+    // in (commits: the close). `spreadAt` learns the commit after which the
+    // page area first reaches past 1 GiB.
+    auto run = [&](const std::string& path, os::FaultPlan& plan, std::vector<std::size_t>* commitStarts,
+                   int* spreadAt) {
+        Opened o(path, kReadWriteDenyWrite, &plan);
+        EXPECT_TRUE(o.file->deferFlushes(true).isOk());
+        for (int c = 0; c <= commits; ++c) {
+            if (commitStarts) commitStarts->push_back(plan.events().size());
+            TpsStatus s;
+            for (std::size_t i = static_cast<std::size_t>(c) * kPerCommit;
+                 c < commits && i < std::min(records.size(), static_cast<std::size_t>(c + 1) * kPerCommit) && s.isOk();
+                 ++i) {
+                s = o.file->insert(records[i]);
+            }
+            if (s.isOk()) s = c < commits ? o.file->commit() : o.file->truncateToEnd();
+            if (!s.isOk() || plan.crashed()) return c;
+            std::uint32_t end = 0;
+            if (spreadAt && *spreadAt < 0 && o.file->endOfPageArea(end).isOk() && end > (1u << 30)) *spreadAt = c;
+        }
+        return commits + 1;
+    };
+    auto expectPrefix = [&](const std::string& path, int commit, const std::string& what) {
+        Opened o(path);
+        ASSERT_TRUE(o.status.isOk()) << what;
+        const auto found = stateOf(*o.file);
+        const std::size_t before = std::min(records.size(), static_cast<std::size_t>(commit) * kPerCommit);
+        const std::size_t after = std::min(records.size(), static_cast<std::size_t>(commit + 1) * kPerCommit);
+        ASSERT_TRUE(found.size() == before + 1 || found.size() == after + 1) << what << ": " << found.size();
+        for (std::size_t i = 1; i < found.size(); ++i) ASSERT_EQ(found[i], records[i - 1]) << what << ", record " << i;
+        expectSound(*o.file);
+    };
+    std::vector<std::pair<std::uint64_t, int>> points;  // crash after these bytes, in this commit
+    {
+        os::FaultPlan plan;
+        std::vector<std::size_t> commitStarts;
+        int spreadAt = -1;
+        ASSERT_EQ(run(dir.file("spread.grv"), plan, &commitStarts, &spreadAt), commits + 1);
+        ASSERT_GE(spreadAt, 0) << "the build never spread its regions";
+        expectPrefix(dir.file("spread.grv"), commits, "clean run");
+        // Every write's start, and its middle (a torn write), by commit.
+        std::vector<std::vector<std::uint64_t>> starts(static_cast<std::size_t>(commits + 1));
+        std::uint64_t bytes = 0;
+        int c = 0;
+        for (std::size_t i = 0; i < plan.events().size(); ++i) {
+            while (c < commits && i >= commitStarts[static_cast<std::size_t>(c + 1)]) ++c;
+            const auto& e = plan.events()[i];
+            if (e.event != Event::Write) continue;
+            starts[static_cast<std::size_t>(c)].push_back(bytes);
+            starts[static_cast<std::size_t>(c)].push_back(bytes + e.bytes / 2);
+            bytes += e.bytes;
+        }
+        auto sample = [&](int commit, std::size_t count) {
+            const auto& in = starts[static_cast<std::size_t>(commit)];
+            for (std::size_t j = 0; j < count && !in.empty(); ++j)
+                points.emplace_back(in[j * in.size() / count], commit);
+        };
+        sample(spreadAt, 12);
+        sample(commits, 12);
+        for (int k = 1; k <= 4; ++k) sample(k * commits / 5, 1);
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto [bytes, commit] = points[i];
+        const std::string path = dir.file("s" + std::to_string(i) + ".grv");
+        os::FaultPlan plan;
+        plan.crashAfterBytes(bytes);
+        EXPECT_EQ(run(path, plan, nullptr, nullptr), commit);
+        expectPrefix(path, commit, "commit " + std::to_string(commit) + " byte " + std::to_string(bytes));
+        std::remove(path.c_str());
+    }
+}
+
+// The first changed close of a file whose regions lie tight (the packing
+// policy's tps_old_placement.tps) lifts every region above the lowest by
+// the spare units below it, in passes that each commit, the highest region
+// first: a crash at any write of that close (whole or torn) or at any of its
+// flushes leaves the records as committed, in a file that passes the check.
+TEST(TpsCloseCrashTest, CrashAnywhereWhileATightFileGetsItsSpareUnitsLeavesItsRecords) {
+    gl::testing::TempDir dir;
+    const char* data = std::getenv("GL_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    const Bytes tight = fileBytes(std::string(data) + "/tps_old_placement.tps");
+    Model committed;
+    // Runs until a transfer fails; returns false when it failed in the close.
+    auto run = [&](const std::string& path, os::FaultPlan& plan, std::size_t* closeStart) {
+        writeFileBytes(path, tight);
+        Opened o(path, kReadWriteDenyWrite, &plan);
+        EXPECT_TRUE(o.file->insert(makeRecord("a", 40, 'a')).isOk());
+        EXPECT_TRUE(o.file->commit().isOk());
+        if (closeStart) *closeStart = plan.events().size();
+        return o.file->truncateToEnd().isOk() && !plan.crashed();
+    };
+    struct Point {
+        std::uint64_t bytes;  // crash once this many bytes are written
+        std::uint64_t flush;  // or at this flush
+    };
+    std::vector<Point> points;
+    {
+        os::FaultPlan plan;
+        std::size_t closeStart = 0;
+        ASSERT_TRUE(run(dir.file("spread.tps"), plan, &closeStart));
+        std::uint64_t bytes = 0, flushes = 0;
+        for (std::size_t i = 0; i < plan.events().size(); ++i) {
+            const auto& e = plan.events()[i];
+            if (e.event == Event::Write) {
+                if (i >= closeStart) {
+                    points.push_back({bytes, 0});
+                    if (e.offset != 0) points.push_back({bytes + e.bytes / 2, 0});
+                }
+                bytes += e.bytes;
+            } else if (e.event == Event::Flush) {
+                ++flushes;
+                if (i >= closeStart) points.push_back({0, flushes});
+            }
+        }
+        Opened closed(dir.file("spread.tps"));
+        for (const TpsRecord& r : allRecords(*closed.file)) {
+            if (!r.key().empty()) committed[Bytes(r.key().begin(), r.key().end())] = r;
+        }
+        EXPECT_GT(committed.size(), 20u);
+        expectSound(*closed.file);
+    }
+    // Eight regions rise, in more than one pass (four flushes each).
+    ASSERT_GE(std::count_if(points.begin(), points.end(), [](const Point& p) { return p.flush != 0; }), 2 * 4);
+    ASSERT_GT(points.size(), 30u);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Point& point = points[i];
+        const std::string path = dir.file("c" + std::to_string(i) + ".tps");
+        os::FaultPlan plan;
+        if (point.flush != 0) {
+            plan.crashAtFlush(point.flush);
+        } else {
+            plan.crashAfterBytes(point.bytes);
+        }
+        EXPECT_FALSE(run(path, plan, nullptr));
+        expectRecovered(path, {&committed},
+                        std::string(point.flush ? "flush " : "byte ") +
+                            std::to_string(point.flush ? point.flush : point.bytes));
         std::remove(path.c_str());
     }
 }

@@ -93,6 +93,71 @@ TEST(TpsSearchTest, BelowEveryKeyEndsAtTheEmptyRecordOnEveryLevel) {
     EXPECT_FALSE(r);
 }
 
+// A search for the following record starts in the leaf the one before ended
+// in: walks forward, jumps back and past that leaf's end, and changes and
+// rollbacks between two searches all must give what the model has.
+TEST(TpsSearchTest, FollowingRecordsAgreeWithAModelAcrossWalksJumpsAndChanges) {
+    gl::testing::TempDir dir;
+    Opened o(dir.file("next.grv"));
+    Model model;
+    for (int i = 0; i < 3000; ++i) {
+        const TpsRecord rec = makeRecord("k" + std::to_string(10000 + 2 * i), 40 + i % 50);
+        ASSERT_TRUE(o.file->insert(rec).isOk());
+        model[Bytes(rec.key().begin(), rec.key().end())] = rec;
+    }
+    ASSERT_TRUE(o.file->commit().isOk());
+    const auto expectNext = [&](const Bytes& key) {
+        std::optional<TpsRecord> next;
+        ASSERT_TRUE(o.file->findNext(key, next).isOk());
+        const auto it = model.upper_bound(key);
+        ASSERT_EQ(next.has_value(), it != model.end()) << std::string(key.begin(), key.end());
+        if (next) {
+            EXPECT_EQ(*next, it->second) << std::string(key.begin(), key.end());
+        }
+    };
+
+    // The whole walk, each search from the record the last one found.
+    Bytes at = bytesOf("k");
+    std::size_t walked = 0;
+    for (std::optional<TpsRecord> next; o.file->findNext(at, next).isOk() && next; ++walked) {
+        EXPECT_EQ(*next, model.upper_bound(at)->second);
+        at.assign(next->key().begin(), next->key().end());
+    }
+    EXPECT_EQ(walked, model.size());
+
+    // Jumps: between records, on them, before and after everything.
+    std::mt19937 rng(5);
+    for (int i = 0; i < 400; ++i) {
+        const int n = 9990 + static_cast<int>(rng() % 6020);
+        expectNext(bytesOf("k" + std::to_string(n)));
+        expectNext(bytesOf("k" + std::to_string(n) + "5"));
+    }
+    expectNext(bytesOf("a"));
+    expectNext(bytesOf("z"));
+
+    // A change between two searches from the same record: a record put in
+    // after it, the one after it taken away, then all of it rolled back.
+    const Bytes from = bytesOf("k13000");
+    expectNext(from);
+    const TpsRecord between = makeRecord("k130005", 30);
+    ASSERT_TRUE(o.file->insert(between).isOk());
+    model[bytesOf("k130005")] = between;
+    expectNext(from);
+    bool erased = false;
+    ASSERT_TRUE(o.file->erase(bytesOf("k130005"), erased).isOk());
+    ASSERT_TRUE(erased);
+    model.erase(bytesOf("k130005"));
+    ASSERT_TRUE(o.file->erase(bytesOf("k13002"), erased).isOk());
+    ASSERT_TRUE(erased);
+    const TpsRecord gone = model[bytesOf("k13002")];
+    model.erase(bytesOf("k13002"));
+    expectNext(from);
+    o.file->rollback();
+    model[bytesOf("k13002")] = gone;
+    expectNext(from);
+    expectSound(*o.file);
+}
+
 TEST(TpsTreeTest, RandomWorkAgreesWithAModel) {
     gl::testing::TempDir dir;
     const std::string path = dir.file("model.grv");
@@ -315,6 +380,45 @@ TEST(TpsAllocatorTest, ALoadOfManyClassesWritesLittleMoreThanItKeeps) {
         << plan.bytesWritten() << " written, " << kept << " kept";
 }
 
+// A build whose pages fill many classes at once (records in key order of
+// 200 to 8,200 incompressible bytes, some thirty classes) spreads its
+// regions out over the address space once it holds 4 MiB, and then hardly
+// moves them again before the close packs them: it writes little more than
+// two and a half times what it keeps. (Regions that each kept three times
+// their size as room when they moved wrote this build 4.1 times over, most
+// of it moving the regions above whichever small region ran out of room.)
+TEST(TpsAllocatorTest, ABuildOfManyClassesSpreadsItsRegionsAndWritesLittleMoreThanTwiceWhatItKeeps) {
+    gl::testing::TempDir dir;
+    const std::string path = dir.file("build.tps");
+    std::mt19937 rng(37);
+    os::FaultPlan plan;
+    plan.keepEvents(false);
+    std::uint32_t spreadEnd = 0;
+    {
+        Opened o(path, kReadWriteDenyWrite, &plan);
+        ASSERT_TRUE(o.file->deferFlushes(true).isOk());
+        for (int i = 0; i < 12000; ++i) {
+            char key[8];
+            std::snprintf(key, sizeof key, "k%05d", i);
+            ASSERT_TRUE(o.file->insert(incompressible(key, 200 + rng() % 8000, rng)).isOk());
+            if (i % 40 == 39) {
+                ASSERT_TRUE(o.file->commit().isOk());
+                std::uint32_t end = 0;
+                ASSERT_TRUE(o.file->endOfPageArea(end).isOk());
+                spreadEnd = std::max(spreadEnd, end);
+            }
+        }
+        ASSERT_TRUE(o.file->truncateToEnd().isOk());
+        expectSound(*o.file);
+    }
+    EXPECT_GT(spreadEnd, 1u << 30);  // the address space the regions took
+    const double kept = static_cast<double>(fileBytes(path).size());
+    EXPECT_LT(static_cast<double>(plan.bytesWritten()) / kept, 3.0)
+        << plan.bytesWritten() << " written, " << kept << " kept";
+    Opened again(path);
+    EXPECT_EQ(allRecords(*again.file).size(), 12001u);
+}
+
 // A closed file keeps a few spare units above each region, so the first
 // edits after opening it put their new pages there, written once in place,
 // instead of moving a page of every region above aside (each such page and
@@ -358,6 +462,120 @@ TEST(TpsAllocatorTest, EditsAfterCloseLeaveTheRegionsAboveInPlace) {
     // A leaf, its parent and the root, each through the log, and the
     // commit's own writes; pushing the regions above aside took dozens.
     EXPECT_LE(worst, 14u);
+}
+
+// A file whose regions lie tight against each other (the packing policy's
+// tps_old_placement.tps, nine regions of one page each) keeps them so at a
+// close after only reading: that close writes nothing. A close after a
+// change gives every region but the highest its spare units, and from then
+// on pages that change class go into them, written once in place; before,
+// each such page pushed one page of every region above aside, through the
+// log.
+TEST(TpsAllocatorTest, ATightlyPackedFileGetsSpareUnitsAtItsFirstChangedClose) {
+    gl::testing::TempDir dir;
+    const std::string path = dir.file("tight.tps");
+    const char* data = std::getenv("GL_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    writeFileBytes(path, fileBytes(std::string(data) + "/tps_old_placement.tps"));
+    auto gapsAbove = [](const TpsFileHeader& h) {
+        struct Gap {
+            int below, above;
+            std::uint32_t units;
+        };
+        std::vector<Gap> gaps;
+        int below = 0;
+        for (int k = 1; k <= kMaxClass; ++k) {
+            if (h.pagesIn(k) == 0) continue;
+            if (below != 0) gaps.push_back({below, k, h.regionStart[k] - h.regionEnd[below]});
+            below = k;
+        }
+        return gaps;
+    };
+    {
+        os::FaultPlan plan;
+        Opened o(path, kReadWriteDenyWrite, &plan);
+        ASSERT_TRUE(o.status.isOk());
+        ASSERT_EQ(allRecords(*o.file).size() > 20, true);
+        ASSERT_TRUE(o.file->truncateToEnd().isOk());
+        TpsFileHeader h;
+        ASSERT_TRUE(o.file->header(h).isOk());
+        for (const auto& gap : gapsAbove(h)) EXPECT_EQ(gap.units, 0u) << gap.below;
+        EXPECT_EQ(plan.bytesWritten(), 0u);
+    }
+    Model model;
+    std::vector<Bytes> keys;
+    std::mt19937 rng(53);
+    {
+        Opened o(path);
+        for (const TpsRecord& r : allRecords(*o.file)) {
+            if (r.key().empty()) continue;
+            keys.emplace_back(r.key().begin(), r.key().end());
+            model[keys.back()] = r;
+        }
+        const TpsRecord added = incompressible("a", 40, rng);
+        ASSERT_TRUE(o.file->insert(added).isOk());
+        model[bytesOf("a")] = added;
+        ASSERT_TRUE(o.file->commit().isOk());
+        ASSERT_TRUE(o.file->truncateToEnd().isOk());
+        expectSound(*o.file);
+        TpsFileHeader h;
+        ASSERT_TRUE(o.file->header(h).isOk());
+        // Two pages of its class above each region (a 256th of these
+        // one-page regions is less); the region above rises by whole pages
+        // of its own class, so by less than one of them more.
+        const auto gaps = gapsAbove(h);
+        ASSERT_GE(gaps.size(), 8u);
+        for (const auto& gap : gaps) {
+            const auto spare = 2u * static_cast<std::uint32_t>(gap.below);
+            EXPECT_GE(gap.units, spare) << gap.below;
+            EXPECT_LT(gap.units, spare + static_cast<std::uint32_t>(gap.above)) << gap.below;
+        }
+        EXPECT_EQ(allRecords(*o.file), modelRecords(model));
+    }
+    {
+        // A session that took none of the spare units: its close moves no
+        // region.
+        Opened o(path);
+        TpsFileHeader spread;
+        ASSERT_TRUE(o.file->header(spread).isOk());
+        const TpsRecord small = incompressible("b", 8, rng);
+        ASSERT_TRUE(o.file->insert(small).isOk());
+        model[bytesOf("b")] = small;
+        ASSERT_TRUE(o.file->commit().isOk());
+        ASSERT_TRUE(o.file->truncateToEnd().isOk());
+        TpsFileHeader closed;
+        ASSERT_TRUE(o.file->header(closed).isOk());
+        for (int k = 1; k <= kMaxClass; ++k) {
+            if (spread.pagesIn(k) > 0 && closed.pagesIn(k) > 0) {
+                EXPECT_EQ(closed.regionStart[k], spread.regionStart[k]) << k;
+            }
+        }
+    }
+    // Records that grow their leaves by more than a unit, so every commit
+    // gives a leaf a slot of another class. While the spare units last (the
+    // first seven such leaves here), no region that keeps its pages moves
+    // up.
+    Opened o(path);
+    ASSERT_GE(keys.size(), 28u);
+    for (std::size_t i = 0; i < 28; i += 4) {
+        Bytes key = keys[i];
+        key.push_back('x');
+        TpsFileHeader before;
+        ASSERT_TRUE(o.file->header(before).isOk());
+        const TpsRecord grown = incompressible(std::string(key.begin(), key.end()), 300, rng);
+        ASSERT_TRUE(o.file->insert(grown).isOk());
+        model[key] = grown;
+        ASSERT_TRUE(o.file->commit().isOk());
+        TpsFileHeader after;
+        ASSERT_TRUE(o.file->header(after).isOk());
+        for (int k = 1; k <= kMaxClass; ++k) {
+            if (before.pagesIn(k) > 0 && after.pagesIn(k) > 0) {
+                EXPECT_LE(after.regionStart[k], before.regionStart[k]) << k << " after " << i;
+            }
+        }
+        expectSound(*o.file);
+    }
+    EXPECT_EQ(allRecords(*o.file), modelRecords(model));
 }
 
 // A damaged region table (kept by the fuzz target) under which placing a
