@@ -4,6 +4,7 @@
 // only when complete.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <random>
@@ -54,6 +55,18 @@ void writeBigCatalogue(const std::string& path) {
     ASSERT_EQ(ops.ERRORCODE(), 0) << ops.ERROR();
 }
 
+// Waits until the child ends by itself or `micros` have passed, then kills
+// it if it is still running; the child's status is in `status`.
+void killAfter(pid_t child, std::chrono::microseconds micros, int& status) {
+    const auto until = std::chrono::steady_clock::now() + micros;
+    while (std::chrono::steady_clock::now() < until) {
+        if (::waitpid(child, &status, WNOHANG) == child) return;
+        ::usleep(200);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+}
+
 TEST(SaveAsKillTest, AKilledCopyLeavesTheOldFileOrTheWholeCopy) {
     gl::testing::TempDir dir;
     const std::string source = dir.file("Jazz.grv");
@@ -62,7 +75,11 @@ TEST(SaveAsKillTest, AKilledCopyLeavesTheOldFileOrTheWholeCopy) {
     const std::string whole = contentsOf(source);
     const std::string old = "an earlier file under the chosen name";
     int oldKept = 0, copied = 0;
-    for (int run = 0; run < 16; ++run) {
+    // Sixteen kills spread over the first 24 ms of the copy; on a machine so
+    // busy that no copy finished by then, the kills come later and later
+    // (doubling, up to half a minute) until one has.
+    int run = 0;
+    for (; run < 16 || (copied == 0 && run < 27); ++run) {
         std::ofstream(chosen, std::ios::binary | std::ios::trunc) << old;
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -76,10 +93,10 @@ TEST(SaveAsKillTest, AKilledCopyLeavesTheOldFileOrTheWholeCopy) {
             storage::FileOps ops;
             ::_exit(ops.COPY(file, chosen) == 0 ? 0 : 1);
         }
-        ::usleep(static_cast<useconds_t>(run * 1500));
-        ::kill(child, SIGKILL);
+        const auto delay =
+            run < 16 ? std::chrono::microseconds(run * 1500) : std::chrono::microseconds(24000) * (1 << (run - 16));
         int status = 0;
-        ::waitpid(child, &status, 0);
+        killAfter(child, delay, status);
         const std::string left = contentsOf(chosen);
         if (left == old) {
             ++oldKept;
@@ -89,7 +106,7 @@ TEST(SaveAsKillTest, AKilledCopyLeavesTheOldFileOrTheWholeCopy) {
             ++copied;
         }
     }
-    std::printf("16 killed copies: %d left the old file, %d the whole copy\n", oldKept, copied);
+    std::printf("%d copies under a kill: %d left the old file, %d the whole copy\n", run, oldKept, copied);
     EXPECT_GT(copied, 0) << "no copy was finished: the kills all came too early to show anything";
 }
 
